@@ -1,0 +1,156 @@
+// The one program-wide record of setup: the install plan built from the archive,
+// the directories and windows of the run, and the state of the install sequence.
+#ifndef SETUP_CONTEXT_H
+#define SETUP_CONTEXT_H
+
+#include <windows.h>
+#include <ddeml.h>
+#include <stdio.h>
+
+#define MAX_ITEMS 24
+#define PATH_CHARS 260          // 259 characters and the terminating zero
+#define FILE_NAME_CHARS 14      // 13 characters and the terminating zero
+#define ITEM_TITLE_CHARS 44     // 43 characters and the terminating zero
+#define PRODUCT_NAME_CHARS 40
+#define GROUP_NAME_CHARS 40
+#define INI_FILE_NAME_CHARS 32
+#define VERSION_TEXT_CHARS 32
+
+enum DestinationKind { DEST_WINDOWS = 0, DEST_SYSTEM = 1, DEST_APP = 2 };
+enum PackageKind { PACKAGE_COMMON = 0, PACKAGE_16BIT = 1, PACKAGE_32BIT = 2 };
+enum EntryRole { ROLE_README = 1, ROLE_LICENSE = 2 };
+
+struct InstallItem {
+    char fileName[FILE_NAME_CHARS];
+    char targetPath[PATH_CHARS];
+    LONG destination;
+    LONG size;
+    char itemTitle[ITEM_TITLE_CHARS];
+};
+
+// The logo animation's state (the step handler and the erase/paint handlers).
+struct LogoAnimation {
+    int phase;
+    int fraction;
+    int fontIndex;
+    DWORD startTick;
+    int movingLeft;
+    int revealBottom;
+    HRGN clipRegion;
+};
+
+struct LogoLayout {
+    int wordHeight;
+    int firstWordWidth;
+    int minStep;
+    int lineOneTop;
+    int lineTwoTop;
+    int logoLeft;
+    int secondWordLeft;
+    int firstWordStart;
+    int secondWordStart;
+    int blockRight;
+    int cornerTop;
+    int cornerLeft;
+    int finalStep;
+};
+
+struct BackdropTile {
+    HBITMAP bitmap;
+    HDC dc;
+    HBITMAP previousBitmap;
+    int tileWidth;
+    int tileHeight;
+};
+
+struct LogoBuffer {
+    HDC dc;
+    HBITMAP bitmap;
+    HBITMAP previousBitmap;
+    HFONT previousFont;
+    HPALETTE previousPalette;
+};
+
+struct TwinkleState {
+    int countdown;
+    int tileLeft;
+    int tileTop;
+    BYTE greyLevel;
+};
+
+struct SetupContext {
+    // Install plan, from the archive.
+    char productName[PRODUCT_NAME_CHARS];
+    char groupName[GROUP_NAME_CHARS];
+    char iniFileName[INI_FILE_NAME_CHARS];
+    char iniPath[PATH_CHARS];
+    char appDir[PATH_CHARS];
+    LONG itemCount;
+    InstallItem items[MAX_ITEMS];
+    LONG readmeIndex;
+    LONG licenseIndex;
+    BOOL has16BitPackage;
+    BOOL has32BitPackage;
+    LONG winSysSpaceKB[3];
+    LONG appSpaceKB[3];
+
+    // Directories and windows.
+    char windowsDir[PATH_CHARS];
+    char systemDir[PATH_CHARS];
+    char sourceDir[PATH_CHARS];
+    HINSTANCE instance;
+    HWND mainWindow;
+    int screenWidth;
+    int screenHeight;
+    HWND currentDialog;
+    DLGPROC currentDialogProc;
+    char soundPath[PATH_CHARS];
+
+    // Sequence state.
+    LONG currentItem;
+    BOOL use16BitPackage;
+    LONG bytesDone;
+    LONG currentItemSize;
+    LONG fileBytesDone;
+    LONG totalInstallKB;
+    BOOL aborting;
+    BOOL skipProgramItems;
+    WORD defaultInstallFlags;
+    WORD fileInstallFlags;
+    char fileTargetDir[PATH_CHARS];
+    char fileCurrentDir[PATH_CHARS];
+    char tempFilePath[PATH_CHARS];
+    char existingCopyPath[PATH_CHARS];
+
+    // Windows version detection.
+    int windowsClass;
+    char windowsVersionText[VERSION_TEXT_CHARS];
+    DWORD probeReply;
+
+    // Uninstall log.
+    FILE *logFile;
+
+    // Shell conversation.
+    DWORD ddeInstance;
+    HSZ shellName;
+    HCONV ddeConversation;
+    HGLOBAL groupList;
+    int groupPending;
+
+    // Backdrop.
+    HBRUSH backdropBrush;
+    HFONT logoFonts[16];
+    LogoLayout logoLayout;
+    LogoAnimation logoAnimation;
+    HPALETTE backdropPalette;
+    BOOL isPaletteDevice;
+    int shadeCount;
+    BackdropTile backdropTile;
+    LogoBuffer logoBuffer;
+    TwinkleState twinkle;
+    UINT_PTR twinkleTimer;
+};
+
+extern SetupContext ctx;
+
+#endif
