@@ -121,6 +121,17 @@ LPBYTE WINAPI DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize);
 BOOL WINAPI DdeUnaccessData(HDDEDATA hData);
 BOOL WINAPI DdeFreeDataHandle(HDDEDATA hData);
 
+// The server side, as the desktop's own DDE peers use it.
+#define DNS_REGISTER 0x0001
+#define DNS_UNREGISTER 0x0002
+#define HDATA_APPOWNED 0x0001
+
+HDDEDATA WINAPI DdeNameService(DWORD idInst, HSZ hsz1, HSZ hsz2, UINT afCmd);
+HDDEDATA WINAPI DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, HSZ hszItem,
+                                    UINT wFmt, UINT afCmd);
+DWORD WINAPI DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff);
+int WINAPI DdeCmpStringHandles(HSZ hsz1, HSZ hsz2);
+
 #define DdeInitialize DdeInitializeA
 #define DdeCreateStringHandle DdeCreateStringHandleA
 #define DdeQueryString DdeQueryStringA
