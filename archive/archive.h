@@ -1,0 +1,62 @@
+// The setup archive inside setup's own program file: opening and authenticating
+// it, extracting its entries and raw blocks, the install plan built from it, and
+// the path and file routines that every part of setup shares.
+#ifndef ARCHIVE_ARCHIVE_H
+#define ARCHIVE_ARCHIVE_H
+
+#include <windows.h>
+
+#include "archive/format.h"
+#include "install/install_result.h"
+
+// The one open archive: the program file, kept open from start-up to shutdown,
+// its two work buffers, and the unscrambled header and entry table.
+struct ArchiveReader {
+    HFILE archiveFile;        // HFILE_ERROR while closed
+    HGLOBAL inputMemory;
+    HGLOBAL outputMemory;
+    BYTE *inputBuffer;        // WORK_BUFFER_SIZE bytes: everything read from the file
+    BYTE *outputBuffer;       // WORK_BUFFER_SIZE bytes: inflated data
+    LPSTR textTarget;         // the caller's text while ExtractEntryToText runs
+    UINT textTargetSize;
+    ArchiveContents contents; // header, entries, block offsets, key stream
+};
+
+extern ArchiveReader archiveReader;
+
+// Passed to ExtractEntry to send the output to the text target.
+#define NO_OUTPUT_FILE HFILE_ERROR
+
+// archive_reader.cpp
+BOOL OpenArchive(LPCSTR programPath);
+LONG EntryDataOffset(LONG index);
+LONG EntryPackageKind(LONG index);
+// The entry at index, or NULL when index is not below itemCount.
+const ArchiveEntry *ArchiveEntryAt(LONG index);
+
+// entry_extract.cpp
+BOOL ExtractEntry(LONG index, HFILE file);
+// textSize is the capacity of text, the terminating zero included.
+BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index);
+void ReportExtractProgress(LONG count);
+
+// raw_block.cpp
+BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);
+BOOL ExtractProbe(LPCSTR path);
+BOOL ExtractSound(LPCSTR path);
+
+// archive_close.cpp
+void CloseArchive(void);
+
+// install_table.cpp
+BOOL BuildInstallTable(LPCSTR programPath);
+
+// paths.cpp. Paths hold at most PATH_CHARS - 1 characters: a path that would not
+// fit is never cut; the routines return FALSE and leave an empty output instead
+// (AddBackslash leaves its path unchanged).
+BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);
+BOOL AddBackslash(LPSTR path);
+BOOL ItemTargetPath(LPSTR output, LONG index);
+InstallResult DeleteFileByName(LPCSTR path);
+
+#endif

@@ -1,0 +1,137 @@
+// ExtractEntry and its text form: inflates one entry's zlib stream, chunk by
+// chunk through the two work buffers, into a file or the caller's text, checks
+// its CRC-32 and reports progress to the current dialog.
+#include <zlib.h>
+
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+#include "resources/resource.h"
+
+static const char TruncatedText[] = "SETUP file is truncated";
+static const char ExtractionErrorText[] = "Extraction error";
+
+// Sent, not posted: the copy dialog redraws its bars before the next chunk.
+void ReportExtractProgress(LONG count)
+{
+    ctx.fileBytesDone = (LONG)((DWORD)ctx.fileBytesDone + (DWORD)count);
+    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), (LPARAM)ctx.fileBytesDone);
+    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_TOTAL_PROGRESS, 0),
+                 (LPARAM)(LONG)((DWORD)ctx.bytesDone + (DWORD)ctx.fileBytesDone));
+}
+
+// The table holds names of at most 13 characters and the reasons are short, so
+// the message always fits.
+static void ShowExtractError(const ArchiveEntry *entry, LPCSTR reason)
+{
+    char message[128];
+    wsprintfA(message, "%s cannot be extracted.\n%s", entry != NULL ? entry->fileName : "", reason);
+    MessageBoxA(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR);
+}
+
+// Each chunk replaces the text of the one before; the copy stops at a zero byte
+// and at the capacity of the text.
+static void CopyChunkToText(UINT count)
+{
+    UINT limit = archiveReader.textTargetSize - 1;
+    UINT i = 0;
+    while (i < count && i < limit && archiveReader.outputBuffer[i] != 0) {
+        archiveReader.textTarget[i] = (char)archiveReader.outputBuffer[i];
+        i++;
+    }
+    archiveReader.textTarget[i] = 0;
+}
+
+// Hands one inflated chunk on; the reason of a failed write, or NULL.
+static LPCSTR DeliverChunk(HFILE file, UINT count)
+{
+    if (file == NO_OUTPUT_FILE) {
+        CopyChunkToText(count);
+        return NULL;
+    }
+    UINT written = _lwrite(file, (LPCSTR)archiveReader.outputBuffer, count);
+    ReportExtractProgress((LONG)count);
+    return written == count ? NULL : "Cannot create temporary extracted file";
+}
+
+static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
+{
+    if (entry == NULL || archiveReader.archiveFile == HFILE_ERROR || archiveReader.inputBuffer == NULL
+        || archiveReader.outputBuffer == NULL)
+        return FALSE;
+    return file != NO_OUTPUT_FILE || (archiveReader.textTarget != NULL && archiveReader.textTargetSize > 0);
+}
+
+// Runs the inflate loop; the stream state is returned, the reason of a failure
+// in *reason. The running CRC covers exactly the bytes handed on.
+static int InflateEntry(z_stream *stream, DWORD remaining, HFILE file, uLong *crc, LPCSTR *reason)
+{
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream->avail_in == 0 && remaining != 0) {
+            UINT wanted = remaining < WORK_CHUNK ? (UINT)remaining : WORK_CHUNK;
+            UINT got = _lread(archiveReader.archiveFile, archiveReader.inputBuffer, wanted);
+            if (got == (UINT)HFILE_ERROR) {
+                *reason = TruncatedText;
+                return Z_ERRNO;
+            }
+            remaining -= got;
+            stream->next_in = archiveReader.inputBuffer;
+            stream->avail_in = got;
+        }
+        status = inflate(stream, Z_PARTIAL_FLUSH);
+        if (status == Z_MEM_ERROR) {
+            *reason = "No memory to extract file";
+        } else if (status == Z_OK || status == Z_STREAM_END) {
+            UINT count = WORK_CHUNK - stream->avail_out;
+            *crc = crc32(*crc, archiveReader.outputBuffer, count);
+            *reason = DeliverChunk(file, count);
+            if (*reason != NULL)
+                return Z_ERRNO;
+            stream->next_out = archiveReader.outputBuffer;
+            stream->avail_out = WORK_CHUNK;
+        } else {
+            *reason = "File is corrupted";
+        }
+    }
+    return status;
+}
+
+BOOL ExtractEntry(LONG index, HFILE file)
+{
+    const ArchiveEntry *entry = ArchiveEntryAt(index);
+    if (!CanExtract(entry, file) || _llseek(archiveReader.archiveFile, EntryDataOffset(index), 0) == HFILE_ERROR) {
+        ShowExtractError(entry, TruncatedText);
+        return FALSE;
+    }
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) {
+        ShowExtractError(entry, ExtractionErrorText);
+        return FALSE;
+    }
+    stream.next_out = archiveReader.outputBuffer;
+    stream.avail_out = WORK_CHUNK;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    LPCSTR reason = NULL;
+    int status = InflateEntry(&stream, entry->compressedSize, file, &crc, &reason);
+    if (inflateEnd(&stream) != Z_OK && status == Z_STREAM_END) {
+        status = Z_ERRNO;
+        reason = ExtractionErrorText;
+    }
+    if (status == Z_STREAM_END) {
+        if ((DWORD)crc == entry->crc)
+            return TRUE;
+        reason = "Extracted file is corrupt";
+    }
+    ShowExtractError(entry, reason);
+    return FALSE;
+}
+
+BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index)
+{
+    archiveReader.textTarget = text;
+    archiveReader.textTargetSize = textSize;
+    BOOL extracted = ExtractEntry(index, NO_OUTPUT_FILE);
+    archiveReader.textTarget = NULL;
+    archiveReader.textTargetSize = 0;
+    return extracted;
+}

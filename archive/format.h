@@ -1,0 +1,161 @@
+// The setup archive as it lies behind setup's executable image: the layout of the
+// trailer, header and entry table, the scrambling that hides them, and the
+// authentication steps that setup's reader and the mksetup builder share, so that
+// the two can never drift apart. Nothing here calls the platform.
+#ifndef ARCHIVE_FORMAT_H
+#define ARCHIVE_FORMAT_H
+
+#include <stdint.h>
+
+// The largest unit of file input and output, and the size of each work buffer.
+#define WORK_CHUNK 57344u
+#define WORK_BUFFER_SIZE 57347u
+
+#define TRAILER_SIZE 16
+#define HEADER_SIZE 224
+#define ENTRY_SIZE 84
+#define MAX_ENTRIES 24
+#define KEY_SEQUENCE_LENGTH 1020
+
+// Trailer: four scrambled 32-bit words.
+#define TRAILER_PROBE_OFFSET 0
+#define TRAILER_HEADER_OFFSET 4
+#define TRAILER_FILE_LENGTH 8
+#define TRAILER_FILE_CRC 12
+
+// Header fields (offsets into the unscrambled 224 bytes) and their widths.
+#define HEADER_PRODUCT_NAME 0
+#define HEADER_GROUP_NAME 40
+#define HEADER_INI_FILE_NAME 80
+#define HEADER_DEFAULT_APP_DIR 120
+#define HEADER_ENTRY_COUNT 216
+#define HEADER_SOUND_SIZE 220
+#define HEADER_NAME_WIDTH 40
+#define HEADER_DIR_WIDTH 96
+
+// Entry fields (offsets into one unscrambled 84-byte record) and their widths.
+#define ENTRY_FILE_NAME 0
+#define ENTRY_DESTINATION 24
+#define ENTRY_PACKAGE 25
+#define ENTRY_ROLE 28
+#define ENTRY_SIZE_FIELD 32
+#define ENTRY_COMPRESSED_SIZE 36
+#define ENTRY_CRC 40
+#define ENTRY_DOS_DATE 48
+#define ENTRY_DOS_TIME 50
+#define ENTRY_ITEM_TITLE 52
+#define ENTRY_FILE_NAME_WIDTH 24
+#define ENTRY_ITEM_TITLE_WIDTH 32
+
+// What the install plan can hold of the archive's texts.
+#define ENTRY_FILE_NAME_MAX 13
+#define ITEM_TITLE_MAX 31
+#define INI_FILE_NAME_MAX 31
+
+struct ArchiveTrailer {
+    uint32_t probeOffset;
+    uint32_t headerOffset;
+    uint32_t fileLength;
+    uint32_t fileCrc;
+};
+
+// Text fields are copied as stored: they need not hold a terminating zero.
+struct ArchiveHeader {
+    char productName[HEADER_NAME_WIDTH];
+    char groupName[HEADER_NAME_WIDTH];
+    char iniFileName[HEADER_NAME_WIDTH];
+    char defaultAppDir[HEADER_DIR_WIDTH];
+    int32_t entryCount;
+    uint32_t soundSize;
+};
+
+struct ArchiveEntry {
+    char fileName[ENTRY_FILE_NAME_WIDTH];
+    int8_t destination;
+    int8_t package;
+    int32_t role;
+    int32_t size;
+    uint32_t compressedSize;
+    uint32_t crc;
+    uint16_t dosDate;
+    uint16_t dosTime;
+    char itemTitle[ENTRY_ITEM_TITLE_WIDTH];
+};
+
+// The position in KeySequence and the key bytes left before it wraps.
+struct KeyStream {
+    uint32_t position;
+    uint32_t left;
+};
+
+extern const uint32_t TrailerMask;
+extern const unsigned char KeySequence[KEY_SEQUENCE_LENGTH];
+
+// Swaps bit 2k with bit 2k+1 for every k; a byte's pairs stay within the byte.
+uint32_t SwapBitPairs(uint32_t value);
+uint32_t UnscrambleWord(uint32_t stored);
+uint32_t ScrambleWord(uint32_t plain);
+void ResetKeyStream(KeyStream *keys);
+unsigned char UnscrambleByte(KeyStream *keys, unsigned char stored);
+unsigned char ScrambleByte(KeyStream *keys, unsigned char plain);
+void UnscrambleBytes(KeyStream *keys, unsigned char *bytes, uint32_t count);
+void ScrambleBytes(KeyStream *keys, unsigned char *bytes, uint32_t count);
+
+uint16_t GetLE16(const unsigned char *bytes);
+uint32_t GetLE32(const unsigned char *bytes);
+void PutLE16(unsigned char *bytes, uint16_t value);
+void PutLE32(unsigned char *bytes, uint32_t value);
+
+// Records to and from their file form. The trailer routines scramble and
+// unscramble its words; header and entry bytes are plain (the key stream is
+// applied to the whole region separately).
+void DecodeTrailer(const unsigned char *stored, ArchiveTrailer *trailer);
+void EncodeTrailer(const ArchiveTrailer *trailer, unsigned char *stored);
+void DecodeHeader(const unsigned char *plain, ArchiveHeader *header);
+void EncodeHeader(const ArchiveHeader *header, unsigned char *plain);
+void DecodeEntry(const unsigned char *plain, ArchiveEntry *entry);
+void EncodeEntry(const ArchiveEntry *entry, unsigned char *plain);
+
+// Length of a text field up to its first zero; width when it holds none.
+uint32_t FieldLength(const char *field, uint32_t width);
+// 1 when the texts of the header and of the first entryCount entries can be held
+// by the install plan and no file name can leave its target directory.
+int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries);
+int EntryFileNameAcceptable(const char *name, uint32_t width);
+int ItemTitleAcceptable(const char *title, uint32_t width);
+
+// A file the authentication reads: setup's open program file or mksetup's stdio
+// file. seek moves to offset from the start (origin 0) or the end (origin 2) and
+// returns the new position or -1; read returns the bytes read, 0 at the end of
+// the file, or -1 on an error.
+struct ArchiveSource {
+    void *file;
+    int32_t (*seek)(void *file, int32_t offset, int origin);
+    int32_t (*read)(void *file, void *buffer, uint32_t count);
+};
+
+enum ArchiveCheck {
+    ARCHIVE_AUTHENTIC = 0,
+    ARCHIVE_UNREADABLE = 1,  // trailer not reachable
+    ARCHIVE_CORRUPT = 2      // CRC, length, header, table or texts wrong
+};
+
+struct ArchiveContents {
+    ArchiveTrailer trailer;
+    ArchiveHeader header;
+    ArchiveEntry entries[MAX_ENTRIES];
+    uint32_t probeOffset;
+    uint32_t probeSize;
+    uint32_t soundOffset;
+    KeyStream keys;
+};
+
+// Reads the trailer, checks the CRC-32 of everything before it, checks that the
+// file ends at the trailer, and loads and unscrambles the header and the entry
+// table. buffer must hold WORK_CHUNK bytes. On success the source is positioned
+// just after the entry table. Returns an ArchiveCheck.
+int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents);
+// The message that setup shows for an ArchiveCheck other than ARCHIVE_AUTHENTIC.
+const char *ArchiveCheckText(int check);
+
+#endif

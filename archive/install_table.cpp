@@ -1,0 +1,56 @@
+// BuildInstallTable: the install plan, one InstallItem per archive entry, with the
+// README and license indices, the package flags and the disk-space totals.
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+
+// Rounds up to whole kilobytes per entry; computed wide so that no size overflows.
+static LONG SizeInKB(LONG size)
+{
+    return (LONG)(((LONGLONG)size + 1023) / 1024);
+}
+
+static void CopyHeaderTexts(const ArchiveHeader *header)
+{
+    lstrcpynA(ctx.productName, header->productName, PRODUCT_NAME_CHARS);
+    lstrcpynA(ctx.groupName, header->groupName, GROUP_NAME_CHARS);
+    lstrcpynA(ctx.appDir, header->defaultAppDir, HEADER_DIR_WIDTH);
+    lstrcpynA(ctx.iniFileName, header->iniFileName, INI_FILE_NAME_CHARS);
+    JoinPath(ctx.iniPath, ctx.windowsDir, ctx.iniFileName);
+}
+
+static void AddItem(LONG i, const ArchiveEntry *entry)
+{
+    InstallItem *item = &ctx.items[i];
+    lstrcpynA(item->fileName, entry->fileName, FILE_NAME_CHARS);
+    item->size = entry->size;
+    item->destination = entry->destination;
+    LONG kb = SizeInKB(entry->size);
+    LONG package = EntryPackageKind(i);
+    if (item->destination < DEST_APP)
+        ctx.winSysSpaceKB[package] += kb;
+    else
+        ctx.appSpaceKB[package] += kb;
+    if (package == PACKAGE_16BIT)
+        ctx.has16BitPackage = TRUE;
+    if (package == PACKAGE_32BIT)
+        ctx.has32BitPackage = TRUE;
+    lstrcpynA(item->itemTitle, entry->itemTitle, ENTRY_ITEM_TITLE_WIDTH);
+    if (entry->role == ROLE_README)
+        ctx.readmeIndex = i;
+    if (entry->role == ROLE_LICENSE)
+        ctx.licenseIndex = i;
+}
+
+BOOL BuildInstallTable(LPCSTR programPath)
+{
+    ctx.iniFileName[0] = 0;
+    ctx.iniPath[0] = 0;
+    ctx.has16BitPackage = FALSE;
+    ctx.has32BitPackage = FALSE;
+    if (!OpenArchive(programPath))
+        return FALSE;
+    CopyHeaderTexts(&archiveReader.contents.header);
+    for (LONG i = 0; i < ctx.itemCount; i++)
+        AddItem(i, &archiveReader.contents.entries[i]);
+    return TRUE;
+}
