@@ -23,6 +23,7 @@ struct DesktopEntry {
 struct Drive {
     char letter;          // upper case
     std::string hostDir;  // absolute host directory
+    long long freeBytes = -1;  // "free X = N KB" of the desktop, -1 for the host's figure
 };
 
 struct Desktop {
@@ -42,6 +43,7 @@ struct Desktop {
     bool realTime = false;
     uint64_t stallLimitMs = 600000;  // virtual time without progress before a stall
     std::string transcript;    // host path of the transcript file
+    std::string currentDir = "C:\\";  // the running program's current directory
 };
 
 // The desktop of this process, loaded on first use from the file named by the
@@ -134,6 +136,47 @@ const UserRule *MatchUserRule(const std::string &event, const std::vector<std::s
 // Ends the run: records {"ev":"error","message":...}, prints "desktop: message"
 // on standard error and exits the process with code 70.
 [[noreturn]] void DesktopError(const std::string &message);
+
+// ---- Additions shared by the parts of the layer -------------------------------
+// The environment variables between the processes of a desktop.
+constexpr const char *kDesktopVariable = "W32_DESKTOP";
+constexpr const char *kTranscriptVariable = "W32_TRANSCRIPT";
+constexpr const char *kRoleVariable = "W32_ROLE";             // "started" in a started process
+constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
+// The started program's whole command line as WinExec was given it (program name
+// included, blanks kept); without it the host's arguments are joined with blanks.
+constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+
+// True once this process's desktop is loaded (the runtime wrappers pass to the
+// host until then).
+bool DesktopLoaded();
+// The host's own environment, read without the runtime wrapping.
+const char *HostEnvironment(const char *name);
+
+// The instance handle that WinMain receives (the module of the running program).
+constexpr uintptr_t kProgramInstance = 0x00400000;
+
+// Upper case in the ANSI code page (1252), as CharUpperA does it.
+char UpperAnsi(char c);
+// Case-insensitive comparison in the ANSI code page.
+bool SameTextNoCase(const std::string &a, const std::string &b);
+// The desktop's [environment] value of a variable (names without regard to case).
+const std::string *DesktopVariable(const std::string &name);
+// The drive of a letter (either case), or null.
+const Drive *FindDrive(char letter);
+// Where a Windows directory or file lives on the host, without the test for the
+// drive: the caller has already checked it. Empty when the drive is unknown.
+std::string HostPathOrEmpty(const std::string &winPath);
+
+// Every part that keeps state of its own registers a routine that forgets it; the
+// test interface calls them all between tests (w32test::ResetDesktop).
+void RegisterReset(void (*reset)());
+
+// A modal loop's wait (a message box waiting for its scripted answer). The user
+// part installs the routine that keeps handling the thread's messages meanwhile;
+// without one the clock just moves.
+void SetModalWait(void (*wait)(uint64_t ms));
+void ModalWait(uint64_t ms);
 
 }  // namespace w32
 

@@ -1,0 +1,40 @@
+// The simulated desktop's test interface: unit tests of the layer and of the
+// product set up a desktop, run code against it and read what it recorded. The
+// product itself never includes this header.
+#ifndef W32TEST_H
+#define W32TEST_H
+
+#include <string>
+#include <vector>
+
+namespace w32test {
+
+// Makes the desktop described by the text (the desktop file's format) the one of
+// this process, after forgetting the previous one. Relative host directories are
+// relative to baseDir. The transcript is kept in memory unless the text names a
+// transcript file.
+void LoadDesktop(const std::string &text, const std::string &baseDir);
+// Loads a desktop file as a program of the desktop would (no W32_DESKTOP needed).
+void LoadDesktopFile(const std::string &path);
+// Forgets the desktop and the state of every part of the layer: open files,
+// memory, INI caches, windows, the clock, the scripted user's counts.
+void ResetDesktop();
+
+// The transcript's lines so far (the file's, when the desktop writes one).
+std::vector<std::string> TranscriptLines();
+// The lines of one event, e.g. TranscriptEvents("box").
+std::vector<std::string> TranscriptEvents(const std::string &event);
+// A field of a transcript line: a string without its quotes and escapes decoded
+// (\u00XX gives that byte), or a number or true/false as written; empty when absent.
+std::string JsonField(const std::string &line, const std::string &key);
+
+// A new empty host directory for one test's drives, under the system's
+// temporary directory; its name holds the tag.
+std::string NewSandbox(const std::string &tag);
+// A host file's whole content, and writing one (directories created).
+std::string ReadHostFile(const std::string &path);
+void WriteHostFile(const std::string &path, const std::string &content);
+
+}  // namespace w32test
+
+#endif
