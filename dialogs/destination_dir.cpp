@@ -1,0 +1,85 @@
+// Whether a destination directory exists, and its creation, with every missing
+// parent, when it does not.
+#include "dialogs/dialogs.h"
+#include "archive/setup_context.h"
+#include "install/install.h"
+#include "driver/window_routines.h"
+#include <errno.h>
+#include <sys/stat.h>
+
+static BOOL IsDirectory(const char *path)
+{
+    struct _stat status;
+    return _stat(path, &status) == 0 && (status.st_mode & S_IFDIR) != 0;
+}
+
+// Creates the directories from the root down, one level at a time. An empty level
+// (a doubled backslash) is passed over.
+int CreateDirPath(const char *path)
+{
+    char prefix[PATH_CHARS];
+    int length = lstrlenA(path);
+    if (length >= PATH_CHARS)
+        return 0;
+    lstrcpynA(prefix, path, PATH_CHARS);
+    for (int end = 3; end <= length; end++) {
+        if (end < length && path[end] != '\\')
+            continue;
+        prefix[end] = 0;
+        if (prefix[end - 1] != '\\' && !IsDirectory(prefix) && !CreateDirectoryA(prefix, NULL))
+            return 0;
+        prefix[end] = path[end];
+    }
+    return IsDirectory(path);
+}
+
+// Asks before a missing directory is made. OK makes it; Cancel confirms the
+// cancellation, and No to that asks again.
+static BOOL ConfirmCreation(const char *text)
+{
+    while (MessageBoxA(ctx.mainWindow, text, "Create Query", MB_ICONQUESTION | MB_OKCANCEL) != IDOK) {
+        if (ConfirmCancel(ctx.currentDialog)) {
+            AbortSetup();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+static int GiveUp(char *text)
+{
+    DestroyWindow(ctx.currentDialog);
+    lstrcatA(text, "\nSetup canceled.");
+    MessageBoxA(ctx.mainWindow, text, "Destination Check", MB_ICONSTOP | MB_OK);
+    AbortSetup();
+    return 0;
+}
+
+int CheckDestinationDir(const char *path, BOOL ask)
+{
+    char directory[PATH_CHARS];
+    char text[MESSAGE_CHARS];
+    lstrcpynA(directory, path, PATH_CHARS);
+    int length = lstrlenA(directory);
+    // A drive's root keeps its backslash.
+    if (length > 3 && directory[length - 1] == '\\')
+        directory[length - 1] = 0;
+    struct _stat status;
+    if (_stat(directory, &status) == 0) {
+        if (status.st_mode & S_IFDIR)
+            return 1;
+        wsprintfA(text, "%s\nis NOT a directory!", path);
+        return GiveUp(text);
+    }
+    if (errno != ENOENT) {
+        wsprintfA(text, "Could not get information about\n%s", path);
+        return GiveUp(text);
+    }
+    wsprintfA(text, "%s does not exist.\nCreate directory?", path);
+    if (ask && !ConfirmCreation(text))
+        return 0;
+    if (CreateDirPath(directory))
+        return 1;
+    wsprintfA(text, "Could not create directory\n%s", path);
+    return GiveUp(text);
+}

@@ -1,0 +1,75 @@
+// Whether the drives hold enough free space for the chosen package.
+#include "dialogs/dialogs.h"
+#include "archive/setup_context.h"
+#include "install/install.h"
+
+#define NUMBER_CHARS 16  // "2,147,483,647" and the terminating zero
+
+char *FormatThousands(char *out, LONG number)
+{
+    if (number >= 1000) {
+        out = FormatThousands(out, number / 1000);
+        *out++ = ',';
+        return out + wsprintfA(out, "%03d", (int)(number % 1000));
+    }
+    return out + wsprintfA(out, "%d", (int)number);
+}
+
+// Free kilobytes of a drive's root. The product of the three factors saturates
+// instead of overflowing, and is held to the 32-bit range the messages show.
+static BOOL FreeKilobytes(const char *root, LONG *available)
+{
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD totalClusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+        return FALSE;
+    ULONGLONG bytesPerCluster = (ULONGLONG)sectorsPerCluster * bytesPerSector;
+    ULONGLONG kilobytes = 0x7FFFFFFF;
+    if (freeClusters == 0 || bytesPerCluster <= ~0ULL / freeClusters)
+        kilobytes = bytesPerCluster * freeClusters / 1024;
+    *available = kilobytes > 0x7FFFFFFF ? 0x7FFFFFFF : (LONG)kilobytes;
+    return TRUE;
+}
+
+static BOOL SameDriveLetter(char a, char b)
+{
+    char pair[2] = {a, b};
+    CharUpperBuffA(pair, 2);
+    return pair[0] == pair[1];
+}
+
+int CheckDiskSpace(HWND owner, const char *appPath)
+{
+    int package = ctx.use16BitPackage ? PACKAGE_16BIT : PACKAGE_32BIT;
+    LONG sys = ctx.winSysSpaceKB[PACKAGE_COMMON] + ctx.winSysSpaceKB[package];
+    LONG app = ctx.appSpaceKB[PACKAGE_COMMON] + ctx.appSpaceKB[package];
+    char drive = ctx.systemDir[0];
+    const char *label = "Windows";
+    LONG required = sys;
+    if (appPath) {
+        ctx.totalInstallKB = app + sys;
+        drive = appPath[0];
+        label = "application";
+        required = SameDriveLetter(drive, ctx.systemDir[0]) ? app + sys : app;
+    }
+    char root[4];
+    wsprintfA(root, "%c:\\", drive);
+    LONG available = 0;
+    if (!FreeKilobytes(root, &available)) {
+        MessageBoxA(owner, "Could not obtain disk space", "Unknown disk space", MB_OK);
+        return 1;
+    }
+    if (required < available)
+        return 1;
+    char requiredText[NUMBER_CHARS];
+    char availableText[NUMBER_CHARS];
+    char text[MESSAGE_CHARS];
+    FormatThousands(requiredText, required < 0 ? 0 : required);
+    FormatThousands(availableText, available);
+    wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText,
+              availableText);
+    MessageBoxA(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// An earlier installation of the product, named by the product INI file: its
+// directory is offered, and taking it skips the location dialog.
+#include "dialogs/dialogs.h"
+#include "archive/setup_context.h"
+#include "install/install.h"
+
+int FindExistingInstall(HWND owner)
+{
+    if (ctx.iniFileName[0] == 0)
+        return 0;
+    char directory[PATH_CHARS];
+    if (GetPrivateProfileStringA("Main", "HelpLoc", "", directory, PATH_CHARS, ctx.iniPath) <= 2)
+        return 0;
+    // The value names a file in the installation's directory. A value without a
+    // backslash, or with nothing before its last one, names no directory.
+    char *lastBackslash = NULL;
+    for (char *c = directory; *c; c++)
+        if (*c == '\\')
+            lastBackslash = c;
+    if (!lastBackslash || lastBackslash == directory)
+        return 0;
+    *lastBackslash = 0;
+    char text[MESSAGE_CHARS];
+    wsprintfA(text, "Existing %s found at\n\n%s\n\nUse this directory?", ctx.productName, directory);
+    if (MessageBoxA(owner, text, "Existing Program Found", MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return 0;
+    lstrcpynA(ctx.appDir, directory, PATH_CHARS);
+    return 1;
+}

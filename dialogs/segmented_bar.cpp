@@ -1,0 +1,37 @@
+// A progress bar of separate segments, drawn straight onto a black rectangle
+// control: lit segments in the bar's colour, the others dark grey.
+#include "dialogs/dialogs.h"
+
+// done x n / whole rounded to the nearest whole segment, halves up. The product is
+// formed in 64 bits so that files beyond 2^31 / 40 bytes light the right number.
+static int LitSegments(LONG done, LONG whole, int segments)
+{
+    if (whole <= 0 || done <= 0)
+        return 0;
+    LONGLONG lit = (2 * (LONGLONG)done * segments / whole + 1) / 2;
+    return lit > segments ? segments : (int)lit;
+}
+
+void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments)
+{
+    HWND control = GetDlgItem(dialog, controlId);
+    RECT client;
+    if (!control || segments <= 0 || !GetClientRect(control, &client))
+        return;
+    int width = client.right - client.left;
+    int pitch = (width - 4) / segments;
+    int left = client.left + (width - segments * pitch) / 2;
+    int lit = LitSegments(done, whole, segments);
+    HDC dc = GetDC(control);
+    if (!dc)
+        return;
+    HBRUSH litBrush = CreateSolidBrush(colour);
+    HBRUSH unlitBrush = (HBRUSH)GetStockObject(DKGRAY_BRUSH);
+    for (int i = 0; i < segments; i++) {
+        RECT segment = {left + i * pitch, client.top + 2, left + (i + 1) * pitch - 2, client.bottom - 1};
+        FillRect(dc, &segment, i < lit && litBrush ? litBrush : unlitBrush);
+    }
+    if (litBrush)
+        DeleteObject(litBrush);
+    ReleaseDC(control, dc);
+}

@@ -1,0 +1,138 @@
+// The install sequence from the license to the end of the copy pass: the license
+// and Windows check dialogs, the package and location checks, and one installed
+// file per CMD_NEXT_FILE.
+#include "driver/commands.h"
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+#include "dialogs/dialogs.h"
+#include "driver/window_routines.h"
+#include "install/install.h"
+#include "install/install_result.h"
+
+void OnLicenseCommand(void)
+{
+    if (ctx.licenseIndex >= 0)
+        OpenWizardDialog("MYLICCHK", LicenseDialogProc);
+    else
+        OnWindowsCheckCommand();
+}
+
+void OnWindowsCheckCommand(void)
+{
+    ctx.use16BitPackage = ctx.has16BitPackage;
+    OpenWizardDialog("MYWINCHK", WindowsCheckDialogProc);
+}
+
+void OnLocationCommand(void)
+{
+    BOOL packagePresent = ctx.use16BitPackage ? ctx.has16BitPackage : ctx.has32BitPackage;
+    if (!packagePresent) {
+        char text[MESSAGE_CHARS];
+        wsprintfA(text, "No %d-bit application in setup file!\nInstallation canceled.",
+                  ctx.use16BitPackage ? 16 : 32);
+        MessageBoxA(ctx.mainWindow, text, "No application", MB_ICONERROR | MB_OK);
+        AbortSetup();
+        return;
+    }
+    ctx.currentDialogProc = LocationDialogProc;
+    CharUpperBuffA(ctx.systemDir, lstrlenA(ctx.systemDir));
+    CheckDiskSpace(ctx.mainWindow, NULL);
+    if (FindExistingInstall(ctx.mainWindow) == 1) {
+        CheckDiskSpace(ctx.mainWindow, ctx.appDir);
+        BeginCopy();
+    } else {
+        OpenWizardDialog("MYSELDIR", LocationDialogProc);
+    }
+}
+
+// The next item of the chosen package after the current one; FALSE at the end of
+// the table.
+static BOOL AdvanceToNextItem(void)
+{
+    do
+        ctx.currentItem++;
+    while (ctx.currentItem < ctx.itemCount && !IsItemInChosenPackage(ctx.currentItem));
+    return ctx.currentItem < ctx.itemCount;
+}
+
+static const char *KindDirectory(LONG destination)
+{
+    switch (destination) {
+    case DEST_WINDOWS: return ctx.windowsDir;
+    case DEST_SYSTEM: return ctx.systemDir;
+    case DEST_APP: return ctx.appDir;
+    default: return NULL;
+    }
+}
+
+static void ShowCopyLine(int controlId, const char *directory, const char *fileName)
+{
+    char line[PATH_CHARS];
+    if (!JoinPath(line, directory, fileName))
+        line[0] = 0;
+    SetDlgItemTextA(ctx.currentDialog, controlId, line);
+}
+
+// Settles fileTargetDir: Windows and System directory files where the platform
+// says, the others in the application directory. An application-directory item
+// has no current location, so nothing found by an earlier query is compared with
+// or deleted for it. FALSE when setup is being aborted.
+static BOOL PlaceItem(const InstallItem *item, const char *kindDirectory)
+{
+    int answer;
+    do {
+        WORD bits = 0;
+        if (item->destination == DEST_APP) {
+            lstrcpynA(ctx.fileTargetDir, ctx.appDir, PATH_CHARS);
+            ctx.fileCurrentDir[0] = 0;
+        } else {
+            bits = LocateFile(kindDirectory, item->fileName);
+        }
+        answer = ReportLocateProblem(ctx.mainWindow, bits, ctx.fileTargetDir, item->fileName);
+    } while (answer == LOCATE_RETRY);
+    return answer != LOCATE_ABORTED;
+}
+
+void OnNextFileCommand(void)
+{
+    ctx.bytesDone += ctx.currentItemSize;
+    if (!AdvanceToNextItem()) {
+        DestroyWindow(ctx.currentDialog);
+        ctx.currentItem = -1;
+        PostSetupCommand(CMD_GROUP);
+        return;
+    }
+    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
+    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, (LPARAM)ctx.bytesDone);
+    InstallItem *item = &ctx.items[ctx.currentItem];
+    ctx.currentItemSize = item->size;
+    ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
+    ItemTargetPath(item->targetPath, ctx.currentItem);
+    SetDlgItemTextA(ctx.currentDialog, IDC_COPY_TARGET, item->targetPath);
+    const char *kindDirectory = KindDirectory(item->destination);
+    if (!kindDirectory) {
+        MessageBoxA(ctx.mainWindow, "Error in installation file\nInstallation cannot proceed", "Setup Error",
+                    MB_ICONERROR | MB_OK);
+        AbortSetup();
+        return;
+    }
+    if (!PlaceItem(item, kindDirectory))
+        return;
+    ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
+    LogInstalledFile(ctx.currentItem);
+    if (!CheckDestinationDir(ctx.fileTargetDir, ctx.currentItem == 0))
+        return;
+    ctx.fileInstallFlags = ctx.defaultInstallFlags;
+    DWORD result;
+    do
+        result = InstallFile(ctx.fileTargetDir, item->fileName);
+    while (!ReportInstallProblem(ctx.mainWindow, result, item->fileName));
+    if (result & VIF_TEMPFILE)
+        DiscardTempFile();
+    RemoveLeftoverTempFiles();
+    if (ctx.aborting)
+        return;
+    if (!CountSharedFile(ctx.currentItem))
+        return;
+    PostSetupCommand(CMD_NEXT_FILE);
+}

@@ -1,0 +1,28 @@
+// The identity and version test between an installed copy and a new file: the same
+// size and modification time count as the same file.
+#include "install/install.h"
+#include "install/install_result.h"
+#include "archive/archive.h"
+#include <sys/stat.h>
+
+#define OWNER_WRITE_BIT 0x0080
+
+DWORD CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical)
+{
+    struct _stat existing;
+    struct _stat fresh;
+    if (_stat(existingPath, &existing) != 0)
+        return VIF_CANNOTREADDST;
+    if (_stat(newPath, &fresh) != 0)
+        return VIF_CANNOTREADSRC;
+    if (existing.st_size == fresh.st_size && existing.st_mtime == fresh.st_mtime) {
+        if (deleteIfIdentical)
+            DeleteFileByName(newPath);
+        return INSTALL_IDENTICAL;
+    }
+    if (!(existing.st_mode & OWNER_WRITE_BIT))
+        return VIF_WRITEPROT;
+    if (existing.st_mtime > fresh.st_mtime)
+        return VIF_MISMATCH | VIF_SRCOLD;
+    return 0;
+}

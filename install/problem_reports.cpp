@@ -1,0 +1,126 @@
+// The questions and failure boxes after locating and after installing a file: they
+// settle where the file goes, whether old copies go, and whether an attempt is
+// repeated, forced, skipped or setup is given up.
+#include "install/install.h"
+#include "install/install_result.h"
+#include "archive/setup_context.h"
+#include "driver/window_routines.h"
+#include <winver.h>
+
+static const char userCanceledText[] = "User canceled setup.";
+static const char problemTitle[] = "Setup Problem";
+
+void ShowUserCanceled(void)
+{
+    MessageBoxA(ctx.mainWindow, userCanceledText, problemTitle, MB_ICONERROR | MB_OK);
+}
+
+// The user gave up while a file was being placed: the copy dialog goes, the user
+// is told, and setup is aborted.
+static void AbortAfterLocate(void)
+{
+    DestroyWindow(ctx.currentDialog);
+    ShowUserCanceled();
+    AbortSetup();
+}
+
+static void AbortAfterInstall(void)
+{
+    ShowUserCanceled();
+    DestroyWindow(ctx.currentDialog);
+    AbortSetup();
+}
+
+static void FailInstall(HWND owner, const char *text)
+{
+    if (text)
+        MessageBoxA(owner, text, "Installation Failed", MB_ICONERROR | MB_OK);
+    DestroyWindow(ctx.currentDialog);
+    AbortSetup();
+}
+
+// The installed copy lies elsewhere than the recommended directory: only the first
+// item of the table asks whether to keep using that place.
+static int AskAboutExistingLocation(HWND owner)
+{
+    char text[MESSAGE_CHARS];
+    if (ctx.currentItem != 0)
+        return LOCATE_PROCEED;
+    wsprintfA(text, "%s is currently installed in\n%s\nUse existing directory?", ctx.productName,
+              ctx.fileCurrentDir);
+    int answer = MessageBoxA(owner, text, "Existing Application", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDYES) {
+        lstrcpynA(ctx.fileTargetDir, ctx.fileCurrentDir, PATH_CHARS);
+        return LOCATE_PROCEED;
+    }
+    if (answer == IDNO)
+        answer = MessageBoxA(owner, "Installing in new location.\nDelete existing application?",
+                             "Delete Query", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDCANCEL) {
+        AbortAfterLocate();
+        return LOCATE_ABORTED;
+    }
+    if (answer == IDYES)
+        ctx.defaultInstallFlags &= ~VIFF_DONTDELETEOLD;
+    return LOCATE_PROCEED;
+}
+
+int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char *fileName)
+{
+    char text[MESSAGE_CHARS];
+    if (bits == 0)
+        return LOCATE_PROCEED;
+    if (bits & VFF_CURNEDEST)
+        return AskAboutExistingLocation(owner);
+    text[0] = 0;
+    if (bits & VFF_FILEINUSE)
+        wsprintfA(text, "%s\\%.13s is currently in use\n", targetDir, fileName);
+    if (bits & VFF_BUFFTOOSMALL)
+        lstrcatA(text, "Buffer size is too small to hold dir strings\n");
+    lstrcatA(text, "What do you wish to do?");
+    int answer = MessageBoxA(owner, text, problemTitle, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
+    if (answer == IDABORT) {
+        AbortAfterLocate();
+        return LOCATE_ABORTED;
+    }
+    return answer == IDIGNORE ? LOCATE_PROCEED : LOCATE_RETRY;
+}
+
+// A newer copy that the user may overwrite: Retry forces the install, Ignore skips
+// the file; a forced attempt that still mismatches gives up.
+static int ReportMismatch(HWND owner, DWORD result, const char *fileName)
+{
+    char text[MESSAGE_CHARS];
+    BOOL forced = (ctx.fileInstallFlags & VIFF_FORCEINSTALL) != 0;
+    DWORD bits = forced ? result : result & ~(VIF_TEMPFILE | VIF_MISMATCH);
+    FormatMismatchText(text, fileName, forced, bits);
+    if (forced) {
+        FailInstall(owner, text);
+        return 1;
+    }
+    int answer = MessageBoxA(owner, text, ctx.productName, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
+    if (answer == IDRETRY) {
+        ctx.fileInstallFlags |= VIFF_FORCEINSTALL;
+        return 0;
+    }
+    if (answer != IDIGNORE)
+        AbortAfterInstall();
+    return 1;
+}
+
+int ReportInstallProblem(HWND owner, DWORD result, const char *fileName)
+{
+    char text[MESSAGE_CHARS];
+    if (result == 0)
+        return 1;
+    if (result & VIF_MISMATCH)
+        return ReportMismatch(owner, result, fileName);
+    // The cause was reported where it arose, or has no text of its own.
+    if (result == INSTALL_ABANDONED) {
+        FailInstall(owner, NULL);
+        return 1;
+    }
+    FormatFailureText(text, fileName, result);
+    FailInstall(owner, text);
+    return 1;
+}

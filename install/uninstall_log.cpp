@@ -1,0 +1,56 @@
+// The uninstall log ZLINSTAL.LOG in the application directory: one block per run,
+// appended as text, naming the product, the directories, the product INI file,
+// every file the run set out to install, the group and the end of the run.
+#include "install/install.h"
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+#include <stdio.h>
+
+static const char logFileName[] = "ZLINSTAL.LOG";
+
+// Product and group names are single words in the log.
+const char *UnderscoreBlanks(const char *text)
+{
+    static char scratch[PATH_CHARS];
+    int i = 0;
+    for (; text[i] && i < PATH_CHARS - 1; i++)
+        scratch[i] = text[i] == ' ' ? '_' : text[i];
+    scratch[i] = 0;
+    return scratch;
+}
+
+BOOL OpenUninstallLog(void)
+{
+    char path[PATH_CHARS];
+    if (!JoinPath(path, ctx.appDir, logFileName))
+        return FALSE;
+    ctx.logFile = fopen(path, "a");
+    return ctx.logFile != NULL;
+}
+
+void WriteLogHead(void)
+{
+    if (!ctx.logFile)
+        return;
+    fprintf(ctx.logFile, "# new install run\nAPP %s\n", UnderscoreBlanks(ctx.productName));
+    fprintf(ctx.logFile, "DIR 0 %s\nDIR 1 %s\nDIR 2 %s\n", ctx.windowsDir, ctx.systemDir, ctx.appDir);
+    if (ctx.iniFileName[0])
+        fprintf(ctx.logFile, "INIFILE %s\n", ctx.iniFileName);
+}
+
+void LogInstalledFile(LONG index)
+{
+    if (!ctx.logFile)
+        return;
+    const InstallItem *item = &ctx.items[index];
+    fprintf(ctx.logFile, "FILE %d %s \"%s\"\n", (int)item->destination, item->fileName, item->itemTitle);
+}
+
+void CloseUninstallLog(void)
+{
+    if (!ctx.logFile)
+        return;
+    fputs("END\n", ctx.logFile);
+    fclose(ctx.logFile);
+    ctx.logFile = NULL;
+}
