@@ -1,0 +1,59 @@
+#include "backdrop/backdrop.h"
+
+#include "archive/setup_context.h"
+#include "driver/commands.h"
+
+const DWORD PhaseEnds[LOGO_PHASE_COUNT] = {0, 671, 960, 1671, 1980, 2618, 2846, 4625, 7660};
+
+#define TILTING_PHASE 7
+#define TWINKLE_PHASE 8
+#define FINAL_PHASE 9
+
+// Moves to the next phase when the current one is over; 0 once the animation
+// has ended and CMD_LICENSE has been posted.
+static BOOL AdvancePhase(DWORD elapsed)
+{
+    LogoAnimation *animation = &ctx.logoAnimation;
+    if (elapsed <= PhaseEnds[animation->phase]) {
+        InvalidateRect(ctx.mainWindow, NULL, FALSE);
+        return TRUE;
+    }
+    InvalidateRect(ctx.mainWindow, NULL, TRUE);
+    animation->phase++;
+    if (animation->phase == FINAL_PHASE) {
+        animation->fontIndex = LOGO_FONT_COUNT - 1;
+        PostSetupCommand(CMD_LICENSE);
+        return FALSE;
+    }
+    if (animation->phase == TWINKLE_PHASE && ctx.backdropPalette != NULL)
+        ctx.twinkleTimer = SetTimer(ctx.mainWindow, TWINKLE_TIMER_ID, TWINKLE_PERIOD_MS, NULL);
+    return TRUE;
+}
+
+// Progress through the current phase in 256ths (not limited to 256 when a step
+// comes late), and the tilt of the lettering while both lines travel.
+static void UpdatePhaseProgress(DWORD elapsed)
+{
+    LogoAnimation *animation = &ctx.logoAnimation;
+    if (animation->phase == 0)
+        return;  // no phase start before the first paint; nothing to measure yet
+    DWORD phaseStart = PhaseEnds[animation->phase - 1];
+    DWORD phaseEnd = PhaseEnds[animation->phase];
+    animation->fraction = (int)(((elapsed - phaseStart) * 256) / (phaseEnd - phaseStart));
+    if (animation->phase == TILTING_PHASE) {
+        int font = (animation->fraction * LOGO_FONT_COUNT) / 256;
+        animation->fontIndex = font < LOGO_FONT_COUNT - 1 ? font : LOGO_FONT_COUNT - 1;
+    }
+}
+
+void LogoStep(void)
+{
+    if (ctx.logoAnimation.phase >= FINAL_PHASE)
+        return;
+    DWORD elapsed = GetTickCount() - ctx.logoAnimation.startTick;
+    if (!AdvancePhase(elapsed))
+        return;
+    UpdatePhaseProgress(elapsed);
+    UpdateWindow(ctx.mainWindow);
+    PostSetupCommand(CMD_LOGO_STEP);
+}

@@ -1,0 +1,28 @@
+#include "driver/commands.h"
+
+#include "archive/setup_context.h"
+#include "backdrop/backdrop.h"
+
+void PostSetupCommand(UINT command)
+{
+    PostMessageA(ctx.mainWindow, WM_COMMAND, (WPARAM)command, 0);
+}
+
+BOOL DispatchSetupCommand(WPARAM command)
+{
+    switch (command) {
+    case CMD_ARCHIVE_ERROR:
+        OnArchiveErrorCommand();
+        return TRUE;
+    case CMD_START:
+        OnStartCommand();
+        return TRUE;
+    case CMD_LOGO_STEP:
+        LogoStep();
+        return TRUE;
+    case CMD_QUIT:
+        OnQuitCommand();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,16 @@
+#include "driver/startup.h"
+
+static const char InstanceObjectName[] = "ZAFROLaskBrellowickSetup";
+
+BOOL ClaimSingleInstance(HINSTANCE previous)
+{
+    if (previous == NULL) {
+        // The handle is never closed: the object is held until the process ends.
+        HANDLE instanceObject = CreateMutexA(NULL, FALSE, InstanceObjectName);
+        if (instanceObject == NULL || GetLastError() != ERROR_ALREADY_EXISTS)
+            return TRUE;
+    }
+    MessageBoxA(NULL, "ZAFROLask Brellowick Setup is already running.\nOnly one setup can run at a time.", "Setup Error",
+                MB_SYSTEMMODAL | MB_ICONERROR);
+    return FALSE;
+}

@@ -1,0 +1,25 @@
+#include "driver/window_routines.h"
+
+#include "archive/setup_context.h"
+#include "driver/commands.h"
+
+void CenterAndShow(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    SetWindowPos(window, HWND_TOP, (ctx.screenWidth - width) / 2, (ctx.screenHeight - height) / 2, 0, 0,
+                 SWP_NOSIZE);
+    ShowWindow(window, SW_SHOW);
+}
+
+void AbortSetup(void)
+{
+    static const char format[] = "%s was not properly installed.\nRun SETUP to completion before using program.";
+    char text[sizeof format + PRODUCT_NAME_CHARS];
+    wsprintfA(text, format, ctx.productName);
+    MessageBoxA(ctx.mainWindow, text, "Setup Failed", MB_ICONINFORMATION);
+    ctx.aborting = TRUE;
+    PostSetupCommand(CMD_QUIT);
+}
