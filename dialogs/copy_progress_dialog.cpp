@@ -4,6 +4,7 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
+#include "resources/resource.h"
 
 #define BAR_SEGMENTS 20
 
@@ -28,10 +29,7 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
             ShowAndPump(dialog, TRUE);
             return TRUE;
         case IDCANCEL:
-            if (ConfirmCancel(dialog)) {
-                DestroyWindow(dialog);
-                AbortSetup();
-            }
+            CancelFromDialog(dialog);
             return TRUE;
         }
         break;

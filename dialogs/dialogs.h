@@ -15,4 +15,36 @@ BOOL ConfirmCancel(HWND window);
 // destroyed and setup aborted. 1 when setup is being aborted.
 BOOL CancelFromDialog(HWND dialog);
 
+// Opens a wizard dialog from the program's resources, owned by the main window,
+// as currentDialog with currentDialogProc; a dialog that cannot be created ends
+// setup. NULL then.
+HWND OpenWizardDialog(LPCSTR templateName, DLGPROC procedure);
+
+// The license dialog MYLICCHK, the Windows check dialog MYWINCHK and the copy
+// dialog SETUPCOPY2.
+INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// One bar of the copy dialog: done of whole as lit segments of the colour.
+void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments);
+
+// The application directory: the typed name's rules (1 when acceptable, else the
+// reason is shown), and the picker (1 with the chosen directory in text, a buffer
+// of PATH_CHARS characters; 0 when the user cancels).
+int ValidateDirName(HWND owner, const char *text);
+int BrowseForDirectory(HWND owner, char *text);
+
+// Destination checks. CheckDiskSpace: 1 to go on, 0 when the space is too low
+// (reported); appPath NULL checks the System directory's drive. FormatThousands
+// writes a non-negative number with thousands commas and returns the end of the
+// text. FindExistingInstall: 1 when appDir has been set to an accepted earlier
+// installation. CheckDestinationDir: 1 when the directory exists or has been
+// made, 0 when setup has been aborted. CreateDirPath: 1 when the whole path is a
+// directory afterwards.
+int CheckDiskSpace(HWND owner, const char *appPath);
+char *FormatThousands(char *out, LONG number);
+int FindExistingInstall(HWND owner);
+int CheckDestinationDir(const char *path, BOOL ask);
+int CreateDirPath(const char *path);
+
 #endif

@@ -4,6 +4,7 @@
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include <commdlg.h>
+#include "resources/resource.h"
 
 #define PICKER_FILE_CHARS 256
 // The record as the platform's version 4 file dialogs know it.

@@ -5,6 +5,7 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
+#include "resources/resource.h"
 
 #define LICENSE_BLOCK_BYTES 16380
 
@@ -74,10 +75,7 @@ INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             PostSetupCommand(CMD_WINDOWS_CHECK);
             return TRUE;
         case IDCANCEL:
-            if (ConfirmCancel(dialog)) {
-                DestroyWindow(dialog);
-                AbortSetup();
-            }
+            CancelFromDialog(dialog);
             return TRUE;
         }
         break;

@@ -1,7 +1,9 @@
 #include "dialogs/dialogs.h"
 
 #include "archive/setup_context.h"
+#include "driver/commands.h"
 #include "driver/window_routines.h"
+#include "install/install.h"
 #include "probe/probe_reply.h"
 #include "resources/resource.h"
 
@@ -20,11 +22,52 @@ static void ShowLocationTexts(HWND dialog)
     SetFocus(directory);
 }
 
-static BOOL OnLocationButton(WORD id)
+// Next: the typed directory is checked by name and by free space; the dialog
+// stays as it is when either check fails. Otherwise it becomes appDir and the
+// copy begins.
+static void AcceptDirectory(HWND dialog)
 {
+    char text[PATH_CHARS];
+    GetDlgItemTextA(dialog, IDC_LOC_DIR, text, PATH_CHARS);
+    if (!ValidateDirName(dialog, text) || !CheckDiskSpace(dialog, text))
+        return;
+    lstrcpynA(ctx.appDir, text, PATH_CHARS);
+    DestroyWindow(dialog);
+    BeginCopy();
+    if (!ctx.aborting)
+        CenterAndShow(ctx.currentDialog);
+}
+
+static void BrowseIntoField(HWND dialog)
+{
+    char text[PATH_CHARS];
+    GetDlgItemTextA(dialog, IDC_LOC_DIR, text, PATH_CHARS);
+    if (BrowseForDirectory(dialog, text))
+        SetDlgItemTextA(dialog, IDC_LOC_DIR, text);
+}
+
+// Next, Back and Browse belong to the location dialog alone: on the splash box,
+// which has no directory field, Enter does nothing.
+static BOOL OnLocationButton(HWND dialog, WORD id)
+{
+    BOOL isLocationDialog = GetDlgItem(dialog, IDC_LOC_DIR) != NULL;
     switch (id) {
     case IDCANCEL:
         CancelFromDialog(ctx.currentDialog);
+        return TRUE;
+    case IDOK:
+        if (isLocationDialog)
+            AcceptDirectory(dialog);
+        return TRUE;
+    case IDC_BACK:
+        if (isLocationDialog) {
+            DestroyWindow(dialog);
+            PostSetupCommand(CMD_WINDOWS_CHECK);
+        }
+        return TRUE;
+    case IDC_BROWSE:
+        if (isLocationDialog)
+            BrowseIntoField(dialog);
         return TRUE;
     }
     return FALSE;
@@ -41,7 +84,7 @@ INT_PTR CALLBACK LocationDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         ctx.probeReply = (DWORD)lParam;
         return TRUE;
     case WM_COMMAND:
-        return OnLocationButton(LOWORD(wParam));
+        return OnLocationButton(dialog, LOWORD(wParam));
     }
     return FALSE;
 }

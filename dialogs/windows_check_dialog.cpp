@@ -4,6 +4,7 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
+#include "resources/resource.h"
 
 #define WINDOWS_CLASS_NT351 3
 
@@ -41,10 +42,7 @@ INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam
             PostSetupCommand(CMD_LOCATION);
             return TRUE;
         case IDCANCEL:
-            if (ConfirmCancel(ctx.currentDialog)) {
-                DestroyWindow(ctx.currentDialog);
-                AbortSetup();
-            }
+            CancelFromDialog(ctx.currentDialog);
             return TRUE;
         }
         break;

@@ -6,6 +6,7 @@
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
 #include "driver/window_routines.h"
+#include "resources/resource.h"
 #include "install/install.h"
 #include "install/install_result.h"
 
