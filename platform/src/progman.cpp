@@ -392,20 +392,18 @@ bool Execute(const Command &c) {
     return false;
 }
 
-// Runs the commands in order; the first that fails ends the execute as not
-// processed, and the ones before it stay done.
+// Runs the commands in order, keeping the state file up to date after each; the
+// first that fails ends the execute as not processed, and the ones before it stay
+// done.
 bool ExecuteText(const std::string &text) {
     std::vector<Command> commands;
     if (!ParseCommands(text, commands)) return false;
-    bool ok = true;
     for (const Command &c : commands) {
-        if (!Execute(c)) {
-            ok = false;
-            break;
-        }
+        bool done = Execute(c);
+        SaveState();
+        if (!done) return false;
     }
-    SaveState();
-    return ok;
+    return true;
 }
 
 std::string GroupsReply() {
