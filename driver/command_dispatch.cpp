@@ -23,6 +23,15 @@ BOOL DispatchSetupCommand(WPARAM command)
     case CMD_QUIT:
         OnQuitCommand();
         return TRUE;
+    case CMD_GROUP:
+        OnGroupCommand();
+        return TRUE;
+    case CMD_NEXT_ITEM:
+        OnNextItemCommand();
+        return TRUE;
+    case CMD_FINISH:
+        OnFinishCommand();
+        return TRUE;
     }
     return FALSE;
 }

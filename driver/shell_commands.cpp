@@ -1,0 +1,69 @@
+// The end of the install sequence: the group dialog, one program item per
+// CMD_NEXT_ITEM, and the completion message with its README offer.
+#include "driver/commands.h"
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+#include "dialogs/dialogs.h"
+#include "driver/window_routines.h"
+#include "install/install.h"
+#include "shell/shell.h"
+
+#include <shellapi.h>
+
+#define FINISH_TEXT_CHARS (PRODUCT_NAME_CHARS + 96)
+#define ITEM_FAILURE_TEXT_CHARS (GROUP_NAME_CHARS + 96)
+
+void OnGroupCommand(void)
+{
+    HWND dialog = OpenWizardDialog("MYGRPSEL", GroupDialogProc);
+    if (dialog)
+        CenterAndShow(dialog);
+}
+
+static void ReportItemFailure(void)
+{
+    char text[ITEM_FAILURE_TEXT_CHARS];
+    wsprintfA(text, "Problem creating, opening, or adding to\nWindows %s %s\nAll files are otherwise installed",
+              ctx.windowsClass >= 4 ? "folder" : "group", ctx.groupName);
+    MessageBoxA(ctx.mainWindow, text, "Setup Error", MB_ICONSTOP | MB_OK);
+}
+
+void OnNextItemCommand(void)
+{
+    if (!ctx.skipProgramItems && ctx.ddeInstance) {
+        ctx.currentItem++;
+        if (ctx.currentItem < ctx.itemCount) {
+            if (ctx.items[ctx.currentItem].itemTitle[0] == 0 || !IsItemInChosenPackage(ctx.currentItem)) {
+                PostSetupCommand(CMD_NEXT_ITEM);
+                return;
+            }
+            if (AddProgramItem(ctx.groupName, ctx.currentItem)) {
+                PostSetupCommand(CMD_NEXT_ITEM);
+                return;
+            }
+            ReportItemFailure();
+            EndRunAfterShellFailure();
+            return;
+        }
+    }
+    AddProgramItem(NULL, 0);
+    PostSetupCommand(CMD_FINISH);
+}
+
+// The README is offered whether or not it belonged to the chosen package.
+void OnFinishCommand(void)
+{
+    char text[FINISH_TEXT_CHARS];
+    wsprintfA(text, "%s successfully installed.", ctx.productName);
+    if (ctx.readmeIndex >= 0) {
+        lstrcatA(text, "\n\nWould you like to view\nthe README file at this time?");
+        if (MessageBoxA(ctx.mainWindow, text, "Setup Completed", MB_ICONQUESTION | MB_YESNO) == IDYES) {
+            char path[PATH_CHARS];
+            if (ItemTargetPath(path, ctx.readmeIndex))
+                ShellExecuteA(ctx.mainWindow, NULL, path, NULL, NULL, SW_SHOWMAXIMIZED);
+        }
+    } else {
+        MessageBoxA(ctx.mainWindow, text, "Setup Completed", MB_ICONINFORMATION | MB_OK);
+    }
+    PostSetupCommand(CMD_QUIT);
+}
