@@ -1,0 +1,375 @@
+// The archive format shared by setup's reader and mksetup: the scrambling, and
+// the authentication steps run over a file in memory whose reads are counted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "archive/format.h"
+#include "tests/archive/setup_fixture.h"
+
+namespace {
+
+// A file in memory as an ArchiveSource; it records the size asked of every read.
+struct MemoryFile {
+    std::string bytes;
+    size_t position = 0;
+    std::vector<uint32_t> reads;
+};
+
+int32_t SeekMemory(void *file, int32_t offset, int origin)
+{
+    MemoryFile *memory = (MemoryFile *)file;
+    int64_t target = (origin == 2 ? (int64_t)memory->bytes.size() : 0) + offset;
+    if (target < 0)
+        return -1;
+    memory->position = (size_t)target;
+    return (int32_t)target;
+}
+
+int32_t ReadMemory(void *file, void *buffer, uint32_t count)
+{
+    MemoryFile *memory = (MemoryFile *)file;
+    memory->reads.push_back(count);
+    size_t available = memory->position < memory->bytes.size() ? memory->bytes.size() - memory->position : 0;
+    size_t got = count < available ? count : available;
+    std::memcpy(buffer, memory->bytes.data() + memory->position, got);
+    memory->position += got;
+    return (int32_t)got;
+}
+
+struct Authentication {
+    int check;
+    ArchiveContents contents;
+    std::vector<uint32_t> reads;
+};
+
+Authentication Authenticate(const std::string &bytes)
+{
+    MemoryFile memory;
+    memory.bytes = bytes;
+    ArchiveSource source = { &memory, SeekMemory, ReadMemory };
+    std::vector<unsigned char> buffer(WORK_CHUNK);
+    Authentication result;
+    result.check = AuthenticateArchive(&source, buffer.data(), &result.contents);
+    result.reads = memory.reads;
+    return result;
+}
+
+const char Header[] =
+    "[Setup]\nProductName = Format Test\nGroupName = Tests\nIniFile = FORMAT.INI\nDefaultDir = C:\\FORMAT\n";
+
+// Three entries and a sound, so that every region of the layout is present.
+std::string BuildThreeEntrySetup(std::string *dir)
+{
+    *dir = fixture::NewDirectory("format");
+    fixture::WriteFile(*dir + "/a.txt", "first entry\n");
+    fixture::WriteFile(*dir + "/b.dll", fixture::NoiseBytes(3000, 1));
+    fixture::WriteFile(*dir + "/c.txt", std::string(5000, 'c'));
+    fixture::WriteFile(*dir + "/start.wav", "RIFF....WAVE");
+    std::string manifest = std::string(Header) + "Sound = start.wav\n[Files]\n"
+        "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+        "b.dll, system, 32, file, , 1996-05-17 14:30:00\n"
+        "c.txt, windows, 16, license, , 1996-05-17 14:30:00\n";
+    std::string error;
+    std::string path = fixture::BuildSetup(*dir, manifest, "MZ program image", "probe image", &error);
+    EXPECT_EQ(error, "");
+    return fixture::ReadFile(path);
+}
+
+// A setup file of exactly `length` bytes: no entries, no sound, and a program
+// image that fills the rest.
+std::string SetupOfLength(uint32_t length)
+{
+    std::string dir = fixture::NewDirectory("length");
+    std::string error;
+    std::string program = fixture::NoiseBytes(length - HEADER_SIZE - TRAILER_SIZE, 7);
+    std::string path = fixture::BuildSetup(dir, std::string(Header) + "[Files]\n", program, "", &error);
+    EXPECT_EQ(error, "");
+    return fixture::ReadFile(path);
+}
+
+TEST(Scrambling, SwapsNeighbouringBitsAndUndoesItself)
+{
+    EXPECT_EQ(SwapBitPairs(0x01u), 0x02u);
+    EXPECT_EQ(SwapBitPairs(0x02u), 0x01u);
+    EXPECT_EQ(SwapBitPairs(0xA5u), 0x5Au);
+    EXPECT_EQ(SwapBitPairs(0x80000000u), 0x40000000u);
+    EXPECT_EQ(SwapBitPairs(0x12345678u), 0x2138A9B4u);
+    for (uint32_t word : { 0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x80000001u }) {
+        EXPECT_EQ(UnscrambleWord(ScrambleWord(word)), word);
+        EXPECT_EQ(UnscrambleWord(word), SwapBitPairs(word ^ TrailerMask));
+    }
+}
+
+TEST(Scrambling, KeyStreamWrapsAfterItsLastByte)
+{
+    KeyStream keys;
+    ResetKeyStream(&keys);
+    std::vector<unsigned char> stored(KEY_SEQUENCE_LENGTH + 2, 0);
+    ScrambleBytes(&keys, stored.data(), (uint32_t)stored.size());
+    EXPECT_EQ(stored[0], KeySequence[0]);
+    EXPECT_EQ(stored[KEY_SEQUENCE_LENGTH - 1], KeySequence[KEY_SEQUENCE_LENGTH - 1]);
+    EXPECT_EQ(stored[KEY_SEQUENCE_LENGTH], KeySequence[0]);
+    EXPECT_EQ(stored[KEY_SEQUENCE_LENGTH + 1], KeySequence[1]);
+
+    ResetKeyStream(&keys);
+    for (unsigned b = 0; b < 256; b++)
+        EXPECT_EQ(UnscrambleByte(&keys, (unsigned char)b), (unsigned char)SwapBitPairs(b ^ KeySequence[b]));
+    ResetKeyStream(&keys);
+    std::vector<unsigned char> text(stored.size());
+    for (size_t i = 0; i < text.size(); i++)
+        text[i] = (unsigned char)(i * 7);
+    std::vector<unsigned char> copy = text;
+    ScrambleBytes(&keys, copy.data(), (uint32_t)copy.size());
+    ResetKeyStream(&keys);
+    UnscrambleBytes(&keys, copy.data(), (uint32_t)copy.size());
+    EXPECT_EQ(copy, text);
+}
+
+TEST(Authentication, LoadsTheHeaderTableAndBlockOffsets)
+{
+    std::string dir;
+    std::string bytes = BuildThreeEntrySetup(&dir);
+    Authentication result = Authenticate(bytes);
+    ASSERT_EQ(result.check, ARCHIVE_AUTHENTIC);
+    const ArchiveContents &contents = result.contents;
+    EXPECT_STREQ(contents.header.productName, "Format Test");
+    EXPECT_STREQ(contents.header.iniFileName, "FORMAT.INI");
+    EXPECT_STREQ(contents.header.defaultAppDir, "C:\\FORMAT");
+    EXPECT_EQ(contents.header.entryCount, 3);
+    EXPECT_EQ(contents.probeOffset, 16u);
+    EXPECT_EQ(contents.probeSize, 11u);
+    EXPECT_EQ(contents.trailer.headerOffset, 27u);
+    EXPECT_EQ(contents.soundOffset, 27u + HEADER_SIZE + 3 * ENTRY_SIZE);
+    EXPECT_EQ(contents.header.soundSize, 12u);
+    EXPECT_EQ(bytes.substr(contents.soundOffset, 12), "RIFF....WAVE");
+    EXPECT_STREQ(contents.entries[0].fileName, "A.TXT");
+    EXPECT_STREQ(contents.entries[0].itemTitle, "Read Me");
+    EXPECT_EQ(contents.entries[0].role, 1);
+    EXPECT_EQ(contents.entries[1].destination, 1);
+    EXPECT_EQ(contents.entries[1].package, 2);
+    EXPECT_EQ(contents.entries[1].size, 3000);
+    EXPECT_EQ(contents.entries[1].crc, fixture::Crc(fixture::NoiseBytes(3000, 1)));
+    EXPECT_EQ(contents.entries[2].destination, 0);
+    EXPECT_EQ(contents.entries[2].dosDate, (16 << 9) | (5 << 5) | 17);
+    EXPECT_EQ(contents.entries[2].dosTime, (14 << 11) | (30 << 5));
+    EXPECT_EQ(contents.trailer.fileLength, bytes.size());
+}
+
+TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused)
+{
+    std::string dir;
+    std::string bytes = BuildThreeEntrySetup(&dir);
+    ArchiveContents contents = Authenticate(bytes).contents;
+    struct Place {
+        const char *region;
+        size_t offset;
+    } places[] = {
+        { "program image", 0 },
+        { "program image end", contents.probeOffset - 1 },
+        { "probe image", contents.probeOffset + 3 },
+        { "header", contents.trailer.headerOffset + 5 },
+        { "entry count", contents.trailer.headerOffset + HEADER_ENTRY_COUNT },
+        { "entry table", contents.trailer.headerOffset + HEADER_SIZE + 1 },
+        { "sound", contents.soundOffset },
+        { "first stream", contents.soundOffset + 12 },
+        { "last byte before the trailer", bytes.size() - TRAILER_SIZE - 1 },
+    };
+    for (const Place &place : places) {
+        for (unsigned char flip : { 0x01, 0x80, 0xFF }) {
+            std::string changed = bytes;
+            changed[place.offset] = (char)(changed[place.offset] ^ flip);
+            EXPECT_EQ(Authenticate(changed).check, ARCHIVE_CORRUPT) << place.region << " ^ " << (int)flip;
+        }
+    }
+}
+
+TEST(Authentication, AFileThatDoesNotEndAtItsTrailerIsRefused)
+{
+    std::string dir;
+    std::string bytes = BuildThreeEntrySetup(&dir);
+    struct Case {
+        const char *what;
+        std::string file;
+        int check;
+    } cases[] = {
+        { "one byte appended", bytes + "x", ARCHIVE_CORRUPT },
+        { "a copy of the trailer appended", bytes + bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT },
+        { "a kilobyte appended", bytes + std::string(1024, 0), ARCHIVE_CORRUPT },
+        { "last byte cut off", bytes.substr(0, bytes.size() - 1), ARCHIVE_CORRUPT },
+        { "16 bytes of the trailer alone", bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT },
+        { "15 bytes", bytes.substr(0, 15), ARCHIVE_UNREADABLE },
+        { "empty file", "", ARCHIVE_UNREADABLE },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Authenticate(c.file).check, c.check) << c.what;
+}
+
+// The CRC pass reads exactly fileLength - 16 bytes in pieces of at most
+// WORK_CHUNK; the 17-byte read after it proves that the file ends at the trailer.
+TEST(Authentication, CrcPassReadsExactlyUpToTheTrailer)
+{
+    struct Case {
+        uint32_t length;
+        std::vector<uint32_t> crcReads;
+    } cases[] = {
+        { WORK_CHUNK + 10, { WORK_CHUNK - 6 } },
+        { WORK_CHUNK + 16, { WORK_CHUNK } },
+        { WORK_CHUNK + 17, { WORK_CHUNK, 1 } },
+        { 2 * WORK_CHUNK + 20, { WORK_CHUNK, WORK_CHUNK, 4 } },
+    };
+    for (const Case &c : cases) {
+        std::string bytes = SetupOfLength(c.length);
+        ASSERT_EQ(bytes.size(), c.length);
+        Authentication result = Authenticate(bytes);
+        EXPECT_EQ(result.check, ARCHIVE_AUTHENTIC) << c.length;
+        std::vector<uint32_t> expected = { TRAILER_SIZE };
+        expected.insert(expected.end(), c.crcReads.begin(), c.crcReads.end());
+        expected.push_back(TRAILER_SIZE + 1);
+        expected.push_back(HEADER_SIZE);
+        expected.push_back(0);  // the empty table
+        EXPECT_EQ(result.reads, expected) << c.length;
+    }
+}
+
+// Crafted archives: the header and table are changed, scrambled again and the
+// CRC fixed, so that only the reader's checks after the CRC can refuse them.
+class CraftedArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string dir = fixture::NewDirectory("crafted");
+        std::string manifest = std::string(Header) + "[Files]\n";
+        for (int i = 0; i < MAX_ENTRIES; i++) {
+            fixture::WriteFile(dir + "/F" + std::to_string(i) + ".TXT", "entry " + std::to_string(i) + "\n");
+            manifest += "F" + std::to_string(i) + ".TXT, app, common, file, \"Title " + std::to_string(i)
+                + "\", 1996-05-17 14:30:00\n";
+        }
+        std::string error;
+        std::string path = fixture::BuildSetup(dir, manifest, "MZ", "PROBE", &error);
+        ASSERT_EQ(error, "");
+        archive = fixture::Decode(fixture::ReadFile(path));
+        ASSERT_EQ(archive.entries.size(), (size_t)MAX_ENTRIES);
+    }
+    int Check(const std::function<void(fixture::Archive &)> &change)
+    {
+        fixture::Archive crafted = archive;
+        change(crafted);
+        return Authenticate(fixture::Encode(crafted)).check;
+    }
+    static void SetText(char *field, size_t width, const std::string &text)
+    {
+        std::memset(field, 0, width);
+        std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
+    }
+    fixture::Archive archive;
+};
+
+TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24)
+{
+    struct Case {
+        int32_t count;
+        int check;
+    } cases[] = { { 0, ARCHIVE_AUTHENTIC }, { 1, ARCHIVE_AUTHENTIC }, { 24, ARCHIVE_AUTHENTIC },
+                  { 25, ARCHIVE_CORRUPT }, { -1, ARCHIVE_CORRUPT }, { INT32_MIN, ARCHIVE_CORRUPT } };
+    for (const Case &c : cases) {
+        // The table keeps its 24 records, so a count of 25 still finds bytes to read.
+        EXPECT_EQ(Check([&](fixture::Archive &a) { a.header.entryCount = c.count; }), c.check) << c.count;
+    }
+    fixture::Archive empty = archive;
+    empty.header.entryCount = 0;
+    empty.entries.clear();
+    Authentication result = Authenticate(fixture::Encode(empty));
+    ASSERT_EQ(result.check, ARCHIVE_AUTHENTIC);
+    EXPECT_EQ(result.contents.soundOffset, archive.trailer.headerOffset + HEADER_SIZE);
+}
+
+TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled)
+{
+    Authentication result = Authenticate(fixture::Encode(archive, true));
+    bool garbled = result.check != ARCHIVE_AUTHENTIC;
+    for (int i = 0; !garbled && i < MAX_ENTRIES; i++)
+        garbled = std::memcmp(&result.contents.entries[i], &archive.entries[i], sizeof(ArchiveEntry)) != 0;
+    EXPECT_TRUE(garbled);
+    EXPECT_EQ(Authenticate(fixture::Encode(archive, false)).check, ARCHIVE_AUTHENTIC);
+}
+
+// Texts and kinds that the install plan cannot hold, or names that would make a
+// path outside the target directory, are refused after the CRC has matched.
+TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold)
+{
+    auto name = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.entries[3].fileName, ENTRY_FILE_NAME_WIDTH, text); };
+    };
+    auto title = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.entries[5].itemTitle, ENTRY_ITEM_TITLE_WIDTH, text); };
+    };
+    auto ini = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.header.iniFileName, HEADER_NAME_WIDTH, text); };
+    };
+    struct Case {
+        const char *what;
+        std::function<void(fixture::Archive &)> change;
+        int check;
+    } cases[] = {
+        { "package 2", [](fixture::Archive &a) { a.entries[0].package = 2; }, ARCHIVE_AUTHENTIC },
+        { "package 3", [](fixture::Archive &a) { a.entries[0].package = 3; }, ARCHIVE_CORRUPT },
+        { "package -1", [](fixture::Archive &a) { a.entries[23].package = -1; }, ARCHIVE_CORRUPT },
+        { "destination 7 (the install step rejects it)", [](fixture::Archive &a) { a.entries[0].destination = 7; },
+          ARCHIVE_AUTHENTIC },
+        { "name of 13 characters", name("ABCDEFGHIJKLM"), ARCHIVE_AUTHENTIC },
+        { "name of 14 characters", name("ABCDEFGHIJKLMN"), ARCHIVE_CORRUPT },
+        { "name without its zero", name(std::string(ENTRY_FILE_NAME_WIDTH, 'A')), ARCHIVE_CORRUPT },
+        { "empty name", name(""), ARCHIVE_CORRUPT },
+        { "name with a backslash", name("..\\WIN.INI"), ARCHIVE_CORRUPT },
+        { "name with a slash", name("SUB/X.DLL"), ARCHIVE_CORRUPT },
+        { "name with a drive colon", name("C:X.DLL"), ARCHIVE_CORRUPT },
+        { "name ..", name(".."), ARCHIVE_CORRUPT },
+        { "name with ..", name("A..B"), ARCHIVE_CORRUPT },
+        { "name .", name("."), ARCHIVE_CORRUPT },
+        { "name with a quote", name("A\"B.TXT"), ARCHIVE_CORRUPT },
+        { "name with a bracket", name("A]B.TXT"), ARCHIVE_CORRUPT },
+        { "name with a control character", name("A\tB.TXT"), ARCHIVE_CORRUPT },
+        { "name with one dot", name("A.B"), ARCHIVE_AUTHENTIC },
+        { "title of 31 characters", title(std::string(31, 't')), ARCHIVE_AUTHENTIC },
+        { "title without its zero", title(std::string(ENTRY_ITEM_TITLE_WIDTH, 't')), ARCHIVE_CORRUPT },
+        { "title with a double quote", title("Say \"hi\""), ARCHIVE_CORRUPT },
+        { "title with [", title("Tool [beta"), ARCHIVE_CORRUPT },
+        { "title with ]", title("Tool beta]"), ARCHIVE_CORRUPT },
+        { "empty title", title(""), ARCHIVE_AUTHENTIC },
+        { "INI name of 31 characters", ini(std::string(31, 'I')), ARCHIVE_AUTHENTIC },
+        { "INI name of 32 characters", ini(std::string(32, 'I')), ARCHIVE_CORRUPT },
+        { "product name without its zero",
+          [](fixture::Archive &a) { SetText(a.header.productName, HEADER_NAME_WIDTH, std::string(40, 'P')); },
+          ARCHIVE_AUTHENTIC },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Check(c.change), c.check) << c.what;
+}
+
+// The trailer is not covered by the CRC: its offsets are checked by the seeks
+// and reads that use them.
+TEST_F(CraftedArchive, TrailerOffsetsOutsideTheFileAreRefused)
+{
+    std::string bytes = fixture::Encode(archive);
+    struct Case {
+        const char *what;
+        uint32_t probeOffset;
+        uint32_t headerOffset;
+    } cases[] = {
+        { "header beyond the end", archive.trailer.probeOffset, (uint32_t)bytes.size() + 100 },
+        { "header in the trailer", archive.trailer.probeOffset, (uint32_t)bytes.size() - 8 },
+        { "probe offset not seekable", 0x80000000u, archive.trailer.headerOffset },
+    };
+    for (const Case &c : cases) {
+        ArchiveTrailer trailer = archive.trailer;
+        trailer.probeOffset = c.probeOffset;
+        trailer.headerOffset = c.headerOffset;
+        std::string crafted = bytes;
+        EncodeTrailer(&trailer, (unsigned char *)&crafted[crafted.size() - TRAILER_SIZE]);
+        EXPECT_EQ(Authenticate(crafted).check, ARCHIVE_CORRUPT) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Writes a setup file: the program image, the probe image (raw), the scrambled
+// header and entry table, the sound block (raw), one zlib stream per entry, and
+// the scrambled trailer with the CRC-32 of everything before it. The table is
+// written last, once the streams' sizes are known, and its CRC is combined with
+// those of the parts around it, so the file is written in one pass.
+#include <cstring>
+#include <zlib.h>
+
+#include "archive/format.h"
+#include "tools/mksetup/mksetup.h"
+
+namespace mksetup {
+
+namespace {
+
+// The reader seeks with signed 32-bit offsets.
+const uint64_t LargestSetupFile = 0x7FFFFFFF;
+const size_t IoChunk = 65536;
+
+struct Output {
+    std::FILE *file = nullptr;
+    uint64_t length = 0;        // bytes written so far
+    uLong crc = 0;              // CRC-32 of the bytes since the last Restart
+    uint64_t crcLength = 0;
+
+    bool Write(const void *bytes, size_t count)
+    {
+        if (count == 0)
+            return true;
+        if (std::fwrite(bytes, 1, count, file) != count)
+            return false;
+        crc = crc32(crc, (const Bytef *)bytes, (uInt)count);
+        length += count;
+        crcLength += count;
+        return true;
+    }
+    void Restart()
+    {
+        crc = crc32(0L, Z_NULL, 0);
+        crcLength = 0;
+    }
+};
+
+enum CopyResult { COPIED, READ_FAILED, WRITE_FAILED };
+
+CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copied)
+{
+    std::FILE *input = std::fopen(path.c_str(), "rb");
+    if (input == nullptr)
+        return READ_FAILED;
+    std::vector<unsigned char> buffer(IoChunk);
+    *copied = 0;
+    CopyResult result = COPIED;
+    size_t got;
+    while (result == COPIED && (got = std::fread(buffer.data(), 1, buffer.size(), input)) > 0) {
+        if (!output->Write(buffer.data(), got))
+            result = WRITE_FAILED;
+        *copied += got;
+    }
+    if (result == COPIED && std::ferror(input))
+        result = READ_FAILED;
+    std::fclose(input);
+    return result;
+}
+
+// Deflates one source at level 9 with the default 32 KB window into the output
+// and fills the entry's size, compressed size and CRC-32.
+CopyResult DeflateFileInto(Output *output, const std::string &path, ArchiveEntry *entry)
+{
+    std::FILE *input = std::fopen(path.c_str(), "rb");
+    if (input == nullptr)
+        return READ_FAILED;
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
+        std::fclose(input);
+        return READ_FAILED;
+    }
+    std::vector<unsigned char> in(IoChunk), out(IoChunk);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t size = 0, compressed = 0;
+    int status = Z_OK;
+    CopyResult result = COPIED;
+    while (result == COPIED && status != Z_STREAM_END) {
+        size_t got = std::fread(in.data(), 1, in.size(), input);
+        if (std::ferror(input)) {
+            result = READ_FAILED;
+            break;
+        }
+        crc = crc32(crc, in.data(), (uInt)got);
+        size += got;
+        stream.next_in = in.data();
+        stream.avail_in = (uInt)got;
+        int flush = std::feof(input) ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = (uInt)out.size();
+            status = deflate(&stream, flush);
+            size_t produced = out.size() - stream.avail_out;
+            compressed += produced;
+            if (!output->Write(out.data(), produced))
+                result = WRITE_FAILED;
+        } while (result == COPIED && stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    std::fclose(input);
+    entry->size = (int32_t)size;
+    entry->compressedSize = (uint32_t)compressed;
+    entry->crc = (uint32_t)crc;
+    return result;
+}
+
+void CopyText(char *field, size_t width, const std::string &text)
+{
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
+}
+
+ArchiveEntry TableEntry(const ManifestEntry &source)
+{
+    ArchiveEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    CopyText(entry.fileName, sizeof entry.fileName, source.fileName);
+    entry.destination = (int8_t)source.destination;
+    entry.package = (int8_t)source.package;
+    entry.role = source.role;
+    entry.dosDate = source.dosDate;
+    entry.dosTime = source.dosTime;
+    CopyText(entry.itemTitle, sizeof entry.itemTitle, source.title);
+    return entry;
+}
+
+// The header and the table, each scrambled with a key stream of its own.
+std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t soundSize,
+                                              const std::vector<ArchiveEntry> &entries)
+{
+    ArchiveHeader header;
+    std::memset(&header, 0, sizeof header);
+    CopyText(header.productName, sizeof header.productName, manifest.productName);
+    CopyText(header.groupName, sizeof header.groupName, manifest.groupName);
+    CopyText(header.iniFileName, sizeof header.iniFileName, manifest.iniFile);
+    CopyText(header.defaultAppDir, sizeof header.defaultAppDir, manifest.defaultDir);
+    header.entryCount = (int32_t)entries.size();
+    header.soundSize = soundSize;
+    std::vector<unsigned char> bytes(HEADER_SIZE + ENTRY_SIZE * entries.size());
+    EncodeHeader(&header, bytes.data());
+    for (size_t i = 0; i < entries.size(); i++)
+        EncodeEntry(&entries[i], bytes.data() + HEADER_SIZE + ENTRY_SIZE * i);
+    KeyStream keys;
+    ResetKeyStream(&keys);
+    ScrambleBytes(&keys, bytes.data(), HEADER_SIZE);
+    ResetKeyStream(&keys);
+    ScrambleBytes(&keys, bytes.data() + HEADER_SIZE, (uint32_t)(ENTRY_SIZE * entries.size()));
+    return bytes;
+}
+
+struct Build {
+    const Manifest &manifest;
+    const std::string &outputPath;
+    Output output;
+    std::string error;
+
+    bool Fail(const std::string &message)
+    {
+        error = message;
+        return false;
+    }
+    // A read problem of a file that a manifest line names is reported at that line.
+    bool Check(CopyResult result, int line, const std::string &path)
+    {
+        if (result == WRITE_FAILED)
+            return Fail(outputPath + ": cannot write the setup file");
+        if (result == READ_FAILED)
+            return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'");
+        return true;
+    }
+    bool CheckImage(CopyResult result, const std::string &path, const char *what)
+    {
+        if (result == READ_FAILED)
+            return Fail(path + ": cannot read the " + what);
+        return Check(result, 0, path);
+    }
+    bool Run(const std::string &programImage, const std::string &probeImage);
+};
+
+bool Build::Run(const std::string &programImage, const std::string &probeImage)
+{
+    uint64_t programSize = 0, probeSize = 0, soundSize = 0;
+    output.Restart();
+    if (!CheckImage(CopyFileInto(&output, programImage, &programSize), programImage, "program image")
+        || !CheckImage(CopyFileInto(&output, probeImage, &probeSize), probeImage, "probe image"))
+        return false;
+    uLong prefixCrc = output.crc;
+    uint64_t headerOffset = output.length;
+    size_t directorySize = HEADER_SIZE + ENTRY_SIZE * manifest.entries.size();
+    std::vector<unsigned char> placeholder(directorySize, 0);
+    if (std::fwrite(placeholder.data(), 1, directorySize, output.file) != directorySize)
+        return Check(WRITE_FAILED, 0, outputPath);
+    output.length += directorySize;
+    output.Restart();
+    if (!manifest.sound.empty()
+        && !Check(CopyFileInto(&output, manifest.sound, &soundSize), manifest.soundLine, manifest.sound))
+        return false;
+    std::vector<ArchiveEntry> entries;
+    for (const ManifestEntry &source : manifest.entries) {
+        entries.push_back(TableEntry(source));
+        if (!Check(DeflateFileInto(&output, source.source, &entries.back()), source.line, source.source))
+            return false;
+        if (output.length + TRAILER_SIZE > LargestSetupFile)
+            return Fail(manifest.path + ":" + std::to_string(source.line)
+                        + ": the setup file would be larger than 2 GiB");
+    }
+    std::vector<unsigned char> directory = ScrambledDirectory(manifest, (uint32_t)soundSize, entries);
+    uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
+    uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
+                                  (z_off_t)output.crcLength);
+    ArchiveTrailer trailer = { (uint32_t)programSize, (uint32_t)headerOffset,
+                               (uint32_t)(output.length + TRAILER_SIZE), (uint32_t)fileCrc };
+    unsigned char stored[TRAILER_SIZE];
+    EncodeTrailer(&trailer, stored);
+    if (std::fwrite(stored, 1, TRAILER_SIZE, output.file) != TRAILER_SIZE
+        || std::fseek(output.file, (long)headerOffset, SEEK_SET) != 0
+        || std::fwrite(directory.data(), 1, directory.size(), output.file) != directory.size())
+        return Check(WRITE_FAILED, 0, outputPath);
+    return true;
+}
+
+}  // namespace
+
+bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
+                    const std::string &outputPath, std::string *error)
+{
+    Build build{ manifest, outputPath, Output(), "" };
+    build.output.file = std::fopen(outputPath.c_str(), "wb");
+    if (build.output.file == nullptr) {
+        *error = outputPath + ": cannot create the setup file";
+        return false;
+    }
+    bool good = build.Run(programImage, probeImage);
+    if (std::fclose(build.output.file) != 0 && good)
+        good = build.Check(WRITE_FAILED, 0, outputPath);
+    if (!good) {
+        std::remove(outputPath.c_str());
+        *error = build.error;
+    }
+    return good;
+}
+
+}  // namespace mksetup

@@ -1,0 +1,109 @@
+// mksetup --list: authenticates a setup file with the reader's own steps and
+// prints where its blocks lie, its header and its entry table.
+#include <cinttypes>
+
+#include "archive/format.h"
+#include "tools/mksetup/mksetup.h"
+
+namespace mksetup {
+
+namespace {
+
+int32_t SeekStdio(void *file, int32_t offset, int origin)
+{
+    if (std::fseek((std::FILE *)file, offset, origin == 2 ? SEEK_END : SEEK_SET) != 0)
+        return -1;
+    long position = std::ftell((std::FILE *)file);
+    return position < 0 || position > INT32_MAX ? -1 : (int32_t)position;
+}
+
+int32_t ReadStdio(void *file, void *buffer, uint32_t count)
+{
+    size_t got = std::fread(buffer, 1, count, (std::FILE *)file);
+    if (got < count && std::ferror((std::FILE *)file))
+        return -1;
+    return (int32_t)got;
+}
+
+// Text fields need not hold their zero: print at most their width.
+std::string FieldText(const char *field, uint32_t width)
+{
+    return std::string(field, FieldLength(field, width));
+}
+
+std::string KindName(int value, const char *const names[3])
+{
+    return value >= 0 && value <= 2 ? names[value] : std::to_string(value);
+}
+
+std::string RoleName(int32_t role)
+{
+    if (role == 1)
+        return "readme";
+    if (role == 2)
+        return "license";
+    return role == 0 ? "file" : std::to_string(role);
+}
+
+void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents)
+{
+    const ArchiveTrailer &trailer = contents.trailer;
+    const ArchiveHeader &header = contents.header;
+    std::fprintf(out, "setup file:    %s\n", path.c_str());
+    std::fprintf(out, "length:        %" PRIu32 " bytes, CRC-32 %08" PRIx32 "\n", trailer.fileLength, trailer.fileCrc);
+    std::fprintf(out, "program image: 0, %" PRIu32 " bytes\n", contents.probeOffset);
+    std::fprintf(out, "probe image:   %" PRIu32 ", %" PRIu32 " bytes\n", contents.probeOffset, contents.probeSize);
+    std::fprintf(out, "header:        %" PRIu32 "\n", trailer.headerOffset);
+    std::fprintf(out, "sound:         %" PRIu32 ", %" PRIu32 " bytes\n", contents.soundOffset, header.soundSize);
+    std::fprintf(out, "product name:  %s\n", FieldText(header.productName, HEADER_NAME_WIDTH).c_str());
+    std::fprintf(out, "group name:    %s\n", FieldText(header.groupName, HEADER_NAME_WIDTH).c_str());
+    std::fprintf(out, "INI file:      %s\n", FieldText(header.iniFileName, HEADER_NAME_WIDTH).c_str());
+    std::fprintf(out, "default dir:   %s\n", FieldText(header.defaultAppDir, HEADER_DIR_WIDTH).c_str());
+    std::fprintf(out, "entries:       %" PRId32 "\n", header.entryCount);
+}
+
+void PrintTable(std::FILE *out, const ArchiveContents &contents)
+{
+    static const char *const destinations[3] = { "windows", "system", "app" };
+    static const char *const packages[3] = { "common", "16", "32" };
+    if (contents.header.entryCount == 0)
+        return;
+    std::fprintf(out, "\n%-2s  %-12s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", "#", "name", "dest",
+                 "package", "role", "size", "compressed", "crc", "date/time", "title");
+    for (int32_t i = 0; i < contents.header.entryCount; i++) {
+        const ArchiveEntry &entry = contents.entries[i];
+        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32
+                          "  %04d-%02d-%02d %02d:%02d:%02d  %s\n",
+                     (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(),
+                     KindName(entry.destination, destinations).c_str(), KindName(entry.package, packages).c_str(),
+                     RoleName(entry.role).c_str(), entry.size, entry.compressedSize, entry.crc,
+                     (entry.dosDate >> 9) + 1980, (entry.dosDate >> 5) & 15, entry.dosDate & 31, entry.dosTime >> 11,
+                     (entry.dosTime >> 5) & 63, (entry.dosTime & 31) * 2,
+                     FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH).c_str());
+    }
+}
+
+}  // namespace
+
+bool ListSetupFile(const std::string &path, std::FILE *out, std::string *error)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = ArchiveCheckText(ARCHIVE_UNREADABLE);
+        return false;
+    }
+    std::vector<unsigned char> buffer(WORK_CHUNK);
+    ArchiveContents contents;
+    ArchiveSource source = { file, SeekStdio, ReadStdio };
+    int check = AuthenticateArchive(&source, buffer.data(), &contents);
+    std::fclose(file);
+    if (check != ARCHIVE_AUTHENTIC) {
+        *error = ArchiveCheckText(check);
+        return false;
+    }
+    PrintHeader(out, path, contents);
+    PrintTable(out, contents);
+    return true;
+}
+
+}  // namespace mksetup

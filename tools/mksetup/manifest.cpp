@@ -1,0 +1,391 @@
+// The manifest: an INI-style text with a [Setup] section for the archive's header
+// and a [Files] section with one line per entry (see docs/mksetup.md). Everything
+// that setup's reader would refuse or its install plan cannot hold is refused
+// here, naming the manifest line.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
+
+#include "archive/format.h"
+#include "tools/mksetup/mksetup.h"
+
+namespace mksetup {
+
+namespace {
+
+struct Problem {
+    std::string reason;
+    int line;
+};
+
+std::string Trim(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        c = (char)std::tolower((unsigned char)c);
+    return text;
+}
+
+bool IsAbsolute(const std::string &path)
+{
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+        || (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':');
+}
+
+std::string DirectoryOf(const std::string &path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string &path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Resolve(const std::string &manifestPath, const std::string &path)
+{
+    return IsAbsolute(path) ? path : DirectoryOf(manifestPath) + path;
+}
+
+// Splits a [Files] line at commas. A field that starts with a double quote runs
+// to the next one, so a quoted title may hold commas.
+bool SplitFields(const std::string &line, std::vector<std::string> *fields)
+{
+    size_t at = 0;
+    for (;;) {
+        size_t start = line.find_first_not_of(" \t", at);
+        std::string field;
+        size_t end;
+        if (start != std::string::npos && line[start] == '"') {
+            size_t close = line.find('"', start + 1);
+            if (close == std::string::npos)
+                return false;
+            field = line.substr(start + 1, close - start - 1);
+            end = line.find_first_not_of(" \t", close + 1);
+            if (end != std::string::npos && line[end] != ',')
+                return false;
+        } else {
+            end = line.find(',', at);
+            field = Trim(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        }
+        fields->push_back(field);
+        if (end == std::string::npos)
+            return true;
+        at = end + 1;
+    }
+}
+
+// A kind given by its word or its number; -1 when it is neither.
+int ParseKind(const std::string &text, const char *const words[3])
+{
+    std::string lower = Lower(text);
+    for (int value = 0; value < 3; value++) {
+        if (lower == words[value] || lower == std::string(1, (char)('0' + value)))
+            return value;
+    }
+    return -1;
+}
+
+bool ParseRole(const std::string &text, int32_t *role)
+{
+    static const char *const words[3] = { "file", "readme", "license" };
+    int kind = ParseKind(text, words);
+    if (kind >= 0) {
+        *role = kind;
+        return true;
+    }
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long long value = std::stoll(text);
+    if (value > INT32_MAX)
+        return false;
+    *role = (int32_t)value;
+    return true;
+}
+
+// Characters of a DOS 8.3 name besides letters and digits.
+bool IsDosNameChar(unsigned char c)
+{
+    return std::isupper(c) || std::isdigit(c) || std::string("!#$%&'()-@^_`{}~").find((char)c) != std::string::npos;
+}
+
+bool IsDosName(const std::string &name)
+{
+    size_t dot = name.find('.');
+    std::string stem = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (stem.empty() || stem.size() > 8 || extension.size() > 3)
+        return false;
+    if (dot != std::string::npos && extension.empty())
+        return false;
+    for (char c : stem + extension) {
+        if (!IsDosNameChar((unsigned char)c))
+            return false;
+    }
+    return true;
+}
+
+// The reason a name cannot be an entry's file name, or "" when it can.
+std::string FileNameProblem(const std::string &name)
+{
+    if (name.find_first_of("/\\") != std::string::npos)
+        return "file name '" + name + "' holds a path separator";
+    if (name.find(':') != std::string::npos)
+        return "file name '" + name + "' holds a colon";
+    if (name.find("..") != std::string::npos)
+        return "file name '" + name + "' holds '..'";
+    if (!IsDosName(name) || !EntryFileNameAcceptable(name.c_str(), (uint32_t)name.size() + 1))
+        return "file name '" + name + "' is not an 8.3 name";
+    return "";
+}
+
+std::string TitleProblem(const std::string &what, const std::string &title, size_t widest)
+{
+    if (title.size() > widest)
+        return what + " is longer than " + std::to_string(widest) + " characters";
+    if (title.find('"') != std::string::npos)
+        return what + " holds a double quote";
+    if (title.find_first_of("[]") != std::string::npos)
+        return what + " holds a square bracket";
+    return "";
+}
+
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        c = (char)std::toupper((unsigned char)c);
+    return text;
+}
+
+// Checks that a source exists as a regular file of at most 2 GiB - 1 bytes and
+// gives its modification time.
+std::string SourceProblem(const std::string &path, int64_t *modified)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return "cannot read source file '" + path + "'";
+    if ((uint64_t)status.st_size > (uint64_t)INT32_MAX)
+        return "source file '" + path + "' is larger than 2 GiB";
+    if (modified != nullptr)
+        *modified = (int64_t)status.st_mtime;
+    return "";
+}
+
+class ManifestReader {
+public:
+    explicit ManifestReader(Manifest *manifest) : manifest_(manifest) {}
+    bool ReadLine(const std::string &text, int line, Problem *problem);
+    bool Finish(Problem *problem) const;
+
+private:
+    bool SetupLine(const std::string &text, int line, Problem *problem);
+    bool FilesLine(const std::string &text, int line, Problem *problem);
+    bool EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
+                      std::string *reason);
+
+    Manifest *manifest_;
+    std::string section_;
+    int setupLine_ = 0;
+    std::vector<std::string> keysSeen_;
+};
+
+bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem)
+{
+    std::string text = Trim(raw);
+    if (text.empty() || text[0] == ';' || text[0] == '#')
+        return true;
+    if (text[0] == '[') {
+        if (text.back() != ']') {
+            *problem = { "section header without ']'", line };
+            return false;
+        }
+        section_ = Lower(Trim(text.substr(1, text.size() - 2)));
+        if (section_ == "setup")
+            setupLine_ = line;
+        if (section_ != "setup" && section_ != "files") {
+            *problem = { "unknown section " + text, line };
+            return false;
+        }
+        return true;
+    }
+    if (section_ == "setup")
+        return SetupLine(text, line, problem);
+    if (section_ == "files")
+        return FilesLine(text, line, problem);
+    *problem = { "line outside [Setup] and [Files]", line };
+    return false;
+}
+
+bool ManifestReader::SetupLine(const std::string &text, int line, Problem *problem)
+{
+    size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        *problem = { "expected KEY = VALUE", line };
+        return false;
+    }
+    std::string key = Lower(Trim(text.substr(0, equals)));
+    std::string value = Trim(text.substr(equals + 1));
+    for (const std::string &seen : keysSeen_) {
+        if (seen == key) {
+            *problem = { Trim(text.substr(0, equals)) + " is given twice", line };
+            return false;
+        }
+    }
+    keysSeen_.push_back(key);
+    std::string reason;
+    if (key == "productname") {
+        manifest_->productName = value;
+        if (value.size() > HEADER_NAME_WIDTH - 1)
+            reason = "ProductName is longer than " + std::to_string(HEADER_NAME_WIDTH - 1) + " characters";
+        if (value.empty())
+            reason = "ProductName is empty";
+    } else if (key == "groupname") {
+        manifest_->groupName = value;
+        reason = TitleProblem("GroupName", value, HEADER_NAME_WIDTH - 1);
+    } else if (key == "inifile") {
+        manifest_->iniFile = value;
+        if (value.size() > INI_FILE_NAME_MAX)
+            reason = "IniFile is longer than " + std::to_string(INI_FILE_NAME_MAX) + " characters";
+    } else if (key == "defaultdir") {
+        manifest_->defaultDir = value;
+        if (value.size() > HEADER_DIR_WIDTH - 1)
+            reason = "DefaultDir is longer than " + std::to_string(HEADER_DIR_WIDTH - 1) + " characters";
+    } else if (key == "sound") {
+        manifest_->soundLine = line;
+        if (!value.empty()) {
+            manifest_->sound = Resolve(manifest_->path, value);
+            reason = SourceProblem(manifest_->sound, nullptr);
+        }
+    } else {
+        reason = "unknown key " + Trim(text.substr(0, equals));
+    }
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    return true;
+}
+
+bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
+                                  std::string *reason)
+{
+    bool haveDate = false, haveName = false;
+    for (size_t i = 5; i < fields.size(); i++) {
+        const std::string &field = fields[i];
+        if (Lower(field.substr(0, 5)) == "name=" && !haveName) {
+            *name = Trim(field.substr(5));
+            haveName = true;
+        } else if (!haveDate && ParseDosDateTime(field, &entry->dosDate, &entry->dosTime)) {
+            haveDate = true;
+        } else {
+            *reason = "unknown or repeated field '" + field + "' (expected YYYY-MM-DD HH:MM:SS or name=NAME)";
+            return false;
+        }
+    }
+    if (!haveDate) {
+        int64_t modified = 0;
+        *reason = SourceProblem(entry->source, &modified);
+        UnixTimeToDos(modified, &entry->dosDate, &entry->dosTime);
+    } else {
+        *reason = SourceProblem(entry->source, nullptr);
+    }
+    return reason->empty();
+}
+
+bool ManifestReader::FilesLine(const std::string &text, int line, Problem *problem)
+{
+    static const char *const destinations[3] = { "windows", "system", "app" };
+    static const char *const packages[3] = { "common", "16", "32" };
+    std::vector<std::string> fields;
+    if (!SplitFields(text, &fields)) {
+        *problem = { "unbalanced double quote", line };
+        return false;
+    }
+    if (fields.size() < 5 || fields[0].empty()) {
+        *problem = { "expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]", line };
+        return false;
+    }
+    if (manifest_->entries.size() == MAX_ENTRIES) {
+        *problem = { "more than " + std::to_string(MAX_ENTRIES) + " entries", line };
+        return false;
+    }
+    ManifestEntry entry;
+    entry.line = line;
+    entry.source = Resolve(manifest_->path, fields[0]);
+    entry.destination = ParseKind(fields[1], destinations);
+    entry.package = ParseKind(fields[2], packages);
+    entry.title = fields[4];
+    std::string reason;
+    std::string name = Upper(BaseName(fields[0]));
+    if (entry.destination < 0)
+        reason = "unknown destination kind '" + fields[1] + "' (windows, system or app)";
+    else if (entry.package < 0)
+        reason = "unknown package kind '" + fields[2] + "' (common, 16 or 32)";
+    else if (!ParseRole(fields[3], &entry.role))
+        reason = "unknown role '" + fields[3] + "' (file, readme, license or a number)";
+    else
+        reason = TitleProblem("title", entry.title, ITEM_TITLE_MAX);
+    if (reason.empty() && EntryOptions(fields, &entry, &name, &reason)) {
+        entry.fileName = Upper(name);
+        reason = FileNameProblem(entry.fileName);
+    }
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    manifest_->entries.push_back(entry);
+    return true;
+}
+
+bool ManifestReader::Finish(Problem *problem) const
+{
+    if (manifest_->productName.empty()) {
+        *problem = { "[Setup] has no ProductName", setupLine_ };
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error)
+{
+    *manifest = Manifest();
+    manifest->path = path;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot read the manifest";
+        return false;
+    }
+    ManifestReader reader(manifest);
+    Problem problem;
+    std::string text;
+    int line = 0;
+    bool good = true;
+    while (good && std::getline(file, text)) {
+        line++;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        good = reader.ReadLine(text, line, &problem);
+    }
+    if (good)
+        good = reader.Finish(&problem);
+    if (!good) {
+        *error = problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
+                                  : path + ": " + problem.reason;
+    }
+    return good;
+}
+
+}  // namespace mksetup

@@ -1,0 +1,59 @@
+// mksetup: builds a setup file (setup's program image with the archive appended)
+// from a manifest, and lists a setup file after authenticating it exactly as
+// setup's reader does. Portable C++ with no platform call.
+#ifndef MKSETUP_MKSETUP_H
+#define MKSETUP_MKSETUP_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace mksetup {
+
+struct ManifestEntry {
+    std::string source;    // path of the source file, resolved against the manifest
+    std::string fileName;  // the entry's 8.3 name, upper case
+    int destination = 2;   // 0 Windows, 1 System, 2 application directory
+    int package = 0;       // 0 common, 1 16-bit only, 2 32-bit only
+    int32_t role = 0;      // 1 README, 2 license, else an ordinary file
+    std::string title;
+    uint16_t dosDate = 0;
+    uint16_t dosTime = 0;
+    int line = 0;          // the manifest line of the entry
+};
+
+struct Manifest {
+    std::string path;
+    std::string productName;
+    std::string groupName;
+    std::string iniFile;
+    std::string defaultDir;
+    std::string sound;     // resolved path of the WAV file, empty for none
+    int soundLine = 0;
+    std::vector<ManifestEntry> entries;
+};
+
+// Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
+// (or "MANIFEST: reason" when no line is to blame).
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+
+// Writes program image, probe image, header, entry table, sound and entry streams
+// and the trailer to output. A failed build leaves no output file.
+bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
+                    const std::string &output, std::string *error);
+
+// Authenticates path and prints its layout, header and entry table to out. On a
+// damaged file *error is the reader's own message.
+bool ListSetupFile(const std::string &path, std::FILE *out, std::string *error);
+
+// A UTC time in seconds since 1970 as an MS-DOS date and time (2-second steps),
+// clamped to the range the DOS form can hold (1980 to 2107).
+void UnixTimeToDos(int64_t seconds, uint16_t *dosDate, uint16_t *dosTime);
+// "YYYY-MM-DD HH:MM:SS" as a DOS date and time; false when it is not a valid
+// time between 1980 and 2107. Odd seconds are rounded down.
+bool ParseDosDateTime(const std::string &text, uint16_t *dosDate, uint16_t *dosTime);
+
+}  // namespace mksetup
+
+#endif
