@@ -23,6 +23,18 @@ BOOL DispatchSetupCommand(WPARAM command)
     case CMD_QUIT:
         OnQuitCommand();
         return TRUE;
+    case CMD_LICENSE:
+        OnLicenseCommand();
+        return TRUE;
+    case CMD_WINDOWS_CHECK:
+        OnWindowsCheckCommand();
+        return TRUE;
+    case CMD_LOCATION:
+        OnLocationCommand();
+        return TRUE;
+    case CMD_NEXT_FILE:
+        OnNextFileCommand();
+        return TRUE;
     case CMD_GROUP:
         OnGroupCommand();
         return TRUE;
