@@ -1,0 +1,308 @@
+// The kernel's files: OpenFile and its error codes, sharing, the 16-bit file
+// calls, faults, moves, deletes, directories, times, temporary names, disk space.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include "w32test.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox = w32test::NewSandbox("files");
+        Load("");
+    }
+    void TearDown() override { w32test::ResetDesktop(); }
+    void Load(const std::string &more) {
+        w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP\\SETUP.EXE\ntemp = C:\\TEMP\n" + more, sandbox);
+    }
+    std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
+    void Put(const std::string &relative, const std::string &content) { w32test::WriteHostFile(Host(relative), content); }
+    std::string sandbox;
+};
+
+TEST_F(Files, OpenFileReportsThePlatformsErrorCodes) {
+    Put("APP/README.TXT", "hello");
+    Put("APP/LOCKED.DAT", "x");
+    chmod(Host("APP/LOCKED.DAT").c_str(), 0444);
+    const struct {
+        const char *path;
+        UINT style;
+        WORD error;  // 0: success
+    } cases[] = {
+        {"C:\\APP\\README.TXT", OF_EXIST, 0},
+        {"c:\\app\\readme.txt", OF_READ, 0},
+        {"C:\\APP\\MISSING.TXT", OF_EXIST, ERROR_FILE_NOT_FOUND},
+        {"C:\\NODIR\\MISSING.TXT", OF_EXIST, ERROR_PATH_NOT_FOUND},
+        {"C:\\NODIR\\NEW.TXT", OF_CREATE | OF_WRITE, ERROR_PATH_NOT_FOUND},
+        {"Q:\\ANY.TXT", OF_EXIST, ERROR_PATH_NOT_FOUND},
+        {"C:\\APP", OF_READ, ERROR_ACCESS_DENIED},
+        {"C:\\APP\\LOCKED.DAT", OF_WRITE, ERROR_ACCESS_DENIED},
+        {"C:\\APP\\LOCKED.DAT", OF_CREATE | OF_WRITE, ERROR_ACCESS_DENIED},
+        {"C:\\APP\\LOCKED.DAT", OF_DELETE, ERROR_ACCESS_DENIED},
+        {"C:\\APP\\LOCKED.DAT", OF_READ, 0},
+        {"C:\\APP\\MISSING.TXT", OF_DELETE, ERROR_FILE_NOT_FOUND},
+        {"C:\\APP\\BAD?.TXT", OF_EXIST, ERROR_INVALID_NAME},
+    };
+    for (const auto &c : cases) {
+        OFSTRUCT of;
+        HFILE h = OpenFile(c.path, &of, c.style);
+        if (c.error == 0) {
+            EXPECT_NE(h, HFILE_ERROR) << c.path;
+            if (!(c.style & OF_EXIST) && h != HFILE_ERROR) _lclose(h);
+        } else {
+            EXPECT_EQ(h, HFILE_ERROR) << c.path;
+            EXPECT_EQ(of.nErrCode, c.error) << c.path;
+            EXPECT_EQ(GetLastError(), (DWORD)c.error) << c.path;
+        }
+    }
+}
+
+TEST_F(Files, OpenFileFillsThePathAndRefusesPathsTheStructureCannotHold) {
+    Put("APP/README.TXT", "hello");
+    OFSTRUCT of;
+    ASSERT_NE(OpenFile("c:\\app\\.\\readme.txt", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "C:\\app\\readme.txt");
+    EXPECT_EQ(of.cBytes, sizeof(OFSTRUCT));
+    std::string deep = "C:\\" + std::string(130, 'D') + "\\X.TXT";
+    EXPECT_EQ(OpenFile(deep.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST_F(Files, CreateWriteSeekReadRoundTrip) {
+    w32test::WriteHostFile(Host("APP/.keep"), "");
+    OFSTRUCT of;
+    HFILE h = OpenFile("C:\\APP\\DATA.BIN", &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "abcdef", 6), 6u);
+    char buf[8] = {0};
+    EXPECT_EQ(_lread(h, buf, 2), (UINT)HFILE_ERROR);  // opened for writing only
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+
+    h = _lopen("C:\\APP\\DATA.BIN", OF_READ | OF_SHARE_DENY_WRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_llseek(h, 0, FILE_END), 6);
+    EXPECT_EQ(_llseek(h, 2, FILE_BEGIN), 2);
+    EXPECT_EQ(_lread(h, buf, 8), 4u);
+    EXPECT_STREQ(buf, "cdef");
+    EXPECT_EQ(_lread(h, buf, 8), 0u);
+    EXPECT_EQ(_llseek(h, -10, FILE_CURRENT), HFILE_ERROR);
+    _lclose(h);
+    EXPECT_EQ(w32test::ReadHostFile(Host("APP/DATA.BIN")), "abcdef");
+}
+
+TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
+    Put("APP/SETUP.EXE", "program");
+    const struct {
+        int first;
+        int second;
+        bool secondOpens;
+    } cases[] = {
+        {OF_READ | OF_SHARE_DENY_WRITE, OF_READ | OF_SHARE_DENY_WRITE, true},
+        {OF_READ | OF_SHARE_DENY_WRITE, OF_WRITE | OF_SHARE_DENY_NONE, false},
+        {OF_READ | OF_SHARE_DENY_WRITE, OF_READ | OF_SHARE_EXCLUSIVE, false},
+        {OF_READ | OF_SHARE_EXCLUSIVE, OF_READ, false},
+        {OF_READ | OF_SHARE_DENY_NONE, OF_READWRITE | OF_SHARE_DENY_NONE, true},
+        {OF_WRITE | OF_SHARE_DENY_READ, OF_READ | OF_SHARE_DENY_NONE, false},
+        {OF_READ, OF_READ, true},
+    };
+    for (const auto &c : cases) {
+        HFILE a = _lopen("C:\\APP\\SETUP.EXE", c.first);
+        ASSERT_NE(a, HFILE_ERROR);
+        HFILE b = _lopen("c:\\app\\setup.exe", c.second);
+        EXPECT_EQ(b != HFILE_ERROR, c.secondOpens) << c.first << " then " << c.second;
+        if (b != HFILE_ERROR) _lclose(b);
+        else EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+        _lclose(a);
+    }
+    // An open file can be neither deleted nor renamed.
+    HFILE a = _lopen("C:\\APP\\SETUP.EXE", OF_READ | OF_SHARE_DENY_WRITE);
+    OFSTRUCT of;
+    EXPECT_EQ(OpenFile("C:\\APP\\SETUP.EXE", &of, OF_DELETE), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(MoveFileA("C:\\APP\\SETUP.EXE", "C:\\APP\\OTHER.EXE"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    _lclose(a);
+    EXPECT_NE(OpenFile("C:\\APP\\SETUP.EXE", &of, OF_DELETE), HFILE_ERROR);
+    EXPECT_FALSE(w32test::ReadHostFile(Host("APP/SETUP.EXE")).size());
+}
+
+TEST_F(Files, DesktopFaultsMakeOperationsFail) {
+    Load("[faults]\n"
+         "write C:\\APP\\ZLINSTAL.* after 10 = disk full\n"
+         "read C:\\APP\\ARCHIVE.BIN after 4 = fail\n"
+         "file C:\\WINDOWS\\SYSTEM\\INUSE.DLL = in use\n"
+         "file C:\\APP\\RO.TXT = read-only\n"
+         "delete C:\\APP\\KEEP.TXT = fail\n"
+         "rename C:\\APP\\STUCK.TMP = fail\n"
+         "mkdir C:\\NOPE = fail\n");
+    Put("APP/ARCHIVE.BIN", "0123456789");
+    Put("WINDOWS/SYSTEM/INUSE.DLL", "dll");
+    Put("APP/RO.TXT", "ro");
+    Put("APP/KEEP.TXT", "keep");
+    Put("APP/STUCK.TMP", "tmp");
+
+    OFSTRUCT of;
+    HFILE h = OpenFile("C:\\APP\\ZLINSTAL.000", &of, OF_CREATE | OF_WRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "12345678", 8), 8u);
+    EXPECT_EQ(_lwrite(h, "12345678", 8), 2u);  // the disk fills after 10 bytes
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+    EXPECT_EQ(_lwrite(h, "1", 1), (UINT)HFILE_ERROR);
+    _lclose(h);
+    EXPECT_EQ(w32test::ReadHostFile(Host("APP/ZLINSTAL.000")), "1234567812");
+
+    char buf[16];
+    h = _lopen("C:\\APP\\ARCHIVE.BIN", OF_READ);
+    EXPECT_EQ(_lread(h, buf, 3), 3u);
+    EXPECT_EQ(_lread(h, buf, 3), (UINT)HFILE_ERROR);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_READ_FAULT);
+    _lclose(h);
+
+    const struct {
+        const char *path;
+        UINT style;
+        WORD error;
+    } opens[] = {
+        {"C:\\WINDOWS\\SYSTEM\\INUSE.DLL", OF_READ, ERROR_SHARING_VIOLATION},
+        {"C:\\WINDOWS\\SYSTEM\\INUSE.DLL", OF_DELETE, ERROR_SHARING_VIOLATION},
+        {"C:\\APP\\RO.TXT", OF_WRITE, ERROR_ACCESS_DENIED},
+        {"C:\\APP\\KEEP.TXT", OF_DELETE, ERROR_ACCESS_DENIED},
+    };
+    for (const auto &c : opens) {
+        EXPECT_EQ(OpenFile(c.path, &of, c.style), HFILE_ERROR) << c.path;
+        EXPECT_EQ(of.nErrCode, c.error) << c.path;
+    }
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\RO.TXT") & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(MoveFileA("C:\\APP\\STUCK.TMP", "C:\\APP\\STUCK.WAV"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(CreateDirectoryA("C:\\NOPE", NULL));
+    EXPECT_TRUE(CreateDirectoryA("C:\\YES", NULL));
+}
+
+TEST_F(Files, MovesDeletesAndDirectoriesFollowThePlatform) {
+    Put("TEMP/ZLX1.TMP", "probe");
+    Put("TEMP/OTHER.EXE", "other");
+    EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\OTHER.EXE"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\ZLX1.EXE"));
+    EXPECT_EQ(w32test::ReadHostFile(Host("TEMP/ZLX1.EXE")), "probe");
+    EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\AGAIN.EXE"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.EXE", "C:\\NODIR\\ZLX1.EXE"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+
+    EXPECT_TRUE(CreateDirectoryA("C:\\APP", NULL));
+    EXPECT_FALSE(CreateDirectoryA("c:\\app", NULL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA("C:\\A\\B", NULL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributesA("C:\\APP"), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(DeleteFileA("C:\\TEMP\\OTHER.EXE"));
+    EXPECT_EQ(GetFileAttributesA("C:\\TEMP\\OTHER.EXE"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Files, FileTimesAreKeptAndReadBack) {
+    Put("APP/FILE.DLL", "data");
+    FILETIME written;
+    // 1997-06-15 13:45:30 in DOS form.
+    WORD date = (WORD)(((1997 - 1980) << 9) | (6 << 5) | 15), time = (WORD)((13 << 11) | (45 << 5) | 15);
+    ASSERT_TRUE(DosDateTimeToFileTime(date, time, &written));
+    EXPECT_EQ(((uint64_t)written.dwHighDateTime << 32 | written.dwLowDateTime), 125108559300000000ULL);
+    FILETIME created = written, accessed = written;
+    created.dwLowDateTime -= 10000000;  // a second earlier
+    HANDLE h = CreateFileA("C:\\APP\\FILE.DLL", GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, &created, &accessed, &written));
+    ASSERT_TRUE(CloseHandle(h));
+
+    // Read back through a fresh handle, after a rename (which keeps the times).
+    ASSERT_TRUE(MoveFileA("C:\\APP\\FILE.DLL", "C:\\APP\\MOVED.DLL"));
+    h = CreateFileA("C:\\APP\\MOVED.DLL", GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    FILETIME c, a, w;
+    ASSERT_TRUE(GetFileTime(h, &c, &a, &w));
+    CloseHandle(h);
+    EXPECT_EQ(c.dwLowDateTime, created.dwLowDateTime);
+    EXPECT_EQ(a.dwLowDateTime, accessed.dwLowDateTime);
+    EXPECT_EQ(w.dwLowDateTime, written.dwLowDateTime);
+    WORD backDate, backTime;
+    ASSERT_TRUE(FileTimeToDosDateTime(&w, &backDate, &backTime));
+    EXPECT_EQ(backDate, date);
+    EXPECT_EQ(backTime, time);
+    struct stat st;
+    stat(Host("APP/MOVED.DLL").c_str(), &st);
+    EXPECT_EQ(st.st_mtime, 866382330);
+
+    const struct {
+        WORD date, time;
+    } invalid[] = {{(WORD)((17 << 9) | (13 << 5) | 1), 0}, {(WORD)((17 << 9) | (2 << 5) | 30), 0},
+                   {(WORD)((17 << 9) | (1 << 5) | 1), (WORD)(24 << 11)}, {(WORD)((17 << 9) | (1 << 5) | 1), 30}};
+    for (const auto &d : invalid) EXPECT_FALSE(DosDateTimeToFileTime(d.date, d.time, &w)) << d.date << " " << d.time;
+}
+
+TEST_F(Files, TemporaryNamesFollowThePlatformsPattern) {
+    w32test::WriteHostFile(Host("TEMP/.keep"), "");
+    char path[MAX_PATH];
+    EXPECT_EQ(GetTempPathA(MAX_PATH, path), 8u);
+    EXPECT_STREQ(path, "C:\\TEMP\\");
+    EXPECT_EQ(GetTempPathA(8, path), 9u);  // too small: the size needed
+
+    char name[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA("C:\\TEMP\\", "ZLXPROBE", 0xABC, name), 0xABCu);
+    EXPECT_STREQ(name, "C:\\TEMP\\ZLXABC.TMP");
+    EXPECT_EQ(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);  // a given number creates nothing
+    EXPECT_EQ(GetTempFileNameA("C:\\TEMP", "ZL", 0x12345, name), 0x2345u);
+    EXPECT_STREQ(name, "C:\\TEMP\\ZL2345.TMP");
+
+    UINT first = GetTempFileNameA(path, "ZLX", 0, name);
+    ASSERT_NE(first, 0u);
+    std::string firstName = name;
+    EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);  // number 0: created empty
+    UINT second = GetTempFileNameA(path, "ZLX", 0, name);
+    EXPECT_NE(second, first);
+    EXPECT_NE(firstName, name);
+    EXPECT_EQ(GetTempFileNameA("C:\\NOWHERE\\", "ZLX", 0, name), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Files, DirectoriesProgramAndDiskSpaceComeFromTheDesktop) {
+    Load("windows = C:\\WIN95\nsystem = C:\\WIN95\\SYSTEM\nfree C = 120000 KB\n");
+    char buf[MAX_PATH];
+    EXPECT_EQ(GetWindowsDirectoryA(buf, MAX_PATH), 8u);
+    EXPECT_STREQ(buf, "C:\\WIN95");
+    EXPECT_EQ(GetSystemDirectoryA(buf, 5), 16u);
+    EXPECT_EQ(GetModuleFileNameA(NULL, buf, MAX_PATH), 18u);
+    EXPECT_STREQ(buf, "C:\\SETUP\\SETUP.EXE");
+    EXPECT_EQ(GetModuleFileNameA(NULL, buf, 6), 6u);
+    EXPECT_STREQ(buf, "C:\\SE");
+
+    DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeClusters, &total));
+    EXPECT_EQ((uint64_t)spc * bps * freeClusters, 120000ull * 1024);
+    EXPECT_FALSE(GetDiskFreeSpaceA("E:\\", &spc, &bps, &freeClusters, &total));
+}
+
+TEST_F(Files, GlobalMemoryAndItsAllocationFault) {
+    Load("[faults]\nalloc 2 = fail\n");
+    HGLOBAL a = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 16380);
+    ASSERT_NE(a, nullptr);
+    char *p = (char *)GlobalLock(a);
+    ASSERT_EQ(p, (char *)a);  // a fixed block's handle is its address
+    for (int i = 0; i < 16380; ++i) ASSERT_EQ(p[i], 0);
+    EXPECT_EQ(GlobalSize(a), 16380u);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 10), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    HGLOBAL c = GlobalAlloc(GMEM_FIXED, 10);
+    EXPECT_NE(c, nullptr);
+    GlobalUnlock(a);
+    EXPECT_EQ(GlobalFree(a), nullptr);
+    EXPECT_EQ(GlobalFree(c), nullptr);
+}
+
+}  // namespace
