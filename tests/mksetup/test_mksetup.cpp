@@ -1,0 +1,382 @@
+// mksetup: the manifest's refusals with file and line, the layout it writes, the
+// listing, and byte-identical rebuilds.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "tests/archive/setup_fixture.h"
+#include "tools/mksetup/mksetup.h"
+
+namespace {
+
+const char SetupSection[] =
+    "[Setup]\n"
+    "ProductName = Test Product\n"
+    "GroupName = Tests\n"
+    "IniFile = TEST.INI\n"
+    "DefaultDir = C:\\TEST\n";
+
+// Sources that the manifests of these tests name.
+std::string SourceDirectory()
+{
+    std::string dir = fixture::NewDirectory("mksetup");
+    fixture::WriteFile(dir + "/a.txt", "alpha\n");
+    fixture::WriteFile(dir + "/longername.txt", "long\n");
+    fixture::WriteFile(dir + "/readme.html", "<p>\n");
+    fixture::WriteFile(dir + "/sub/b.dll", "bravo");
+    return dir;
+}
+
+std::string Refusal(const std::string &dir, const std::string &manifest)
+{
+    fixture::WriteFile(dir + "/manifest.ini", manifest);
+    mksetup::Manifest parsed;
+    std::string error;
+    if (mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error))
+        return "(accepted)";
+    return error.substr(dir.size() + 1);
+}
+
+TEST(Manifest, RefusalsNameTheFileAndLine)
+{
+    std::string dir = SourceDirectory();
+    std::string tooMany;
+    for (int i = 0; i < 25; i++)
+        tooMany += "a.txt, app, common, file, , name=F" + std::to_string(i) + ".TXT\n";
+    struct Case {
+        std::string setup;  // lines after the [Setup] section's own (lines 6...)
+        std::string files;  // lines after [Files]
+        std::string refusal;
+    } cases[] = {
+        { "", tooMany, "manifest.ini:31: more than 24 entries" },
+        { "", "longername.txt, app, common, file, \n", "manifest.ini:7: file name 'LONGERNAME.TXT' is not an 8.3 name" },
+        { "", "readme.html, app, common, file, \n", "manifest.ini:7: file name 'README.HTML' is not an 8.3 name" },
+        { "", "a.txt, app, common, file, , name=A B.TXT\n", "manifest.ini:7: file name 'A B.TXT' is not an 8.3 name" },
+        { "", "a.txt, app, common, file, , name=.TXT\n", "manifest.ini:7: file name '.TXT' is not an 8.3 name" },
+        { "", "a.txt, app, common, file, , name=sub\\a.txt\n", "manifest.ini:7: file name 'SUB\\A.TXT' holds a path separator" },
+        { "", "a.txt, app, common, file, , name=sub/a.txt\n", "manifest.ini:7: file name 'SUB/A.TXT' holds a path separator" },
+        { "", "a.txt, app, common, file, , name=C:A.TXT\n", "manifest.ini:7: file name 'C:A.TXT' holds a colon" },
+        { "", "a.txt, app, common, file, , name=A..TXT\n", "manifest.ini:7: file name 'A..TXT' holds '..'" },
+        { "", "a.txt, app, common, file, " + std::string(32, 't') + "\n",
+          "manifest.ini:7: title is longer than 31 characters" },
+        { "", "a.txt, app, common, file, Say \"hi\"\n", "manifest.ini:7: title holds a double quote" },
+        { "", "a.txt, app, common, file, \"Tool [beta]\"\n", "manifest.ini:7: title holds a square bracket" },
+        { "", "a.txt, app, common, file, \"open\n", "manifest.ini:7: unbalanced double quote" },
+        { "", "a.txt, desktop, common, file, \n",
+          "manifest.ini:7: unknown destination kind 'desktop' (windows, system or app)" },
+        { "", "a.txt, app, 64, file, \n", "manifest.ini:7: unknown package kind '64' (common, 16 or 32)" },
+        { "", "a.txt, app, common, manual, \n",
+          "manifest.ini:7: unknown role 'manual' (file, readme, license or a number)" },
+        { "", "a.txt, app, common\n",
+          "manifest.ini:7: expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]" },
+        { "", "a.txt, app, common, file, , 1979-12-31 23:59:59\n",
+          "manifest.ini:7: unknown or repeated field '1979-12-31 23:59:59' (expected YYYY-MM-DD HH:MM:SS or name=NAME)" },
+        { "", "missing.txt, app, common, file, \n",
+          "manifest.ini:7: cannot read source file '" + dir + "/missing.txt'" },
+        { "", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub'" },
+        { "ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice" },
+        { "Version = 2\n", "", "manifest.ini:6: unknown key Version" },
+        { "Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'" },
+        { "[Extras]\n", "", "manifest.ini:6: unknown section [Extras]" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
+}
+
+TEST(Manifest, HeaderFieldsMustFitTheirWidths)
+{
+    std::string dir = SourceDirectory();
+    struct Case {
+        std::string line;
+        std::string refusal;
+    } cases[] = {
+        { "ProductName = " + std::string(39, 'p'), "(accepted)" },
+        { "ProductName = " + std::string(40, 'p'), "manifest.ini:2: ProductName is longer than 39 characters" },
+        { "ProductName =", "manifest.ini:2: ProductName is empty" },
+        { "GroupName = " + std::string(39, 'g'), "(accepted)" },
+        { "GroupName = " + std::string(40, 'g'), "manifest.ini:2: GroupName is longer than 39 characters" },
+        { "GroupName = Tools [old]", "manifest.ini:2: GroupName holds a square bracket" },
+        { "IniFile = " + std::string(31, 'i'), "(accepted)" },
+        { "IniFile = " + std::string(32, 'i'), "manifest.ini:2: IniFile is longer than 31 characters" },
+        { "DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)" },
+        { "DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters" },
+    };
+    for (const Case &c : cases) {
+        std::string manifest = "[Setup]\n" + c.line + "\n";
+        if (c.line.rfind("ProductName", 0) != 0)
+            manifest += "ProductName = P\n";
+        EXPECT_EQ(Refusal(dir, manifest + "[Files]\na.txt, app, common, file, " + std::string(31, 't') + "\n"),
+                  c.refusal)
+            << c.line;
+    }
+    EXPECT_EQ(Refusal(dir, "[Setup]\nGroupName = G\n"), "manifest.ini:1: [Setup] has no ProductName");
+    EXPECT_EQ(Refusal(dir, "ProductName = P\n"), "manifest.ini:1: line outside [Setup] and [Files]");
+}
+
+TEST(Manifest, KindsNamesAndDates)
+{
+    std::string dir = SourceDirectory();
+    fixture::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n"
+        "; a comment\n"
+        "a.txt, windows, 16, readme, \"Alpha, the first\", 1996-05-17 14:30:01\r\n"
+        "sub/b.dll, 1, 2, 7, Bravo, name=bravo32.dll, 2000-02-29 23:59:59\n"
+        "a.txt, APP, Common, LICENSE, \n");
+    mksetup::Manifest manifest;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+    ASSERT_EQ(manifest.entries.size(), 3u);
+    const mksetup::ManifestEntry &a = manifest.entries[0];
+    EXPECT_EQ(a.fileName, "A.TXT");
+    EXPECT_EQ(a.source, dir + "/a.txt");
+    EXPECT_EQ(a.destination, 0);
+    EXPECT_EQ(a.package, 1);
+    EXPECT_EQ(a.role, 1);
+    EXPECT_EQ(a.title, "Alpha, the first");
+    EXPECT_EQ(a.dosDate, (16 << 9) | (5 << 5) | 17);
+    EXPECT_EQ(a.dosTime, (14 << 11) | (30 << 5) | 0);  // odd seconds round down
+    EXPECT_EQ(a.line, 8);
+    const mksetup::ManifestEntry &b = manifest.entries[1];
+    EXPECT_EQ(b.fileName, "BRAVO32.DLL");
+    EXPECT_EQ(b.destination, 1);
+    EXPECT_EQ(b.package, 2);
+    EXPECT_EQ(b.role, 7);
+    EXPECT_EQ(b.dosDate, (20 << 9) | (2 << 5) | 29);
+    EXPECT_EQ(b.dosTime, (23 << 11) | (59 << 5) | 29);
+    EXPECT_EQ(manifest.entries[2].destination, 2);
+    EXPECT_EQ(manifest.entries[2].role, 2);
+}
+
+TEST(DosTime, FromUtcSecondsAndFromText)
+{
+    struct Case {
+        int64_t seconds;
+        uint16_t date;
+        uint16_t time;
+    } cases[] = {
+        { 315532800, 0x21, 0 },                                                  // 1980-01-01 00:00:00
+        { 0, 0x21, 0 },                                                          // before 1980: clamped
+        { 832343400, (16 << 9) | (5 << 5) | 17, (14 << 11) | (30 << 5) },        // 1996-05-17 14:30:00
+        { 951868799, (20 << 9) | (2 << 5) | 29, (23 << 11) | (59 << 5) | 29 },   // 2000-02-29 23:59:59
+        { 1735603201, (44 << 9) | (12 << 5) | 31, 0 },                           // 2024-12-31 00:00:01
+        { 4354819198LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29 },
+        { 9000000000LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29 },  // clamped
+    };
+    for (const Case &c : cases) {
+        uint16_t date = 0, time = 0;
+        mksetup::UnixTimeToDos(c.seconds, &date, &time);
+        EXPECT_EQ(date, c.date) << c.seconds;
+        EXPECT_EQ(time, c.time) << c.seconds;
+    }
+    for (const char *bad : { "1979-12-31 23:59:59", "2108-01-01 00:00:00", "1997-02-29 00:00:00", "1996-13-01 00:00:00",
+                             "1996-05-17 24:00:00", "1996-05-17 14:60:00", "1996-5-17 14:30:00", "1996-05-17T14:30:00",
+                             "1996-05-17 14:30:00 " }) {
+        uint16_t date, time;
+        EXPECT_FALSE(mksetup::ParseDosDateTime(bad, &date, &time)) << bad;
+    }
+}
+
+std::string Inflate(const std::string &stream, size_t size)
+{
+    std::string out(size, 0);
+    uLongf length = (uLongf)size;
+    int status = uncompress((Bytef *)&out[0], &length, (const Bytef *)stream.data(), (uLong)stream.size());
+    EXPECT_EQ(status, Z_OK);
+    out.resize(length);
+    return out;
+}
+
+class BuiltSetup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = SourceDirectory();
+        big = fixture::NoiseBytes(200000, 3) + std::string(100000, 'z');
+        fixture::WriteFile(dir + "/big.dat", big);
+        fixture::WriteFile(dir + "/empty.txt", "");
+        fixture::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+        manifest = std::string(SetupSection) + "Sound = start.wav\n[Files]\n"
+            "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+            "big.dat, system, 32, file, , 1996-05-17 14:30:02\n"
+            "empty.txt, windows, 16, license, Empty, 1996-05-17 14:30:04\n";
+        std::string error;
+        path = fixture::BuildSetup(dir, manifest, "MZ image", "probe!", &error);
+        ASSERT_EQ(error, "");
+        bytes = fixture::ReadFile(path);
+    }
+    std::string dir, big, manifest, path, bytes;
+};
+
+TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks)
+{
+    fixture::Archive archive = fixture::Decode(bytes);
+    EXPECT_EQ(archive.trailer.probeOffset, 8u);
+    EXPECT_EQ(archive.trailer.headerOffset, 14u);
+    EXPECT_EQ(archive.trailer.fileLength, bytes.size());
+    EXPECT_EQ(archive.trailer.fileCrc, fixture::Crc(bytes.substr(0, bytes.size() - TRAILER_SIZE)));
+    EXPECT_EQ(bytes.substr(0, 14), "MZ imageprobe!");
+    EXPECT_STREQ(archive.header.groupName, "Tests");
+    EXPECT_EQ(archive.header.soundSize, 16u);
+    size_t offset = 14 + HEADER_SIZE + 3 * ENTRY_SIZE;
+    EXPECT_EQ(bytes.substr(offset, 16), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    offset += 16;
+    const std::string sources[3] = { "alpha\n", big, "" };
+    for (int i = 0; i < 3; i++) {
+        const ArchiveEntry &entry = archive.entries[i];
+        std::string stream = bytes.substr(offset, entry.compressedSize);
+        ASSERT_GE(stream.size(), 2u);
+        EXPECT_EQ((unsigned char)stream[0], 0x78) << "zlib stream with a 32 KB window";
+        EXPECT_EQ((unsigned char)stream[1], 0xDA) << "level 9";
+        EXPECT_TRUE(Inflate(stream, sources[i].size() + 1) == sources[i]) << "entry " << i;
+        EXPECT_EQ(entry.size, (int32_t)sources[i].size());
+        EXPECT_EQ(entry.crc, fixture::Crc(sources[i]));
+        offset += entry.compressedSize;
+    }
+    EXPECT_EQ(offset + TRAILER_SIZE, bytes.size());
+}
+
+TEST_F(BuiltSetup, RebuildingGivesTheSameBytes)
+{
+    std::string error;
+    std::string again = fixture::BuildSetup(dir, manifest, "MZ image", "probe!", &error);
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(fixture::ReadFile(again) == bytes);
+}
+
+TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc)
+{
+    struct utimbuf times = { 832343400, 832343400 };  // 1996-05-17 14:30:00 UTC
+    ASSERT_EQ(utime((dir + "/a.txt").c_str(), &times), 0);
+    std::string error;
+    std::string built = fixture::BuildSetup(dir, std::string(SetupSection) + "[Files]\na.txt, app, common, file, \n",
+                                            "MZ", "P", &error);
+    ASSERT_EQ(error, "");
+    fixture::Archive archive = fixture::Decode(fixture::ReadFile(built));
+    EXPECT_EQ(archive.entries[0].dosDate, (16 << 9) | (5 << 5) | 17);
+    EXPECT_EQ(archive.entries[0].dosTime, (14 << 11) | (30 << 5));
+}
+
+std::string Listing(const std::string &path, std::string *error)
+{
+    std::FILE *out = std::tmpfile();
+    bool listed = mksetup::ListSetupFile(path, out, error);
+    std::string text;
+    std::rewind(out);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0)
+        text.append(buffer, got);
+    std::fclose(out);
+    return listed ? text : "";
+}
+
+TEST_F(BuiltSetup, ListsTheHeaderAndTable)
+{
+    fixture::Archive archive = fixture::Decode(bytes);
+    std::string error;
+    std::string text = Listing(path, &error);
+    char length[64], big[160];
+    std::snprintf(length, sizeof length, "length:        %zu bytes, CRC-32 %08x\n", bytes.size(),
+                  archive.trailer.fileCrc);
+    std::snprintf(big, sizeof big, "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
+                  archive.entries[1].compressedSize, fixture::Crc(this->big));
+    std::string expected = "setup file:    " + path + "\n" + length +
+        "program image: 0, 8 bytes\n"
+        "probe image:   8, 6 bytes\n"
+        "header:        14\n"
+        "sound:         490, 16 bytes\n"
+        "product name:  Test Product\n"
+        "group name:    Tests\n"
+        "INI file:      TEST.INI\n"
+        "default dir:   C:\\TEST\n"
+        "entries:       3\n"
+        "\n"
+        "#   name          dest     package  role           size  compressed  crc       date/time            title\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_NE(text.find(big), std::string::npos) << text;
+    EXPECT_NE(text.find("0   A.TXT         app      common   readme            6"), std::string::npos) << text;
+    EXPECT_NE(text.find("EMPTY.TXT     windows  16       license           0"), std::string::npos) << text;
+    EXPECT_NE(text.find("1996-05-17 14:30:04  Empty\n"), std::string::npos) << text;
+}
+
+TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason)
+{
+    std::string damaged = bytes;
+    damaged[3] ^= 0x10;
+    fixture::WriteFile(dir + "/DAMAGED.EXE", damaged);
+    fixture::WriteFile(dir + "/SHORT.EXE", "tiny");
+    struct Case {
+        std::string file;
+        const char *reason;
+    } cases[] = {
+        { dir + "/DAMAGED.EXE", "SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE." },
+        { dir + "/SHORT.EXE", "Cannot read remainder of SETUP" },
+        { dir + "/NONE.EXE", "Cannot read remainder of SETUP" },
+    };
+    for (const Case &c : cases) {
+        std::string error;
+        EXPECT_EQ(Listing(c.file, &error), "");
+        EXPECT_EQ(error, c.reason) << c.file;
+    }
+}
+
+// The command line: exit codes and where the messages go.
+struct ProgramRun {
+    int code;
+    std::string output;  // standard output and standard error
+};
+
+ProgramRun RunMksetup(const std::string &arguments)
+{
+    std::string command = std::string(MKSETUP_PROGRAM) + " " + arguments + " 2>&1";
+    std::FILE *pipe = popen(command.c_str(), "r");
+    ProgramRun run = { -1, "" };
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST_F(BuiltSetup, CommandLine)
+{
+    std::string images = " --program " + dir + "/program.img --probe " + dir + "/probe.img";
+    ProgramRun built = RunMksetup(dir + "/manifest.ini" + images + " -o " + dir + "/CLI.EXE");
+    EXPECT_EQ(built.code, 0) << built.output;
+    EXPECT_TRUE(fixture::ReadFile(dir + "/CLI.EXE") == bytes);
+
+    ProgramRun listed = RunMksetup("--list " + dir + "/CLI.EXE");
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.output.find("BIG.DAT       system   32"), std::string::npos);
+
+    fixture::WriteFile(dir + "/bad.ini", std::string(SetupSection) + "[Files]\na.txt, app, common, file, \"[x]\"\n");
+    ProgramRun refused = RunMksetup(dir + "/bad.ini" + images + " -o " + dir + "/BAD.EXE");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.output, dir + "/bad.ini:7: title holds a square bracket\n");
+    struct stat status;
+    EXPECT_NE(stat((dir + "/BAD.EXE").c_str(), &status), 0) << "no output after a refusal";
+
+    ProgramRun missingImage = RunMksetup(dir + "/manifest.ini --program " + dir + "/none.img --probe " + dir
+                                  + "/probe.img -o " + dir + "/NOIMAGE.EXE");
+    EXPECT_EQ(missingImage.code, 1);
+    EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image\n");
+    EXPECT_NE(stat((dir + "/NOIMAGE.EXE").c_str(), &status), 0) << "a failed build leaves no output";
+
+    std::string damaged = bytes;
+    damaged[bytes.size() - TRAILER_SIZE - 1] ^= 1;
+    fixture::WriteFile(dir + "/DAMAGED.EXE", damaged);
+    ProgramRun rejected = RunMksetup("--list " + dir + "/DAMAGED.EXE");
+    EXPECT_EQ(rejected.code, 1);
+    EXPECT_EQ(rejected.output,
+              dir + "/DAMAGED.EXE: SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.\n");
+
+    EXPECT_EQ(RunMksetup(dir + "/manifest.ini -o " + dir + "/X.EXE").code, 2);
+    EXPECT_EQ(RunMksetup("--list").code, 2);
+}
+
+}  // namespace
