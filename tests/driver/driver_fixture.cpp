@@ -1,0 +1,55 @@
+#include "driver_fixture.h"
+
+namespace driver_test {
+
+std::vector<Received> received;
+
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == QUIT_WITH_CODE || message == RECORD_ONLY || message == WM_COMMAND)
+        received.push_back({message, wParam});
+    if (message == QUIT_WITH_CODE) {
+        PostQuitMessage((int)wParam);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void DriverTest::StartDesktop(const std::string &more)
+{
+    std::string sandbox = w32test::NewSandbox("driver");
+    w32test::LoadDesktop("[desktop]\nscreen = 1024x768\ndrive C = c\n" + more, sandbox);
+    ctx = SetupContext();
+    ctx.screenWidth = 1024;
+    ctx.screenHeight = 768;
+    lstrcpyA(ctx.productName, "Sample");
+    received.clear();
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = TestWindowProc;
+    windowClass.lpszClassName = "DRIVERTEST";
+    RegisterClassA(&windowClass);
+}
+
+void DriverTest::TearDown()
+{
+    w32test::ResetDesktop();
+}
+
+HWND DriverTest::MakeWindow(int width, int height)
+{
+    HWND window = CreateWindowExA(0, "DRIVERTEST", "test", WS_POPUP, 10, 20, width, height, NULL, NULL, NULL, NULL);
+    EXPECT_NE((HWND)NULL, window);
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+std::vector<WPARAM> DriverTest::TakePostedCommands(HWND window)
+{
+    std::vector<WPARAM> commands;
+    MSG message;
+    while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        commands.push_back(message.wParam);
+    return commands;
+}
+
+}  // namespace driver_test

@@ -1,0 +1,87 @@
+// CenterAndShow, AbortSetup and ConfirmCancel.
+#include "driver_fixture.h"
+
+#include "dialogs/dialogs.h"
+#include "driver/commands.h"
+#include "driver/window_routines.h"
+
+using namespace driver_test;
+
+namespace {
+
+struct CenterCase {
+    int width, height;
+    LONG left, top;
+};
+
+const CenterCase CenterCases[] = {
+    {300, 200, 362, 284},
+    {301, 201, 361, 283},
+    {1024, 768, 0, 0},
+    {1101, 801, -38, -16},  // wider than the screen: the division truncates toward zero
+};
+
+class CenterAndShowCase : public DriverTest, public testing::WithParamInterface<CenterCase> {};
+
+TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows)
+{
+    const CenterCase &c = GetParam();
+    StartDesktop();
+    HWND window = CreateWindowExA(0, "DRIVERTEST", "hidden", WS_POPUP, 5, 5, c.width, c.height, NULL, NULL, NULL,
+                                  NULL);
+    ASSERT_FALSE(IsWindowVisible(window));
+    CenterAndShow(window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(c.left, rect.left);
+    EXPECT_EQ(c.top, rect.top);
+    EXPECT_EQ(c.width, rect.right - rect.left);
+    EXPECT_EQ(c.height, rect.bottom - rect.top);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CenterAndShowCase, testing::ValuesIn(CenterCases));
+
+TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit)
+{
+    StartDesktop("[user]\non box \"Setup Failed\" : answer OK\n");
+    ctx.mainWindow = MakeWindow();
+    AbortSetup();
+    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Setup Failed", w32test::JsonField(boxes[0], "title"));
+    EXPECT_EQ("Sample was not properly installed.\nRun SETUP to completion before using program.",
+              w32test::JsonField(boxes[0], "text"));
+    EXPECT_EQ(std::to_string(MB_ICONINFORMATION), w32test::JsonField(boxes[0], "style"));
+    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), w32test::JsonField(boxes[0], "owner"));
+    EXPECT_TRUE(ctx.aborting);
+    EXPECT_EQ(std::vector<WPARAM>{CMD_QUIT}, TakePostedCommands(ctx.mainWindow));
+}
+
+struct CancelCase {
+    const char *answer;
+    BOOL confirmed;
+};
+
+class ConfirmCancelCase : public DriverTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack)
+{
+    const CancelCase &c = GetParam();
+    StartDesktop(std::string("[user]\non box \"Cancel Setup Query\" : answer ") + c.answer + "\n");
+    ctx.mainWindow = MakeWindow();
+    HWND asking = MakeWindow(100, 100);
+    SetFocus(ctx.mainWindow);
+    EXPECT_EQ(c.confirmed, ConfirmCancel(asking));
+    EXPECT_EQ(asking, GetFocus());
+    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Sample not installed.\nCancel setup?", w32test::JsonField(boxes[0], "text"));
+    EXPECT_EQ(std::to_string(0x1024), w32test::JsonField(boxes[0], "style"));
+    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), w32test::JsonField(boxes[0], "owner"));
+    EXPECT_FALSE(ctx.aborting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConfirmCancelCase, testing::Values(CancelCase{"YES", TRUE}, CancelCase{"NO", FALSE}));
+
+}  // namespace

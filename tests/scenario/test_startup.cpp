@@ -1,0 +1,258 @@
+// setup's start-up on the desktop: the splash box and its minimum times, the
+// probe, the sound and the hand-over to the install sequence; the archive
+// failure; Cancel on the splash box; a second setup.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace scenario;
+
+namespace {
+
+const char SplashInitializing[] = "Initializing 32-bit setup ...";
+const char SplashAuthenticating[] = "Authenticating contents ...";
+const char SplashVerified[] = "Authenticating contents ... verified";
+const char NotInstalled[] =
+    "Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+
+const int SND_ASYNC_FLAG = 0x0001;
+const int SND_NODEFAULT_FLAG = 0x0002;
+
+// Ends a run at the Windows check dialog, the first step after the logo.
+DesktopFile QuitAtWindowsCheck()
+{
+    DesktopFile desktop;
+    desktop.User("on dialog MYWINCHK : key Escape");
+    desktop.User("on box \"Cancel Setup Query\" : answer YES");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    return desktop;
+}
+
+Product ProductWithSound()
+{
+    Product product = SampleProduct();
+    product.sound = std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\x01');
+    return product;
+}
+
+// The time of the first event that sets this text on the control.
+long long TimeOfText(const Transcript &transcript, long long hwnd, long long id, const std::string &text)
+{
+    for (const Event *e : transcript.All("text"))
+        if (e->Number("hwnd") == hwnd && e->Number("id") == id && e->Text("text") == text)
+            return e->Time();
+    ADD_FAILURE() << "the text \"" << text << "\" was never set on control " << id;
+    return -1;
+}
+
+long long FirstShown(const Transcript &transcript, long long hwnd)
+{
+    for (const Event *e : transcript.All("show"))
+        if (e->Number("hwnd") == hwnd && e->Flag("visible"))
+            return e->Time();
+    ADD_FAILURE() << "window " << hwnd << " was never shown";
+    return -1;
+}
+
+bool EndsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo)
+{
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+    RunResult run = sandbox.RunSetup(QuitAtWindowsCheck());
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+
+    const Event *splash = t.Dialog("MYSPLASH");
+    ASSERT_NE(nullptr, splash) << t.Dump();
+    long long splashWindow = splash->Number("hwnd");
+    EXPECT_EQ(0, splash->Number("owner"));
+
+    // Each splash text in order, each for at least its minimum time.
+    long long shown = FirstShown(t, splashWindow);
+    long long initializing = TimeOfText(t, splashWindow, 1026, SplashInitializing);
+    long long authenticating = TimeOfText(t, splashWindow, 1026, SplashAuthenticating);
+    long long verified = TimeOfText(t, splashWindow, 1026, SplashVerified);
+    EXPECT_LE(initializing, shown);
+    EXPECT_GE(authenticating - shown, 2000 + 800);
+    EXPECT_GE(verified - authenticating, 2000);
+
+    // The probe gets the splash box's handle and answers it; no temporary file
+    // of it is left.
+    const Event *exec = t.First("exec");
+    ASSERT_NE(nullptr, exec) << t.Dump();
+    EXPECT_GE(exec->Time() - verified, 800);
+    EXPECT_TRUE(EndsWith(exec->Text("cmdline"), ".EXE " + std::to_string(splashWindow))) << exec->line;
+    EXPECT_GT(exec->Number("result"), 31);
+    const Event *reply = t.First("send", "proc", "probe");
+    ASSERT_NE(nullptr, reply) << t.Dump();
+    EXPECT_EQ(splashWindow, reply->Number("hwnd"));
+    EXPECT_EQ(331, reply->Number("msg"));
+
+    // The main window takes the product's title.
+    const Event *mainWindow = t.First("window", "class", "MYSETUP");
+    ASSERT_NE(nullptr, mainWindow) << t.Dump();
+    EXPECT_EQ("ZAFROLask Brellowick Setup", mainWindow->Text("title"));
+    EXPECT_EQ(std::vector<std::string>{"Sample Product Setup"}, t.ControlTexts(mainWindow->Number("hwnd"), 0));
+
+    // CMD_START: the sound under a .WAV name, played asynchronously without the
+    // default sound; the splash box goes.
+    const Event *sound = t.First("sound");
+    ASSERT_NE(nullptr, sound) << t.Dump();
+    EXPECT_TRUE(EndsWith(sound->Text("path"), ".WAV")) << sound->line;
+    EXPECT_EQ(0, sound->Text("path").rfind("C:\\TEMP\\ZLX", 0)) << sound->line;
+    EXPECT_EQ(SND_ASYNC_FLAG | SND_NODEFAULT_FLAG, sound->Number("flags"));
+    const Event *splashGone = t.First("destroy", "hwnd", std::to_string(splashWindow));
+    ASSERT_NE(nullptr, splashGone);
+    EXPECT_GE(splashGone->Time(), sound->Time());
+
+    // CMD_LICENSE (here straight on to the Windows check) no sooner than 7,660 ms
+    // after CMD_START.
+    const Event *windowsCheck = t.Dialog("MYWINCHK");
+    ASSERT_NE(nullptr, windowsCheck) << t.Dump();
+    EXPECT_GE(windowsCheck->Time() - sound->Time(), 7660);
+
+    // Shutdown deleted the sound; the probe was deleted after the wait.
+    EXPECT_EQ(std::vector<std::string>{}, sandbox.List("c/TEMP"));
+}
+
+// One changed byte in the archive: OpenArchive's box, then the archive error's
+// and the abort notice, and the run ends with exit code 0 without the probe.
+class ChangedByte : public testing::TestWithParam<const char *> {};
+
+TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure)
+{
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+    std::string file = sandbox.Read("d/SETUP.EXE");
+    long long setupImage = (long long)std::ifstream(SetupProgram(), std::ios::binary | std::ios::ate).tellg();
+    long long probeImage = (long long)std::ifstream(ProbeProgram(), std::ios::binary | std::ios::ate).tellg();
+    std::string where = GetParam();
+    long long offset = where == std::string("probe image") ? setupImage + probeImage / 2
+                     : where == std::string("header") ? setupImage + probeImage + 4
+                     : (long long)file.size() - 17;  // the last byte before the trailer
+    ASSERT_LT(offset, (long long)file.size() - 16);
+    file[(size_t)offset] ^= 0x20;
+    sandbox.Write("d/SETUP.EXE", file);
+
+    DesktopFile desktop;
+    desktop.User("on box \"Setup Error\" : answer OK");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    RunResult run = sandbox.RunSetup(desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+
+    std::vector<const Event *> boxes = t.All("box");
+    ASSERT_EQ(3u, boxes.size()) << t.Dump();
+    EXPECT_EQ("Setup Error", boxes[0]->Text("title"));
+    EXPECT_EQ("SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.", boxes[0]->Text("text"));
+    EXPECT_EQ("Setup Error", boxes[1]->Text("title"));
+    EXPECT_EQ("Error reading SETUP.INI\nInstallation cannot proceed", boxes[1]->Text("text"));
+    EXPECT_EQ(0x10, boxes[1]->Number("style") & 0xF0);
+    EXPECT_EQ("Setup Failed", boxes[2]->Text("title"));
+    EXPECT_EQ(0x40, boxes[2]->Number("style") & 0xF0);
+    // The product name is not known: the abort notice names none.
+    EXPECT_EQ(std::string(" was not properly installed.\nRun SETUP to completion before using program."),
+              boxes[2]->Text("text"));
+    EXPECT_EQ(nullptr, t.First("exec"));
+    EXPECT_EQ(nullptr, t.First("sound"));
+    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "header", "last data byte"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
+// Escape on the splash box asks first; No keeps the box, Yes ends setup.
+TEST(Startup, EscapeOnTheSplashBoxAsksAndOnYesAborts)
+{
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+    DesktopFile desktop;
+    desktop.User("on dialog MYSPLASH : key Escape");
+    desktop.User("on box \"Cancel Setup Query\" #1 : answer NO ; key Escape");
+    desktop.User("on box \"Cancel Setup Query\" #2 : answer YES");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    RunResult run = sandbox.RunSetup(desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+
+    const Event *splash = t.Dialog("MYSPLASH");
+    ASSERT_NE(nullptr, splash);
+    std::vector<const Event *> boxes = t.All("box");
+    ASSERT_EQ(3u, boxes.size()) << t.Dump();
+    EXPECT_EQ("Cancel Setup Query", boxes[0]->Text("title"));
+    EXPECT_EQ("NO", boxes[0]->Text("answer"));
+    EXPECT_EQ(0x1024, boxes[0]->Number("style"));
+    EXPECT_EQ("Cancel Setup Query", boxes[1]->Text("title"));
+    EXPECT_EQ("YES", boxes[1]->Text("answer"));
+    EXPECT_EQ("Setup Failed", boxes[2]->Text("title"));
+
+    // No left the splash box in place; Yes destroyed it before the notice.
+    const Event *splashGone = t.First("destroy", "hwnd", std::to_string(splash->Number("hwnd")));
+    ASSERT_NE(nullptr, splashGone);
+    EXPECT_GT(splashGone->Time(), boxes[0]->Time());
+    EXPECT_GE(splashGone->Time(), boxes[1]->Time());
+    EXPECT_LE(splashGone->Time(), boxes[2]->Time());
+    // The install sequence never starts.
+    EXPECT_EQ(nullptr, t.First("sound"));
+    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+}
+
+// A second setup on the same desktop refuses to run while the first holds its
+// instance object.
+TEST(Startup, SecondSetupOnTheDesktopSaysAlreadyRunning)
+{
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+
+    DesktopFile first;
+    first.Desktop("time", "real");
+    int firstPid = sandbox.StartSetup(first, "first.jsonl");
+    // The first holds the object before it makes its splash box.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadTranscript(sandbox.Host("first.jsonl")).Dialog("MYSPLASH") == nullptr &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    DesktopFile second;
+    second.User("on box \"Setup Error\" : answer OK");
+    RunResult run = sandbox.Wait(sandbox.StartSetup(second, "second.jsonl"), "second.jsonl");
+    kill(-firstPid, SIGKILL);
+    waitpid(firstPid, nullptr, 0);
+
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    std::vector<const Event *> boxes = t.All("box");
+    ASSERT_EQ(1u, boxes.size()) << t.Dump();
+    EXPECT_EQ("Setup Error", boxes[0]->Text("title"));
+    EXPECT_EQ("ZAFROLask Brellowick Setup is already running.\nOnly one setup can run at a time.",
+              boxes[0]->Text("text"));
+    EXPECT_EQ(0x1000 | 0x10, boxes[0]->Number("style"));
+    EXPECT_EQ(0, boxes[0]->Number("owner"));
+    EXPECT_EQ(nullptr, t.First("dialog"));
+    EXPECT_EQ(nullptr, t.First("window"));
+    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+}
