@@ -1,4 +1,5 @@
-// The full-screen backdrop behind the dialogs: the logo animation's steps.
+// The full-screen backdrop behind the dialogs: the logo animation's steps and
+// the release of its drawing objects.
 #ifndef SETUP_BACKDROP_H
 #define SETUP_BACKDROP_H
 
@@ -15,5 +16,10 @@ extern const DWORD PhaseEnds[LOGO_PHASE_COUNT];
 // CMD_LOGO_STEP: advances the animation by the time elapsed since CMD_START,
 // repaints, and posts the next step, or CMD_LICENSE once the last phase is over.
 void LogoStep(void);
+
+// Shutdown's share of the backdrop: deletes its brush, fonts and region, the
+// tile and the logo buffer with what was selected into them put back, and the
+// palette; only what was made.
+void ReleaseBackdrop(void);
 
 #endif

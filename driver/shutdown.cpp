@@ -2,10 +2,17 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "backdrop/backdrop.h"
+#include "install/install.h"
+#include "shell/shell.h"
 
 void ShutDownSetup(void)
 {
+    CloseUninstallLog();
+    FlushCounterFile();
     CloseArchive();
     if (ctx.soundPath[0] != '\0')
         DeleteFileByName(ctx.soundPath);
+    ReleaseBackdrop();
+    DisconnectShell();
 }
