@@ -75,6 +75,9 @@ DWORD CreateWinDirectory(const WinFile &dir);
 // OF_* access and sharing bits as a request.
 OpenRequest RequestFromOpenStyle(UINT style);
 
+// A host file's whole content ("" when it cannot be read).
+std::string ReadHostText(const std::string &host);
+
 // Objects that are not files (the named mutex) share the handle numbers.
 int AddObjectHandle(void (*close)(void *), void *object);
 bool CloseAnyHandle(int handle);

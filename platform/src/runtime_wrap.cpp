@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "core.h"
+#include "kernel_files.h"
 
 extern "C" {
 FILE *__real_fopen(const char *path, const char *mode);
@@ -63,13 +63,31 @@ int TextSeek(void *cookie, off64_t *offset, int whence) {
 
 int TextClose(void *cookie) { return fclose((FILE *)cookie); }
 
+// The runtime's open fails as the platform's does: EACCES for a directory, a
+// read-only file opened for writing, or a file that is in use.
+int OpenRefusal(const w32::WinFile &f, const char *mode) {
+    bool exists = w32::HostExists(f.host);
+    if (!exists) return mode[0] == 'r' ? ENOENT : 0;
+    w32::OpenRequest request;
+    request.read = mode[0] == 'r' || strchr(mode, '+');
+    request.write = mode[0] != 'r' || strchr(mode, '+');
+    if (w32::HostIsDirectory(f.host) || w32::InUseFault(f) || (request.write && w32::IsReadOnly(f)) ||
+        w32::SharingConflict(f.host, request))
+        return EACCES;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
     if (!IsWindowsPath(path)) return __real_fopen(path, mode);
-    std::string host;
-    if (!w32::HostPath(path, host)) {
+    w32::WinFile f;
+    if (w32::ResolveWinPath(path, f) != 0) {
         errno = ENOENT;
+        return nullptr;
+    }
+    if (int refusal = OpenRefusal(f, mode)) {
+        errno = refusal;
         return nullptr;
     }
     std::string hostMode;
@@ -79,26 +97,20 @@ extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
         if (*m != 't') hostMode += *m;
     }
     if (!binary) hostMode += 'b';
-    FILE *f = __real_fopen(host.c_str(), hostMode.c_str());
-    if (!f || binary) return f;
+    FILE *file = __real_fopen(f.host.c_str(), hostMode.c_str());
+    if (!file || binary) return file;
     cookie_io_functions_t io = {TextRead, TextWrite, TextSeek, TextClose};
-    FILE *text = fopencookie(f, mode[0] == 'r' && !strchr(mode, '+') ? "r" : hostMode.c_str(), io);
-    if (!text) fclose(f);
+    FILE *text = fopencookie(file, mode[0] == 'r' && !strchr(mode, '+') ? "r" : hostMode.c_str(), io);
+    if (!text) fclose(file);
     return text;
 }
 
 extern "C" int __wrap_rename(const char *from, const char *to) {
     if (!IsWindowsPath(from) && !IsWindowsPath(to)) return __real_rename(from, to);
-    std::string hostFrom, hostTo;
-    if (!w32::HostPath(from, hostFrom) || !w32::HostPath(to, hostTo)) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (access(hostTo.c_str(), F_OK) == 0) {
-        errno = EACCES;  // the platform's rename never replaces a file
-        return -1;
-    }
-    return __real_rename(hostFrom.c_str(), hostTo.c_str());
+    if (MoveFileA(from, to)) return 0;
+    DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ? ENOENT : EACCES;
+    return -1;
 }
 
 extern "C" char *__wrap_getenv(const char *name) {

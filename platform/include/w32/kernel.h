@@ -169,7 +169,6 @@ void WINAPI Sleep(DWORD dwMilliseconds);
 UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
-BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
 // ---- Strings and formatting ----------------------------------------------------
 LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
