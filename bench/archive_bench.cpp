@@ -1,0 +1,257 @@
+// Benchmark of the archive reader (not a test): builds a setup file of more than
+// 256 MiB with mksetup's code, then measures in one run
+//   - OpenArchive's CRC pass against a plain loop of zlib's crc32 over the same
+//     file, read in the same WORK_CHUNK pieces, and
+//   - ExtractEntry of a large entry into a file against a plain zlib inflate of
+//     the same stream into a file,
+// printing both ratios (plain time / product time: 1.0 is as fast as the plain
+// loop) and the peak memory after a small and after the large archive.
+//
+//   archive_bench [WORK_DIR]     (default: a new directory under $TMPDIR or /tmp)
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/setup_context.h"
+#include "tools/mksetup/mksetup.h"
+#include "w32test.h"
+
+namespace {
+
+const uint64_t MiB = 1024 * 1024;
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long PeakKiB()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Writes `size` bytes produced chunk by chunk, so that generating the sources
+// needs no memory of their size. Noise does not compress; text compresses about
+// fourfold, as program files and documents do.
+void WriteGenerated(const std::string &path, uint64_t size, bool noise)
+{
+    static const char *const words[] = { "setup", "archive", "install", "window", "system", "directory",
+                                         "program", "manager", "group", "file", "version", "entry", "the",
+                                         "of", "and", "to", "copy", "progress", "license", "shared" };
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    std::vector<unsigned char> chunk(MiB);
+    uint32_t state = noise ? 12345u : 777u;
+    for (uint64_t written = 0; written < size; written += chunk.size()) {
+        size_t at = 0;
+        while (at < chunk.size()) {
+            state = state * 1664525u + 1013904223u;
+            if (noise) {
+                chunk[at++] = (unsigned char)(state >> 24);
+                continue;
+            }
+            const char *word = words[(state >> 16) % 20];
+            for (size_t i = 0; word[i] != 0 && at < chunk.size(); i++)
+                chunk[at++] = (unsigned char)word[i];
+            if (at < chunk.size())
+                chunk[at++] = (state >> 8) % 9 == 0 ? '\n' : ' ';
+        }
+        size_t count = size - written < chunk.size() ? (size_t)(size - written) : chunk.size();
+        std::fwrite(chunk.data(), 1, count, file);
+    }
+    std::fclose(file);
+}
+
+// A setup file on drive C of the desktop: entry 0 is text of textSize bytes,
+// entry 1 noise of noiseSize bytes.
+std::string BuildSetupFile(const std::string &dir, uint64_t textSize, uint64_t noiseSize)
+{
+    WriteGenerated(dir + "/text.dat", textSize, false);
+    WriteGenerated(dir + "/noise.dat", noiseSize, true);
+    std::FILE *manifest = std::fopen((dir + "/bench.ini").c_str(), "w");
+    std::fprintf(manifest, "[Setup]\nProductName = Benchmark\nDefaultDir = C:\\BENCH\n[Files]\n"
+                           "text.dat, app, common, file, , 1996-05-17 14:30:00\n"
+                           "noise.dat, app, common, file, , 1996-05-17 14:30:00\n");
+    std::fclose(manifest);
+    std::FILE *image = std::fopen((dir + "/image.bin").c_str(), "wb");
+    std::fputs("MZ benchmark program image", image);
+    std::fclose(image);
+    mksetup::Manifest parsed;
+    std::string error;
+    if (!mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error)
+        || !mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", dir + "/c/SETUP.EXE", &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    std::remove((dir + "/text.dat").c_str());
+    std::remove((dir + "/noise.dat").c_str());
+    return dir + "/c/SETUP.EXE";
+}
+
+// The plain loop: read() in WORK_CHUNK pieces and crc32 over fileLength - 16 bytes.
+double PlainCrcPass(const std::string &path, uint32_t *crc)
+{
+    auto start = std::chrono::steady_clock::now();
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat status;
+    fstat(fd, &status);
+    std::vector<unsigned char> buffer(WORK_BUFFER_SIZE);
+    uint64_t remaining = (uint64_t)status.st_size - TRAILER_SIZE;
+    uLong running = crc32(0L, Z_NULL, 0);
+    while (remaining > 0) {
+        size_t piece = remaining < WORK_CHUNK ? (size_t)remaining : WORK_CHUNK;
+        ssize_t got = read(fd, buffer.data(), piece);
+        if (got <= 0)
+            break;
+        running = crc32(running, buffer.data(), (uInt)got);
+        remaining -= (uint64_t)got;
+    }
+    close(fd);
+    *crc = (uint32_t)running;
+    return Seconds(start);
+}
+
+double ProductCrcPass()
+{
+    auto start = std::chrono::steady_clock::now();
+    if (!OpenArchive("C:\\SETUP.EXE")) {
+        std::fprintf(stderr, "OpenArchive failed\n");
+        std::exit(1);
+    }
+    double seconds = Seconds(start);
+    CloseArchive();
+    return seconds;
+}
+
+// The plain inflate: the entry's stream read in WORK_CHUNK pieces, inflated into
+// WORK_CHUNK pieces and written to a host file.
+double PlainInflate(const std::string &setupPath, LONG index, const std::string &outputPath)
+{
+    auto start = std::chrono::steady_clock::now();
+    int in = open(setupPath.c_str(), O_RDONLY);
+    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    lseek(in, EntryDataOffset(index), SEEK_SET);
+    std::vector<unsigned char> input(WORK_BUFFER_SIZE), output(WORK_BUFFER_SIZE);
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    inflateInit(&stream);
+    uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.avail_in == 0 && remaining > 0) {
+            ssize_t got = read(in, input.data(), remaining < WORK_CHUNK ? (size_t)remaining : WORK_CHUNK);
+            remaining -= (uint64_t)got;
+            stream.next_in = input.data();
+            stream.avail_in = (uInt)got;
+        }
+        stream.next_out = output.data();
+        stream.avail_out = WORK_CHUNK;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (write(out, output.data(), WORK_CHUNK - stream.avail_out) < 0)
+            status = Z_ERRNO;
+    }
+    inflateEnd(&stream);
+    close(in);
+    close(out);
+    return Seconds(start);
+}
+
+double ProductExtract(LONG index)
+{
+    auto start = std::chrono::steady_clock::now();
+    OFSTRUCT of;
+    HFILE file = OpenFile("C:\\OUT.BIN", &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
+    ctx.fileBytesDone = 0;
+    BOOL extracted = ExtractEntry(index, file);
+    _lclose(file);
+    if (!extracted) {
+        std::fprintf(stderr, "ExtractEntry failed\n");
+        std::exit(1);
+    }
+    return Seconds(start);
+}
+
+struct Measurement {
+    double product = 1e9;
+    double plain = 1e9;
+};
+
+// Best of three alternating runs each, after the page cache is warm.
+void Measure(const std::string &dir, const std::string &setupPath, Measurement *crc, Measurement *extract)
+{
+    uint32_t plainCrc = 0;
+    PlainCrcPass(setupPath, &plainCrc);
+    for (int run = 0; run < 3; run++) {
+        crc->plain = std::min(crc->plain, PlainCrcPass(setupPath, &plainCrc));
+        crc->product = std::min(crc->product, ProductCrcPass());
+    }
+    if (!OpenArchive("C:\\SETUP.EXE"))
+        std::exit(1);
+    if (plainCrc != archiveReader.contents.trailer.fileCrc) {
+        std::fprintf(stderr, "the plain loop's CRC differs from the trailer's\n");
+        std::exit(1);
+    }
+    for (int run = 0; run < 3; run++) {
+        extract->plain = std::min(extract->plain, PlainInflate(setupPath, 0, dir + "/plain.out"));
+        extract->product = std::min(extract->product, ProductExtract(0));
+    }
+    CloseArchive();
+    std::remove((dir + "/plain.out").c_str());
+    std::remove((dir + "/c/OUT.BIN").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("bench");
+    std::filesystem::create_directories(dir + "/c");
+    w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP.EXE\n", dir);
+
+    std::string small = BuildSetupFile(dir, 2 * MiB, 2 * MiB);
+    Measurement smallCrc, smallExtract;
+    Measure(dir, small, &smallCrc, &smallExtract);
+    long smallPeak = PeakKiB();
+    struct stat status;
+    stat(small.c_str(), &status);
+    double smallMiB = (double)status.st_size / MiB;
+
+    auto buildStart = std::chrono::steady_clock::now();
+    std::string large = BuildSetupFile(dir, 96 * MiB, 200 * MiB);
+    double buildSeconds = Seconds(buildStart);
+    stat(large.c_str(), &status);
+    double sizeMiB = (double)status.st_size / MiB;
+    Measurement crc, extract;
+    Measure(dir, large, &crc, &extract);
+    if (!OpenArchive("C:\\SETUP.EXE"))
+        return 1;
+    const ArchiveEntry *entry = ArchiveEntryAt(0);
+    double entryMiB = (double)entry->size / MiB, streamMiB = (double)entry->compressedSize / MiB;
+    CloseArchive();
+    long largePeak = PeakKiB();
+
+    std::printf("setup file:       %.1f MiB (built by mksetup in %.1f s)\n", sizeMiB, buildSeconds);
+    std::printf("CRC pass:         OpenArchive %.3f s (%.0f MiB/s), plain crc32 loop %.3f s (%.0f MiB/s), ratio %.2f\n",
+                crc.product, sizeMiB / crc.product, crc.plain, sizeMiB / crc.plain, crc.plain / crc.product);
+    std::printf("extraction:       entry of %.1f MiB (stream %.1f MiB): ExtractEntry %.3f s (%.0f MiB/s), "
+                "plain inflate %.3f s (%.0f MiB/s), ratio %.2f\n",
+                entryMiB, streamMiB, extract.product, entryMiB / extract.product, extract.plain,
+                entryMiB / extract.plain, extract.plain / extract.product);
+    std::printf("peak memory:      %ld KiB after a %.1f MiB archive, %ld KiB after the %.1f MiB archive\n", smallPeak,
+                smallMiB, largePeak, sizeMiB);
+    if (argc <= 1)
+        std::filesystem::remove_all(dir);
+    return 0;
+}

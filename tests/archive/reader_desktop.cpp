@@ -1,0 +1,106 @@
+#include "tests/archive/reader_desktop.h"
+
+#include "w32test.h"
+
+namespace {
+
+const char DesktopText[] =
+    "[desktop]\n"
+    "drive C = c\n"
+    "drive D = d\n"
+    "program = D:\\SETUP.EXE\n"
+    "windows = C:\\WINDOWS\n"
+    "system = C:\\WINDOWS\\SYSTEM\n"
+    "[user]\n"
+    "on box \"Setup Error\" : answer OK\n"
+    "on box \"Install Suspended\" : answer OK\n";
+
+const char SetupSection[] =
+    "[Setup]\n"
+    "ProductName = Reader Test\n"
+    "GroupName = Reader Group\n"
+    "IniFile = READER.INI\n"
+    "DefaultDir = C:\\READER\n";
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) {
+        ReaderDesktop::Notifications().push_back({ (int)LOWORD(wParam), (long)lParam });
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::vector<std::pair<int, long>> &ReaderDesktop::Notifications()
+{
+    static std::vector<std::pair<int, long>> seen;
+    return seen;
+}
+
+void ReaderDesktop::SetUp()
+{
+    sandbox = w32test::NewSandbox("archive");
+    w32test::WriteHostFile(sandbox + "/c/WINDOWS/SYSTEM/.keep", "");
+    w32test::WriteHostFile(sandbox + "/d/.keep", "");
+    LoadDesktop();
+}
+
+void ReaderDesktop::LoadDesktop(const std::string &faults)
+{
+    CloseArchive();
+    w32test::ResetDesktop();
+    w32test::LoadDesktop(std::string(DesktopText) + "[faults]\n" + faults, sandbox);
+    ctx = SetupContext();
+    ctx.readmeIndex = -1;
+    ctx.licenseIndex = -1;
+    ctx.currentItem = -1;
+    lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
+    lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.lpszClassName = "ARCHIVETEST";
+    RegisterClassA(&windowClass);
+    dialog = CreateWindowExA(0, "ARCHIVETEST", "Test dialog", WS_POPUP, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
+    ctx.currentDialog = dialog;
+    Notifications().clear();
+}
+
+void ReaderDesktop::TearDown()
+{
+    CloseArchive();
+    w32test::ResetDesktop();
+}
+
+std::string ReaderDesktop::BuildSetup(const std::string &files, const std::string &setupExtra)
+{
+    std::string error;
+    std::string path = fixture::BuildSetup(sandbox + "/build",
+                                           std::string(SetupSection) + setupExtra + "[Files]\n" + files,
+                                           "MZ setup program image", "verprobe image", &error);
+    EXPECT_EQ(error, "");
+    std::string bytes = fixture::ReadFile(path);
+    WriteSetup(bytes);
+    return bytes;
+}
+
+void ReaderDesktop::Source(const std::string &name, const std::string &content)
+{
+    fixture::WriteFile(sandbox + "/build/" + name, content);
+}
+
+void ReaderDesktop::WriteSetup(const std::string &bytes)
+{
+    w32test::WriteHostFile(sandbox + "/d/SETUP.EXE", bytes);
+}
+
+std::vector<MessageBoxSeen> ReaderDesktop::Boxes() const
+{
+    std::vector<MessageBoxSeen> boxes;
+    for (const std::string &line : w32test::TranscriptEvents("box")) {
+        boxes.push_back({ w32test::JsonField(line, "title"), w32test::JsonField(line, "text"),
+                          w32test::JsonField(line, "style"), w32test::JsonField(line, "owner") });
+    }
+    return boxes;
+}

@@ -1,0 +1,121 @@
+// The shared path routines, DeleteFileByName and OpenErrorToResult.
+#include "tests/archive/reader_desktop.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+class PathTest : public ReaderDesktop {};
+
+TEST_F(PathTest, AddBackslashAndJoinPath)
+{
+    struct Case {
+        const char *directory;
+        const char *name;
+        const char *joined;
+    } cases[] = {
+        { "C:\\APP", "X.DLL", "C:\\APP\\X.DLL" },
+        { "C:\\APP\\", "X.DLL", "C:\\APP\\X.DLL" },
+        { "C:\\", "X.DLL", "C:\\X.DLL" },
+        { "", "X.DLL", "\\X.DLL" },
+        { "C:\\WINDOWS", "", "C:\\WINDOWS\\" },
+    };
+    for (const Case &c : cases) {
+        char path[PATH_CHARS] = "junk";
+        EXPECT_TRUE(JoinPath(path, c.directory, c.name)) << c.directory;
+        EXPECT_STREQ(path, c.joined) << c.directory;
+        lstrcpyA(path, c.directory);
+        EXPECT_TRUE(AddBackslash(path));
+        EXPECT_EQ(std::string(path), std::string(c.joined).substr(0, std::strlen(c.joined) - std::strlen(c.name)));
+    }
+    char same[PATH_CHARS] = "C:\\APP";
+    EXPECT_TRUE(JoinPath(same, same, "X.DLL")) << "the directory may be the output";
+    EXPECT_STREQ(same, "C:\\APP\\X.DLL");
+}
+
+// A path that would not fit in PATH_CHARS is refused whole, never shortened
+// into the name of another file.
+TEST_F(PathTest, PathsThatDoNotFitAreRefused)
+{
+    std::string directory = "C:\\" + std::string(250, 'D');  // 253 characters
+    char path[PATH_CHARS + 8];
+    std::memset(path, '#', sizeof path);
+    EXPECT_TRUE(JoinPath(path, directory.c_str(), "X.DLL"));  // 259 characters
+    EXPECT_EQ(std::strlen(path), (size_t)PATH_CHARS - 1);
+    std::memset(path, '#', sizeof path);
+    EXPECT_FALSE(JoinPath(path, directory.c_str(), "XY.DLL"));  // 260 characters
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(path[PATH_CHARS], '#');
+
+    std::string full(PATH_CHARS - 1, 'P');
+    lstrcpyA(path, full.c_str());
+    EXPECT_FALSE(AddBackslash(path));
+    EXPECT_EQ(std::string(path), full);
+    full[PATH_CHARS - 2] = '\\';
+    lstrcpyA(path, full.c_str());
+    EXPECT_TRUE(AddBackslash(path)) << "a path that already ends in a backslash is left alone";
+    EXPECT_EQ(std::string(path), full);
+}
+
+TEST_F(PathTest, ItemTargetPathFollowsTheDestination)
+{
+    lstrcpyA(ctx.appDir, "D:\\PRODUCT");
+    ctx.itemCount = 4;
+    const LONG destinations[4] = { 0, 1, 2, 3 };
+    for (int i = 0; i < 4; i++) {
+        wsprintfA(ctx.items[i].fileName, "FILE%d.DLL", i);
+        ctx.items[i].destination = destinations[i];
+    }
+    const char *expected[4] = { "C:\\WINDOWS\\FILE0.DLL", "C:\\WINDOWS\\SYSTEM\\FILE1.DLL", "D:\\PRODUCT\\FILE2.DLL", "" };
+    for (int i = 0; i < 4; i++) {
+        char path[PATH_CHARS] = "junk";
+        EXPECT_EQ(ItemTargetPath(path, i), i < 3 ? TRUE : FALSE) << i;
+        EXPECT_STREQ(path, expected[i]) << i;
+    }
+    char path[PATH_CHARS] = "junk";
+    EXPECT_FALSE(ItemTargetPath(path, 4)) << "beyond itemCount";
+    EXPECT_STREQ(path, "");
+}
+
+TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError)
+{
+    fixture::WriteFile(HostPath("c/WINDOWS/GONE.TXT"), "x");
+    EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\GONE.TXT"), 0u);
+    struct stat status;
+    EXPECT_NE(stat(HostPath("c/WINDOWS/GONE.TXT").c_str(), &status), 0);
+    EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\GONE.TXT"), (InstallResult)INSTALL_ABANDONED);
+    EXPECT_EQ(DeleteFileByName("C:\\NODIR\\GONE.TXT"), (InstallResult)INSTALL_ABANDONED);
+    fixture::WriteFile(HostPath("c/WINDOWS/BUSY.DLL"), "x");
+    LoadDesktop("file C:\\WINDOWS\\BUSY.DLL = in use\n");
+    EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\BUSY.DLL"), (InstallResult)VIF_SHARINGVIOLATION);
+}
+
+TEST(OpenErrorToResult, MapsEveryCodeOfTheTable)
+{
+    struct Row {
+        WORD code;
+        InstallResult result;
+    } rows[] = {
+        { 0, 0 },
+        { 2, INSTALL_ABANDONED }, { 3, INSTALL_ABANDONED }, { 15, INSTALL_ABANDONED }, { 34, INSTALL_ABANDONED },
+        { 5, VIF_ACCESSVIOLATION }, { 12, VIF_ACCESSVIOLATION }, { 86, VIF_ACCESSVIOLATION },
+        { 8, VIF_OUTOFMEMORY }, { 36, VIF_OUTOFMEMORY }, { 68, VIF_OUTOFMEMORY }, { 69, VIF_OUTOFMEMORY },
+        { 84, VIF_OUTOFMEMORY },
+        { 18, VIF_OUTOFSPACE }, { 61, VIF_OUTOFSPACE }, { 62, VIF_OUTOFSPACE },
+        { 19, VIF_WRITEPROT },
+        { 32, VIF_SHARINGVIOLATION },
+        { 33, VIF_FILEINUSE },
+        { 81, INSTALL_ERROR_81 },
+        { 1, INSTALL_OTHER_ERROR }, { 4, INSTALL_OTHER_ERROR }, { 112, INSTALL_OTHER_ERROR },
+        { 0xFFFF, INSTALL_OTHER_ERROR },
+    };
+    for (const Row &row : rows) {
+        OFSTRUCT of = {};
+        of.nErrCode = row.code;
+        EXPECT_EQ(OpenErrorToResult(&of), row.result) << row.code;
+    }
+}
+
+}  // namespace
