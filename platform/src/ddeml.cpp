@@ -221,14 +221,13 @@ using namespace w32;
 
 UINT WINAPI DdeInitializeA(LPDWORD pidInst, PFNCALLBACK pfnCallback, DWORD afCmd, DWORD) {
     bool fresh = pidInst && *pidInst == 0;
+    // The desktop's shell was running before the program started.
+    if (fresh) StartDesktopShell();
     UINT result;
-    if (fresh && RefusesToStart(++State().programInitializations)) {
+    if (fresh && RefusesToStart(++State().programInitializations))
         result = DMLERR_SYS_ERROR;
-    } else {
-        // The desktop's shell was running before the program started.
-        if (fresh) StartDesktopShell();
+    else
         result = Initialize(pidInst, pfnCallback, afCmd, false);
-    }
     Record("dde", {Field("type", "initialize"), Field("flags", (unsigned)afCmd), Field("result", result),
                    Field("instance", (unsigned)(result == DMLERR_NO_ERROR && pidInst ? *pidInst : 0))});
     return result;
