@@ -1,0 +1,190 @@
+// The application directory: its name's rules, the picker, and the checks that
+// find or make each destination directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using copytest::File;
+
+const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char kCancelQuery[] = "Cancel Setup Query|Sample Product not installed.\nCancel setup?";
+const char kIllegal[] = "Directory Name Error|Illegal characters in directory";
+const char kBeginning[] = "Directory Name Error|Path must begin with\ndrive letter, colon, backslash";
+
+std::string CreateQuery(const std::string &path) {
+    return "Create Query|" + path + " does not exist.\nCreate directory?";
+}
+
+scenario::RunResult RunWith(scenario::Sandbox &sandbox, const std::vector<scenario::ProductFile> &files,
+                            const scenario::DesktopFile &desktop) {
+    scenario::Product product;
+    product.files = files;
+    std::string error;
+    EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    scenario::RunResult run = sandbox.RunSetup(desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    return run;
+}
+
+struct NameCase {
+    const char *what;
+    const char *version;            // the version word of setup and the probe
+    std::string locationActions;    // at the first location dialog
+    std::vector<std::string> picks; // the picker's answers, in turn
+    std::vector<std::string> boxes;
+    const char *installedIn;        // nullptr when nothing is installed
+    size_t windowsChecks;
+};
+
+TEST(CopyDirectoryName, TypedAndPickedDirectories) {
+    const char *win95 = "0xC0000A04";
+    const char *win31 = "0x00000A03";
+    const NameCase cases[] = {
+        {"blanks on Windows 95", win95, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
+         {CreateQuery("D:\\APPS\\MY APP"), kCompleted}, "d/APPS/MY APP", 1},
+        {"blanks on Windows 3.1", win31, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
+         {kIllegal, kCancelQuery, kNotInstalled}, nullptr, 1},
+        {"a period", win95, "type 1006 \"D:\\\\APP.1\" ; click 1", {}, {kIllegal, kCancelQuery, kNotInstalled},
+         nullptr, 1},
+        {"a hyphen", win95, "type 1006 \"D:\\\\MY-APP\" ; click 1", {}, {kIllegal, kCancelQuery, kNotInstalled},
+         nullptr, 1},
+        {"a drive alone", win95, "type 1006 \"D:\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr, 1},
+        {"no backslash", win95, "type 1006 \"D:APP\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr, 1},
+        {"a digit for the drive", win95, "type 1006 \"1:\\\\APP\" ; click 1", {},
+         {kBeginning, kCancelQuery, kNotInstalled}, nullptr, 1},
+        {"an empty field", win95, "type 1006 \"\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr, 1},
+        {"a drive's root", win95, "type 1006 \"D:\\\\\" ; click 1", {}, {kCompleted}, "d", 1},
+        {"a trailing backslash", win95, "type 1006 \"D:\\\\NEW\\\\\" ; click 1", {},
+         {CreateQuery("D:\\NEW\\"), kCompleted}, "d/NEW", 1},
+        {"Back to the Windows check", win95, "click 1024", {}, {CreateQuery("C:\\APP"), kCompleted}, "c/APP", 2},
+        {"a directory picked", win95, "click 3 ; click 1", {"pick \"D:\\\\TOOLS\""}, {kCompleted}, "d/TOOLS", 1},
+        {"a drive's root picked first", win95, "click 3 ; click 1", {"pick \"D:\\\\\"", "pick \"D:\\\\TOOLS\""},
+         {kCompleted}, "d/TOOLS", 1},
+        {"the picker cancelled", win95, "click 3 ; click 1", {"cancel"}, {CreateQuery("C:\\SAMPLE"), kCompleted},
+         "c/SAMPLE", 1},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        sandbox.Write("d/TOOLS/README", "tools");
+        scenario::DesktopFile desktop;
+        desktop.Desktop("version setup", c.version)
+            .Desktop("version probe", c.version)
+            .User("on dialog MYWINCHK : click 1")
+            .User("on dialog MYSELDIR #1 : " + c.locationActions)
+            .User("on dialog MYSELDIR #2 : type 1006 \"C:\\\\APP\" ; click 1")
+            .User("on box \"Directory Name Error\" : answer OK ; click 2")
+            .User("on box \"Cancel Setup Query\" : answer YES")
+            .User("on box \"Create Query\" : answer OK")
+            .User("on dialog MYGRPSEL : click 5")
+            .User("on box \"Setup Completed\" : answer OK");
+        for (size_t i = 0; i < c.picks.size(); i++)
+            desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
+        scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        if (c.installedIn) {
+            EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), "program");
+        }
+        EXPECT_EQ(run.transcript.All("picker").size(), c.picks.size());
+        size_t windowsChecks = 0;
+        for (const scenario::Event *dialog : run.transcript.All("dialog"))
+            windowsChecks += dialog->Text("template") == "MYWINCHK";
+        EXPECT_EQ(windowsChecks, c.windowsChecks);
+    }
+}
+
+struct DestinationCase {
+    const char *what;
+    const char *typed;
+    std::vector<std::string> extraRules;
+    std::vector<std::string> faults;
+    std::vector<std::string> boxes;
+    std::vector<std::string> existing;  // host directories that exist afterwards
+    std::vector<std::string> missing;   // and those that do not
+};
+
+TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
+    const std::string nestedFailure = "Destination Check|Could not create directory\nC:\\NEW\\SUB\\DIR\nSetup canceled.";
+    const DestinationCase cases[] = {
+        {"made from the root down", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"}, {},
+         {CreateQuery("C:\\NEW\\SUB\\DIR"), kCompleted}, {"c/NEW/SUB/DIR/SAMPLE.EXE"}, {}},
+        {"a level that cannot be made", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"},
+         {"mkdir C:\\NEW\\SUB = fail"}, {CreateQuery("C:\\NEW\\SUB\\DIR"), nestedFailure, kNotInstalled},
+         {"c/NEW"}, {"c/NEW/SUB"}},
+        {"Cancel, not confirmed, then confirmed", "C:\\APP",
+         {"on box \"Create Query\" : answer CANCEL", "on box \"Cancel Setup Query\" #1 : answer NO",
+          "on box \"Cancel Setup Query\" #2 : answer YES"},
+         {},
+         {CreateQuery("C:\\APP"), kCancelQuery, CreateQuery("C:\\APP"), kCancelQuery, kNotInstalled},
+         {},
+         {"c/APP"}},
+    };
+    for (const DestinationCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::DesktopFile desktop;
+        desktop.User("on dialog MYWINCHK : click 1")
+            .User(std::string("on dialog MYSELDIR : type 1006 \"") + copytest::Escaped(c.typed) + "\" ; click 1")
+            .User("on dialog MYGRPSEL : click 5")
+            .User("on box \"Setup Completed\" : answer OK");
+        for (const std::string &rule : c.extraRules)
+            desktop.User(rule);
+        for (const std::string &fault : c.faults)
+            desktop.Fault(fault);
+        scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        for (const std::string &path : c.existing)
+            EXPECT_TRUE(sandbox.Exists(path)) << path;
+        for (const std::string &path : c.missing)
+            EXPECT_FALSE(sandbox.Exists(path)) << path;
+    }
+}
+
+TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
+    scenario::Sandbox sandbox;
+    sandbox.Write("c/APP", "not a directory");
+    scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, copytest::UsualDesktop());
+    EXPECT_EQ(copytest::Boxes(run.transcript),
+              (std::vector<std::string>{"Destination Check|C:\\APP\nis NOT a directory!\nSetup canceled.",
+                                        kNotInstalled}));
+    EXPECT_EQ(sandbox.Read("c/APP"), "not a directory");
+    EXPECT_EQ(run.transcript.Dialog("SETUPCOPY2"), nullptr);
+}
+
+TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
+    const struct {
+        const char *what;
+        std::vector<scenario::ProductFile> files;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"the first item",
+         {File("SAMPLE.DLL", "library", "system"), File("SAMPLE.EXE", "program", "app", "32")},
+         {CreateQuery("C:\\APP"), CreateQuery("C:\\WINDOWS\\NEWSYS"), kCompleted}},
+        {"a later item",
+         {File("SAMPLE.EXE", "program", "app", "32"), File("SAMPLE.DLL", "library", "system")},
+         {CreateQuery("C:\\APP"), kCompleted}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        desktop.Desktop("system", "C:\\WINDOWS\\NEWSYS");
+        scenario::RunResult run = RunWith(sandbox, c.files, desktop);
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(sandbox.Read("c/WINDOWS/NEWSYS/SAMPLE.DLL"), "library");
+        EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
+    }
+}
+
+}  // namespace

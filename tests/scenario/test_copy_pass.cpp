@@ -1,0 +1,164 @@
+// Whole copy passes: every file of the chosen package in its directory with its
+// content and stored time, the shared-file counts, the uninstall log, and runs
+// repeated over an earlier installation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using scenario::Product;
+using scenario::ProductFile;
+using scenario::RunResult;
+using scenario::Sandbox;
+
+// One file of each destination, one of each package, a license, and a program
+// larger than two output chunks.
+Product CopyProduct() {
+    Product product;
+    ProductFile license = copytest::File("LICENSE.TXT", "You may use this.\r\n", "app");
+    license.role = "license";
+    product.files = {
+        license,
+        copytest::File("SAMPLE.EXE", copytest::Noise(150000, 7), "app", "32", "Sample Program", "1997-02-03 04:05:06"),
+        copytest::File("SAMPLE16.EXE", "a 16-bit program", "app", "16", "Sample 16"),
+        copytest::File("SAMPLE.HLP", "help text\n", "app"),
+        copytest::File("SAMPLE.INF", "[inf]\n", "windows"),
+        copytest::File("SAMPLE.DLL", copytest::Noise(70000, 3), "system", "common", "", "1998-12-31 23:59:58"),
+    };
+    return product;
+}
+
+struct Placed {
+    const char *name;
+    const char *hostDir;  // below the sandbox
+};
+
+const Placed kPlaced[] = {
+    {"LICENSE.TXT", "c/MY APP"}, {"SAMPLE.EXE", "c/MY APP"},       {"SAMPLE.HLP", "c/MY APP"},
+    {"SAMPLE.INF", "c/WINDOWS"}, {"SAMPLE.DLL", "c/WINDOWS/SYSTEM"},
+};
+
+const ProductFile &Source(const Product &product, const std::string &name) {
+    for (const ProductFile &file : product.files)
+        if (file.name == name)
+            return file;
+    ADD_FAILURE() << "no file " << name;
+    return product.files[0];
+}
+
+class CopyPass : public ::testing::Test {
+protected:
+    RunResult Run(const Product &product) {
+        std::string error;
+        EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop = copytest::UsualDesktop("C:\\MY APP");
+        desktop.Desktop("system", "C:\\Windows\\System");
+        RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors << run.transcript.Dump();
+        return run;
+    }
+    Sandbox sandbox;
+};
+
+TEST_F(CopyPass, InstallsEveryFileOfThePackageWithItsStoredTime) {
+    Product product = CopyProduct();
+    RunResult run = Run(product);
+    EXPECT_EQ(copytest::Boxes(run.transcript),
+              (std::vector<std::string>{"Create Query|C:\\MY APP does not exist.\nCreate directory?",
+                                        "Setup Completed|Sample Product successfully installed."}));
+    for (const Placed &placed : kPlaced) {
+        SCOPED_TRACE(placed.name);
+        const ProductFile &source = Source(product, placed.name);
+        std::string relative = std::string(placed.hostDir) + "/" + placed.name;
+        ASSERT_TRUE(sandbox.Exists(relative));
+        EXPECT_EQ(sandbox.Read(relative), source.content);
+        long long stored = copytest::UtcSeconds(source.date);
+        copytest::HostTimes times = copytest::TimesOf(sandbox.Host(relative));
+        EXPECT_EQ(times.modified, stored);
+        EXPECT_EQ(times.accessed, stored);
+        EXPECT_EQ(copytest::CreationSeconds(sandbox, relative.substr(2)), stored);
+    }
+    EXPECT_FALSE(sandbox.Exists("c/MY APP/SAMPLE16.EXE"));
+    EXPECT_EQ(sandbox.List("c/MY APP"),
+              (std::vector<std::string>{"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP", "ZLINSTAL.LOG"}));
+}
+
+TEST_F(CopyPass, CountsWindowsAndSystemFilesAndLogsTheRun) {
+    RunResult run = Run(CopyProduct());
+    const std::string counter = sandbox.Read("c/WINDOWS/ZLASK.INI");
+    const std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    EXPECT_EQ(copytest::IniValue(counter, "WinCnt", "SAMPLE_INF"), "1");
+    EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", "SAMPLE_DLL"), "1");
+    EXPECT_EQ(copytest::IniValue(own, "WinCnt", "SAMPLE_INF"), "1");
+    EXPECT_EQ(copytest::IniValue(own, "WinSysCnt", "SAMPLE_DLL"), "1");
+    for (const char *key : {"SAMPLE_EXE", "SAMPLE_HLP", "LICENSE_TXT"}) {
+        EXPECT_EQ(copytest::IniValue(counter, "WinCnt", key), "") << key;
+        EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", key), "") << key;
+    }
+    // Blanks become underscores in the APP line only; the System directory was
+    // upper-cased before the copy.
+    EXPECT_EQ(sandbox.Read("c/MY APP/ZLINSTAL.LOG"), copytest::Crlf("# new install run\n"
+                                                                    "APP Sample_Product\n"
+                                                                    "DIR 0 C:\\WINDOWS\n"
+                                                                    "DIR 1 C:\\WINDOWS\\SYSTEM\n"
+                                                                    "DIR 2 C:\\MY APP\n"
+                                                                    "INIFILE SAMPLE.INI\n"
+                                                                    "FILE 2 LICENSE.TXT \"\"\n"
+                                                                    "FILE 2 SAMPLE.EXE \"Sample Program\"\n"
+                                                                    "FILE 2 SAMPLE.HLP \"\"\n"
+                                                                    "FILE 0 SAMPLE.INF \"\"\n"
+                                                                    "FILE 1 SAMPLE.DLL \"\"\n"
+                                                                    "END\n"));
+}
+
+TEST_F(CopyPass, ARepeatedRunLeavesInstalledFilesAndCountsAsTheyWere) {
+    Product product = CopyProduct();
+    Run(product);
+    const std::string counter = sandbox.Read("c/WINDOWS/ZLASK.INI");
+    const std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    copytest::HostTimes windowsFile = copytest::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
+    copytest::HostTimes systemFile = copytest::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
+    const std::string firstLog = sandbox.Read("c/MY APP/ZLINSTAL.LOG");
+
+    RunResult again = Run(product);
+    // The directory exists now: nothing is asked before the copy.
+    EXPECT_EQ(again.transcript.FirstBox("Create Query"), nullptr);
+    // Identical Windows and System directory copies are not touched at all.
+    copytest::HostTimes windowsAfter = copytest::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
+    copytest::HostTimes systemAfter = copytest::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
+    EXPECT_EQ(windowsAfter.inode, windowsFile.inode);
+    EXPECT_EQ(windowsAfter.changed, windowsFile.changed);
+    EXPECT_EQ(systemAfter.inode, systemFile.inode);
+    EXPECT_EQ(systemAfter.changed, systemFile.changed);
+    // Application files come out as they were.
+    for (const char *name : {"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP"}) {
+        std::string relative = std::string("c/MY APP/") + name;
+        EXPECT_EQ(sandbox.Read(relative), Source(product, name).content) << name;
+        EXPECT_EQ(copytest::TimesOf(sandbox.Host(relative)).modified,
+                  copytest::UtcSeconds(Source(product, name).date))
+            << name;
+    }
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/ZLASK.INI"), counter);
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/SAMPLE.INI"), own);
+    EXPECT_EQ(sandbox.Read("c/MY APP/ZLINSTAL.LOG"), firstLog + firstLog);
+}
+
+TEST_F(CopyPass, ASecondProductSharingASystemFileRaisesItsCount) {
+    Run(CopyProduct());
+    Product other;
+    other.productName = "Other";
+    other.iniFile = "OTHER.INI";
+    other.files = {copytest::File("OTHER.EXE", "other", "app", "32"),
+                   copytest::File("SAMPLE.DLL", copytest::Noise(70000, 3), "system", "common", "", "1998-12-31 23:59:58")};
+    Run(other);
+    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
+    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/OTHER.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
+    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/SAMPLE.INI"), "WinSysCnt", "SAMPLE_DLL"), "1");
+    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INF"), "1");
+}
+
+}  // namespace

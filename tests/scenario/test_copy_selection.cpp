@@ -1,0 +1,72 @@
+// Which items the copy pass installs: the chosen package's, in table order, and
+// the package check before the location dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using scenario::ProductFile;
+
+const char kNoPackage[] = "No application|No 32-bit application in setup file!\nInstallation canceled.";
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
+
+struct SelectionCase {
+    const char *what;
+    std::vector<ProductFile> files;
+    std::vector<std::string> installed;  // in C:\APP, the log included
+    std::vector<std::string> logged;     // the FILE lines
+    std::vector<std::string> boxes;      // after "Create Query"
+    bool groupDialog;
+};
+
+TEST(CopySelection, InstallsTheChosenPackageOnly) {
+    using copytest::File;
+    const SelectionCase cases[] = {
+        {"common, 16-bit and 32-bit files",
+         {File("COMMON.DAT", "c", "app"), File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")},
+         {"COMMON.DAT", "THIRTY2.EXE", "ZLINSTAL.LOG"},
+         {"FILE 2 COMMON.DAT \"\"", "FILE 2 THIRTY2.EXE \"\""},
+         {kCompleted},
+         true},
+        {"the last item belongs to the other package",
+         {File("THIRTY2.EXE", "32", "app", "32"), File("SIXTEEN.EXE", "16", "app", "16")},
+         {"THIRTY2.EXE", "ZLINSTAL.LOG"},
+         {"FILE 2 THIRTY2.EXE \"\""},
+         {kCompleted},
+         true},
+        {"common files only", {File("COMMON.DAT", "c", "app")}, {}, {}, {kNoPackage, kNotInstalled}, false},
+        {"16-bit files only", {File("SIXTEEN.EXE", "16", "app", "16")}, {}, {}, {kNoPackage, kNotInstalled}, false},
+        {"no entries at all", {}, {}, {}, {kNoPackage, kNotInstalled}, false},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = c.files;
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        std::vector<std::string> boxes = copytest::Boxes(run.transcript);
+        if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0)
+            boxes.erase(boxes.begin());
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(sandbox.List("c/APP"), c.installed);
+        EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.groupDialog);
+        EXPECT_EQ(run.transcript.Dialog("MYGRPSEL") != nullptr, c.groupDialog);
+        std::vector<std::string> logged;
+        std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+        for (size_t at = log.find("FILE "); at != std::string::npos; at = log.find("FILE ", at + 1))
+            logged.push_back(log.substr(at, log.find("\r\n", at) - at));
+        EXPECT_EQ(logged, c.logged);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The checks before the copy: free space on the drives, and an earlier
+// installation named by the product INI file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using copytest::File;
+
+const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+
+std::string LowSpace(const char *label, const char *required, const char *available) {
+    char text[200];
+    snprintf(text, sizeof text, "Low Disk Space|Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label,
+             required, available);
+    return text;
+}
+
+std::string CreateQuery(const std::string &path) {
+    return "Create Query|" + path + " does not exist.\nCreate directory?";
+}
+
+struct SpaceCase {
+    const char *what;
+    std::vector<scenario::ProductFile> files;
+    std::vector<std::string> desktop;  // extra [desktop] lines
+    std::vector<std::string> faults;
+    const char *typed;
+    std::vector<std::string> boxes;
+    bool installed;
+};
+
+TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
+    const std::string tenKB(10240, 'a');
+    const SpaceCase cases[] = {
+        {"exactly as much as required", {File("APP.DAT", tenKB, "app", "32")}, {"free C = 10 KB"}, {}, "C:\\APP",
+         {LowSpace("application", "10", "10"), "Cancel Setup Query|Sample Product not installed.\nCancel setup?",
+          kNotInstalled},
+         false},
+        {"one kilobyte more", {File("APP.DAT", tenKB, "app", "32")}, {"free C = 11 KB"}, {}, "C:\\APP",
+         {CreateQuery("C:\\APP"), kCompleted}, true},
+        {"thousands grouped", {File("APP.DAT", std::string(1234567, 'b'), "app", "32")}, {"free C = 987 KB"}, {},
+         "C:\\APP",
+         {LowSpace("application", "1,206", "987"), "Cancel Setup Query|Sample Product not installed.\nCancel setup?",
+          kNotInstalled},
+         false},
+        {"System files count on the System directory's drive only",
+         {File("APP.DAT", tenKB, "app", "32"), File("SYS.DLL", std::string(20480, 's'), "system")},
+         {"free C = 15 KB", "free D = 11 KB"}, {}, "D:\\APP",
+         {LowSpace("Windows", "20", "15"), CreateQuery("D:\\APP"), kCompleted}, true},
+        {"the platform cannot tell", {File("APP.DAT", tenKB, "app", "32")}, {}, {"space C = fail"}, "C:\\APP",
+         {"Unknown disk space|Could not obtain disk space", "Unknown disk space|Could not obtain disk space",
+          CreateQuery("C:\\APP"), kCompleted},
+         true},
+    };
+    for (const SpaceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = c.files;
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop = copytest::UsualDesktop(c.typed);
+        desktop.User("on box \"Low Disk Space\" : answer OK ; click 2")
+            .User("on box \"Cancel Setup Query\" : answer YES")
+            .User("on box \"Unknown disk space\" : answer OK");
+        for (const std::string &line : c.desktop) {
+            size_t eq = line.find(" = ");
+            desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
+        }
+        for (const std::string &fault : c.faults)
+            desktop.Fault(fault);
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        std::string appDir = std::string(c.typed[0] == 'C' ? "c" : "d") + "/APP/APP.DAT";
+        EXPECT_EQ(sandbox.Exists(appDir), c.installed);
+    }
+}
+
+struct ExistingCase {
+    const char *what;
+    const char *helpLoc;
+    const char *answer;  // to "Existing Program Found", or nullptr when not asked
+    const char *installedIn;
+    std::vector<std::string> desktop;
+    std::vector<std::string> boxes;
+};
+
+TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
+    const std::string found = "Existing Program Found|Existing Sample Product found at\n\n";
+    const ExistingCase cases[] = {
+        {"accepted", "C:\\OLDAPP\\SAMPLE.HLP", "YES", "c/OLDAPP", {},
+         {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\OLDAPP"), kCompleted}},
+        {"declined", "C:\\OLDAPP\\SAMPLE.HLP", "NO", "c/APP", {},
+         {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\APP"), kCompleted}},
+        {"two characters are no installation", "C:", nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
+        {"accepted on a drive short of space", "D:\\OLD\\X.HLP", "YES", "d/OLD", {"free D = 1 KB"},
+         {found + "D:\\OLD\n\nUse this directory?", LowSpace("application", "3", "1"), CreateQuery("D:\\OLD"),
+          kCompleted}},
+    };
+    for (const ExistingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = {File("SAMPLE.EXE", std::string(2500, 'x'), "app", "32")};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        sandbox.Write("c/WINDOWS/SAMPLE.INI", std::string("[Main]\r\nHelpLoc=") + c.helpLoc + "\r\n");
+        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        if (c.answer)
+            desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
+        desktop.User("on box \"Low Disk Space\" : answer OK");
+        for (const std::string &line : c.desktop) {
+            size_t eq = line.find(" = ");
+            desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
+        }
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), std::string(2500, 'x'));
+        const scenario::Event *location = run.transcript.Dialog("MYSELDIR");
+        bool accepted = c.answer && std::string(c.answer) == "YES";
+        ASSERT_EQ(location == nullptr, accepted);
+        if (location) {
+            // The dialog shows the archive's directory, not the one declined.
+            std::vector<std::string> texts = run.transcript.ControlTexts(location->Number("hwnd"), 1006);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.front(), "C:\\SAMPLE");
+        }
+    }
+}
+
+}  // namespace
