@@ -1,0 +1,232 @@
+// Installing over what is already on the disk: identical and newer copies,
+// write-protected ones, taken temporary names, failed deletions and renames, and
+// the questions about a copy found elsewhere than the recommended directory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using copytest::File;
+
+const char kDate[] = "1996-05-17 14:30:00";
+const char kNew[] = "new library";
+const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char kUserCanceled[] = "Setup Problem|User canceled setup.";
+const char kOlderText[] =
+    "Sample Product|SAMPLE.DLL:\nFile not installed\n\n"
+    "  Trying to install older version (not recommended)\n  (IGNOREing will skip this file)";
+
+std::string Failed(const std::string &reason) {
+    return "Installation Failed|Install failed for the following reasons:\nSAMPLE.DLL\n  " + reason;
+}
+
+// A file put on the disk before the run, with its modification time relative to
+// the entry's stored time.
+struct Existing {
+    std::string relative;
+    std::string content;
+    long long secondsAfterEntry;
+    bool readOnly;
+};
+
+void PutExisting(const scenario::Sandbox &sandbox, const Existing &file) {
+    sandbox.Write(file.relative, file.content);
+    long long when = copytest::UtcSeconds(kDate) + file.secondsAfterEntry;
+    struct timespec times[2] = {{(time_t)when, 0}, {(time_t)when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, sandbox.Host(file.relative).c_str(), times, 0), 0);
+    if (file.readOnly) {
+        ASSERT_EQ(chmod(sandbox.Host(file.relative).c_str(), 0444), 0);
+    }
+}
+
+std::vector<std::string> TempFiles(const scenario::Sandbox &sandbox, const std::string &dir) {
+    std::vector<std::string> temps;
+    for (const std::string &name : sandbox.List(dir))
+        if (name.compare(0, 9, "ZLINSTAL.") == 0 && name != "ZLINSTAL.LOG")
+            temps.push_back(name);
+    return temps;
+}
+
+struct ResultCase {
+    const char *what;
+    std::vector<Existing> existing;
+    std::vector<std::string> rules;
+    std::vector<std::string> faults;
+    std::vector<std::string> boxes;
+    std::vector<std::pair<std::string, std::string>> contents;  // host file, content afterwards ("" = absent)
+    std::vector<std::string> tempsLeftInSystem;
+    const char *count;  // the file's count in ZLASK.INI afterwards
+};
+
+std::vector<std::string> AllTempNames() {
+    std::vector<std::string> names;
+    for (int n = 0; n < 100; n++) {
+        char name[16];
+        snprintf(name, sizeof name, "ZLINSTAL.%03d", n);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(CopyResults, InstallsOverWhatIsThere) {
+    const std::string system = "c/WINDOWS/SYSTEM/SAMPLE.DLL";
+    const std::string windows = "c/WINDOWS/SAMPLE.DLL";
+    std::vector<Existing> allTemps;
+    for (const std::string &name : AllTempNames())
+        allTemps.push_back({"c/WINDOWS/SYSTEM/" + name, "taken", 0, false});
+    const ResultCase cases[] = {
+        {"identical copy", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "NEW LIBRARY", 0, false}}, {}, {}, {kCompleted},
+         {{system, "NEW LIBRARY"}}, {}, "1"},
+        {"identical and read-only", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "NEW LIBRARY", 0, true}}, {}, {},
+         {kCompleted}, {{system, "NEW LIBRARY"}}, {}, "1"},
+        {"older copy", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, false}}, {}, {}, {kCompleted},
+         {{system, kNew}}, {}, "1"},
+        {"same time, other size", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", 0, false}}, {}, {}, {kCompleted},
+         {{system, kNew}}, {}, "1"},
+        {"newer copy, Retry", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "newer", 1, false}},
+         {"on box \"Sample Product\" : answer RETRY"}, {}, {kOlderText, kCompleted}, {{system, kNew}}, {}, "1"},
+        {"newer copy, Ignore", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "newer", 1, false}},
+         {"on box \"Sample Product\" : answer IGNORE"}, {}, {kOlderText, kCompleted}, {{system, "newer"}}, {}, "1"},
+        {"newer copy, Abort", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "newer", 1, false}},
+         {"on box \"Sample Product\" : answer ABORT"}, {}, {kOlderText, kUserCanceled, kNotInstalled},
+         {{system, "newer"}}, {}, ""},
+        {"read-only copy", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, true}}, {}, {},
+         {Failed("Existing file write-protected"), kNotInstalled}, {{system, "old"}}, {}, ""},
+        {"every temporary name taken", allTemps, {}, {}, {Failed("Cannot create file"), kNotInstalled},
+         {{system, ""}}, AllTempNames(), ""},
+        {"only the first temporary name taken", {{"c/WINDOWS/SYSTEM/ZLINSTAL.000", "taken", 0, false}}, {}, {},
+         {kCompleted}, {{system, kNew}, {"c/WINDOWS/SYSTEM/ZLINSTAL.000", "taken"}}, {"ZLINSTAL.000"}, "1"},
+        {"rename fails", {}, {}, {"rename C:\\WINDOWS\\SYSTEM\\ZLINSTAL.000 = fail"},
+         {Failed("Cannot rename TEMP file"), kNotInstalled}, {{system, ""}}, {}, ""},
+        {"old copy elsewhere cannot be deleted", {{"c/WINDOWS/SAMPLE.DLL", "old", -100, false}},
+         {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer YES"},
+         {"delete C:\\WINDOWS\\SAMPLE.DLL = fail"},
+         {"Existing Application|Sample Product is currently installed in\nC:\\WINDOWS\nUse existing directory?",
+          "Delete Query|Installing in new location.\nDelete existing application?",
+          Failed("Cannot delete existing file"), kNotInstalled},
+         {{system, ""}, {windows, "old"}}, {}, ""},
+    };
+    for (const ResultCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        sandbox.Write("c/APP/KEEP", "");
+        for (const Existing &file : c.existing)
+            PutExisting(sandbox, file);
+        scenario::Product product;
+        product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
+                         File("SAMPLE.EXE", "program", "app", "32")};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        for (const std::string &rule : c.rules)
+            desktop.User(rule);
+        for (const std::string &fault : c.faults)
+            desktop.Fault(fault);
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        for (const auto &expected : c.contents) {
+            if (expected.second.empty()) {
+                EXPECT_FALSE(sandbox.Exists(expected.first)) << expected.first;
+            } else {
+                EXPECT_EQ(sandbox.Read(expected.first), expected.second) << expected.first;
+            }
+        }
+        EXPECT_EQ(TempFiles(sandbox, "c/WINDOWS/SYSTEM"), c.tempsLeftInSystem);
+        EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
+        EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), c.count);
+        // Installed or not, the file's line is in the log, which ends the run.
+        std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+        EXPECT_NE(log.find("FILE 1 SAMPLE.DLL \"\"\r\n"), std::string::npos);
+        EXPECT_EQ(log.substr(log.size() - 5), "END\r\n");
+    }
+}
+
+TEST(CopyResults, LeftoverTemporaryFilesGoFromTheApplicationDirectory) {
+    scenario::Sandbox sandbox;
+    sandbox.Write("c/APP/ZLINSTAL.000", "taken");
+    sandbox.Write("c/APP/ZLINSTAL.001", "taken");
+    sandbox.Write("c/APP/ZLINSTAL.003", "after a gap");
+    scenario::Product product;
+    product.files = {File("SAMPLE.EXE", "program", "app", "32")};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+    EXPECT_EQ(copytest::Boxes(run.transcript), (std::vector<std::string>{kCompleted}));
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
+    // The sweep stops at the first missing number.
+    EXPECT_EQ(TempFiles(sandbox, "c/APP"), (std::vector<std::string>{"ZLINSTAL.003"}));
+}
+
+struct LocationCase {
+    const char *what;
+    std::vector<scenario::ProductFile> files;
+    std::vector<std::string> rules;
+    std::vector<std::string> faults;
+    std::vector<std::string> boxes;
+    const char *inSystem;   // SAMPLE.DLL's content there afterwards ("" = absent)
+    const char *inWindows;  // and in the Windows directory
+};
+
+TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
+    const std::string existing =
+        "Existing Application|Sample Product is currently installed in\nC:\\WINDOWS\nUse existing directory?";
+    const std::string deleteQuery = "Delete Query|Installing in new location.\nDelete existing application?";
+    const std::string inUse = "Setup Problem|C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL is currently in use\nWhat do you wish to do?";
+    const std::vector<scenario::ProductFile> dllFirst = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
+                                                         File("SAMPLE.EXE", "program", "app", "32")};
+    const LocationCase cases[] = {
+        {"Yes", dllFirst, {"on box \"Existing Application\" : answer YES"}, {}, {existing, kCompleted}, "", kNew},
+        {"No, No", dllFirst,
+         {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer NO"}, {},
+         {existing, deleteQuery, kCompleted}, kNew, "old"},
+        {"No, Yes", dllFirst,
+         {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer YES"}, {},
+         {existing, deleteQuery, kCompleted}, kNew, ""},
+        {"Cancel", dllFirst, {"on box \"Existing Application\" : answer CANCEL"}, {},
+         {existing, kUserCanceled, kNotInstalled}, "", "old"},
+        {"a later item", {File("SAMPLE.EXE", "program", "app", "32"), File("SAMPLE.DLL", kNew, "system", "common", "", kDate)},
+         {}, {}, {kCompleted}, kNew, "old"},
+        {"in use, Retry then Abort", dllFirst,
+         {"on box \"Setup Problem\" \"in use\" #1 : answer RETRY", "on box \"Setup Problem\" \"in use\" #2 : answer ABORT"},
+         {"file C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL = in use"}, {inUse, inUse, kUserCanceled, kNotInstalled}, "old", ""},
+    };
+    for (const LocationCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        sandbox.Write("c/APP/KEEP", "");
+        // The copy in use is the installed one in the System directory; the others
+        // lie in the Windows directory, which the location service searches first.
+        PutExisting(sandbox, {c.faults.empty() ? "c/WINDOWS/SAMPLE.DLL" : "c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100,
+                              false});
+        scenario::Product product;
+        product.files = c.files;
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        for (const std::string &rule : c.rules)
+            desktop.User(rule);
+        for (const std::string &fault : c.faults)
+            desktop.Fault(fault);
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        auto content = [&](const std::string &relative) {
+            return sandbox.Exists(relative) ? sandbox.Read(relative) : std::string();
+        };
+        EXPECT_EQ(content("c/WINDOWS/SYSTEM/SAMPLE.DLL"), c.inSystem);
+        EXPECT_EQ(content("c/WINDOWS/SAMPLE.DLL"), c.inWindows);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The license and Windows check dialogs: the license text as shown, a license
+// that cannot be read, and what each Windows version is told and allowed.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/format.h"
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using copytest::File;
+
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char kCannotRead[] =
+    "Setup Error|Cannot read the license file.\nThis SETUP program is invalid,\nplease try again or re-download.";
+
+scenario::ProductFile License(const std::string &text) {
+    scenario::ProductFile license = File("LICENSE.TXT", text, "app");
+    license.role = "license";
+    return license;
+}
+
+// The texts that the run set on one control of the first dialog of a template;
+// id 0 is the dialog's caption.
+std::vector<std::string> TextsOf(const scenario::Transcript &transcript, const std::string &templateName, int id) {
+    const scenario::Event *dialog = transcript.Dialog(templateName);
+    if (!dialog)
+        return {};
+    return transcript.ControlTexts(dialog->Number("hwnd"), id);
+}
+
+TEST(CopyLicense, ShowsTheTextWithoutItsUnprintableTail) {
+    const struct {
+        const char *what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"blanks, line ends and an end-of-file mark", "Terms of use.  \r\n\r\n\x1a", "Terms of use."},
+        {"nothing printable at all", " \r\n\t\x1a ", ""},
+        {"a byte of 128 or more last", "Caf\xe9", "Caf"},
+        {"code 127 last, line ends inside kept", "line one\r\nline two~\x7f", "line one\r\nline two~"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = {License(c.text), File("SAMPLE.EXE", "program", "app", "32")};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
+        ASSERT_FALSE(texts.empty()) << run.transcript.Dump();
+        EXPECT_EQ(texts.back(), c.shown);
+        std::vector<std::string> captions = TextsOf(run.transcript, "MYLICCHK", 0);
+        ASSERT_FALSE(captions.empty());
+        EXPECT_EQ(captions.back(), "Sample Product License Check");
+        EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
+    }
+}
+
+// Changes one byte of the setup file and gives the trailer the CRC-32 of the
+// changed file, so that the archive still authenticates.
+void DamageAndReseal(const scenario::Sandbox &sandbox, size_t fromEnd) {
+    std::string file = sandbox.Read("d/SETUP.EXE");
+    ASSERT_GT(file.size(), TRAILER_SIZE + fromEnd);
+    size_t body = file.size() - TRAILER_SIZE;
+    file[body - fromEnd] ^= 0x5A;
+    ArchiveTrailer trailer;
+    DecodeTrailer((const unsigned char *)file.data() + body, &trailer);
+    trailer.fileCrc = (uint32_t)crc32(0L, (const Bytef *)file.data(), (uInt)body);
+    EncodeTrailer(&trailer, (unsigned char *)&file[body]);
+    sandbox.Write("d/SETUP.EXE", file);
+}
+
+TEST(CopyLicense, ALicenseThatCannotBeReadEndsSetup) {
+    const struct {
+        const char *what;
+        std::string text;
+        bool damaged;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        // The license is the last entry: the last bytes before the trailer are the
+        // check value of its stream.
+        {"a damaged stream", "Terms of use.", true,
+         {"Install Suspended|LICENSE.TXT cannot be extracted.\nFile is corrupted", kCannotRead, kNotInstalled}},
+        {"too long for the license block", std::string(16380, 'x'), false, {kCannotRead, kNotInstalled}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        if (c.damaged)
+            DamageAndReseal(sandbox, 2);
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.Dialog("MYWINCHK"), nullptr);
+        EXPECT_FALSE(sandbox.Exists("c/APP"));
+    }
+}
+
+TEST(CopyLicense, ALicenseThatJustFitsIsShownWhole) {
+    scenario::Sandbox sandbox;
+    std::string text(16379, 'y');
+    scenario::Product product;
+    product.files = {License(text), File("SAMPLE.EXE", "program", "app", "32")};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+    std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), text);
+}
+
+TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
+    const char *nt351 =
+        "One cannot run Win32 applications on NT 3.51.\n\nOnly the Windows 3.1 (16-bit) can be installed on this system";
+    const char *native = "Installing 32-bit application on 32-bit system.";
+    const struct {
+        const char *version;
+        const char *line;
+        const char *verdict;
+        bool nextEnabled;
+    } cases[] = {
+        {"0xC0000A04", "Detected Windows 95/98 (32-bit)", native, true},
+        {"0x00000004", "Detected Windows NT 4.0 (32-bit)", native, true},
+        {"0x00000A03", "Detected Windows 3.10 (16-bit)", native, true},
+        {"0x00000B03", "Detected Windows 3.11 (16-bit)", native, true},
+        {"0x00003303", "Detected Windows NT 3.51 (32-bit)", nt351, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        scenario::Sandbox sandbox;
+        scenario::Product product;
+        product.files = {File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop;
+        // Enter first: with Next disabled it must not move on.
+        desktop.Desktop("version setup", c.version)
+            .Desktop("version probe", c.version)
+            .User(std::string("on dialog MYWINCHK : key Enter") + (c.nextEnabled ? "" : " ; key Escape"))
+            .User("on box \"Cancel Setup Query\" : answer YES")
+            .User("on dialog MYSELDIR : type 1006 \"C:\\\\APP\" ; click 1")
+            .User("on box \"Create Query\" : answer OK")
+            .User("on dialog MYGRPSEL : click 5")
+            .User("on box \"Setup Completed\" : answer OK");
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
+        std::vector<std::string> verdicts = TextsOf(run.transcript, "MYWINCHK", 1023);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_FALSE(verdicts.empty());
+        EXPECT_EQ(lines.back(), c.line);
+        EXPECT_EQ(verdicts.back(), c.verdict);
+        const scenario::Event *disabled = run.transcript.First("enable", "id", "1");
+        EXPECT_EQ(disabled != nullptr && !disabled->Flag("enabled"), !c.nextEnabled);
+        EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.nextEnabled);
+        // The 32-bit package is installed wherever the run gets that far.
+        EXPECT_EQ(sandbox.Exists("c/APP/THIRTY2.EXE"), c.nextEnabled);
+        EXPECT_FALSE(sandbox.Exists("c/APP/SIXTEEN.EXE"));
+    }
+}
+
+}  // namespace
