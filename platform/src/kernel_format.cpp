@@ -120,7 +120,9 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         case 'S': {
             const char *text = va_arg(ap, const char *);
             if (!text) text = "(null)";
-            PutText(o, s, text, (int)strlen(text));
+            // With a precision no more than that many characters are read.
+            size_t length = s.precision >= 0 ? strnlen(text, (size_t)s.precision) : strlen(text);
+            PutText(o, s, text, (int)length);
             break;
         }
         case '\0':

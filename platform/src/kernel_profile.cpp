@@ -125,8 +125,7 @@ DWORD CopyList(const std::vector<std::string> &names, LPSTR out, DWORD size) {
     for (const std::string &n : names) {
         if (at + n.size() + 2 > size) {
             // Too small: what fits, with the two terminators, and size - 2.
-            size_t room = size - 2 - at;
-            memcpy(out + at, n.data(), room);
+            if (at < size - 2) memcpy(out + at, n.data(), size - 2 - at);
             out[size - 2] = '\0';
             out[size - 1] = '\0';
             return size - 2;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "w32test.h"
@@ -79,6 +80,16 @@ TEST_F(System, IniReadsFollowThePlatform) {
     EXPECT_EQ(std::string(buf, 13), std::string("Main\0Second\0", 12) + '\0');
     EXPECT_EQ(GetPrivateProfileStringA("Main", NULL, "", buf, sizeof buf, "DEMO.INI"), 14u);
     EXPECT_EQ(std::string(buf, 14), std::string("HelpLoc\0Empty\0", 14));
+    // Lists that do not fit end with two zeros inside the buffer.
+    const DWORD sizes[] = {2, 5, 6, 7, 12};
+    for (DWORD size : sizes) {
+        char small[16];
+        memset(small, 'x', sizeof small);
+        EXPECT_EQ(GetPrivateProfileStringA(NULL, NULL, "", small, size, "DEMO.INI"), size - 2) << size;
+        EXPECT_EQ(small[size - 2], '\0') << size;
+        EXPECT_EQ(small[size - 1], '\0') << size;
+        EXPECT_EQ(small[size], 'x') << size;
+    }
     EXPECT_EQ(GetPrivateProfileIntA("Second", "K", 7, "DEMO.INI"), 0u);
     EXPECT_EQ(GetPrivateProfileIntA("Second", "None", 7, "DEMO.INI"), 7u);
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A name field filled to its width with no terminating zero.
+const char kUnterminated[4] = {'8', '.', '3', 'N'};
+
 TEST(Wsprintf, FormatsAsThePlatformDoes) {
     char out[1100];
     const struct {
@@ -19,6 +22,7 @@ TEST(Wsprintf, FormatsAsThePlatformDoes) {
         {(wsprintfA(out, "[%12s]", "1,234"), out), "[       1,234]"},
         {(wsprintfA(out, "[%-12s]", "1,234"), out), "[1,234       ]"},
         {(wsprintfA(out, "[%.3s]", "abcdef"), out), "[abc]"},
+        {(wsprintfA(out, "[%.4s]", kUnterminated), out), "[8.3N]"},
         {(wsprintfA(out, "%d %i %u", -5, 42, (unsigned)-1), out), "-5 42 4294967295"},
         {(wsprintfA(out, "%ld %lu %lx %lX", (LONG)-2147483647 - 1, (DWORD)4000000000u, (DWORD)0xBEEF, (DWORD)0xBEEF), out),
          "-2147483648 4000000000 beef BEEF"},
