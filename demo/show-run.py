@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Prints what a person wants to see of a demo run: the dialogs and boxes as they
+appeared with the user's answers, the installed files, the INI counts, the
+uninstall log, the shell's groups and items, and the exit code.
+
+usage: show-run.py DESKTOP_DIR INI_FILE APP_DIR
+  DESKTOP_DIR  the directory of the desktop file: drives c/ and d/, transcript.jsonl, shell.txt
+  INI_FILE     the product's INI file in the Windows directory, e.g. SAMPLE.INI
+  APP_DIR      the application directory below C:\, e.g. SAMPLE"""
+import json
+import os
+import sys
+import time
+
+top = sys.argv[1]
+
+
+def events():
+    with open(os.path.join(top, "transcript.jsonl"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line:
+                yield json.loads(line)
+
+
+def one_line(text):
+    return text.replace("\r", "").replace("\n", " / ")
+
+
+def at(ms):
+    return "%7.2f s" % (ms / 1000.0)
+
+
+def heading(title):
+    print()
+    print("== " + title)
+
+
+def show_screen():
+    heading("What appeared on the screen (virtual time)")
+    windows = {}
+    for e in events():
+        ev = e.get("ev")
+        if e.get("proc") != "setup":
+            continue
+        if ev == "window":
+            windows[e["hwnd"]] = e.get("title", "")
+        elif ev == "text" and e.get("id") == 0 and e["hwnd"] in windows:
+            windows[e["hwnd"]] = e.get("text", "")
+        if ev == "dialog":
+            print("%s  dialog %-10s %s" % (at(e["t"]), e["template"], windows.get(e["hwnd"], "")))
+        elif ev == "user":
+            args = " ".join(str(e[k]) for k in e if k not in ("t", "proc", "ev", "action"))
+            print("%s      user: %s %s" % (at(e["t"]), e.get("action", ""), args))
+        elif ev == "box":
+            print("%s  box    \"%s\": %s  -> %s" % (at(e["t"]), e["title"], one_line(e["text"]), e.get("answer", "")))
+        elif ev == "dde" and e.get("type") in ("request", "execute"):
+            what = e.get("item") if e["type"] == "request" else e.get("command")
+            answer = "ok" if e.get("result") else "failed (%s)" % e.get("error")
+            print("%s  shell  %s %s -> %s" % (at(e["t"]), e["type"], what, answer))
+        elif ev == "shellexecute":
+            print("%s  open   %s (show %s)" % (at(e["t"]), e["path"], e["show"]))
+        elif ev == "sound":
+            print("%s  sound  %s" % (at(e["t"]), e["path"]))
+        elif ev == "error":
+            print("%s  DESKTOP ERROR %s" % (at(e["t"]), e["message"]))
+
+
+def show_files():
+    heading("Installed files on drive C (size, modification time UTC)")
+    root = os.path.join(top, "c")
+    for base, dirs, files in sorted(os.walk(root)):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(base, name)
+            rel = os.path.relpath(path, root).replace("/", "\\")
+            st = os.stat(path)
+            stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(st.st_mtime))
+            print("  C:\\%-34s %8d  %s" % (rel, st.st_size, stamp))
+
+
+def find_file(directory, name):
+    if not os.path.isdir(directory):
+        return None
+    for entry in os.listdir(directory):
+        if entry.lower() == name.lower():
+            return os.path.join(directory, entry)
+    return None
+
+
+def show_text_file(title, path):
+    heading(title)
+    if not path or not os.path.exists(path):
+        print("  (none)")
+        return
+    with open(path, "rb") as f:
+        for line in f.read().decode("latin-1").splitlines():
+            print("  " + line)
+
+
+def show_exit():
+    heading("Exit")
+    for e in events():
+        if e.get("ev") == "exit" and e.get("proc") == "setup":
+            print("  setup ended with exit code %d" % e["code"])
+            return
+    print("  setup did not end")
+
+
+show_screen()
+show_files()
+windows = os.path.join(top, "c", "WINDOWS")
+show_text_file("Shared-file counts: C:\\WINDOWS\\ZLASK.INI", find_file(windows, "ZLASK.INI"))
+show_text_file("The product's own counts: C:\\WINDOWS\\" + sys.argv[2], find_file(windows, sys.argv[2]))
+show_text_file("Uninstall log: " + sys.argv[3], find_file(os.path.join(top, "c", sys.argv[3]), "ZLINSTAL.LOG"))
+show_text_file("The shell's groups and items", os.path.join(top, "shell.txt"))
+show_exit()

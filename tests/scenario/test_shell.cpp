@@ -1,0 +1,215 @@
+// The shell's side of whole runs: an unreachable shell, DDEML that will not
+// start, a failing AddItem, runs without titled items and with two, and the
+// README offer at the end.
+#include "test_shell_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenario;
+using namespace shelltest;
+
+namespace {
+
+const char ItemFailure[] =
+    "Problem creating, opening, or adding to\nWindows folder Sample Group\nAll files are otherwise installed";
+
+RunResult Install(Sandbox &sandbox, DesktopFile desktop, const Product &product = ShellProduct()) {
+    std::string error;
+    EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    return sandbox.RunSetup(desktop);
+}
+
+TEST(Shell, UnreachableShellEndsTheRunWithExitCodeOne) {
+    Sandbox sandbox;
+    DesktopFile desktop = InstallDesktop();
+    desktop.Set("shell", "service", "absent").User("on box \"Setup Error\" : answer OK");
+    RunResult run = Install(sandbox, desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
+    const Event *box = t.FirstBox("Setup Error");
+    ASSERT_NE(nullptr, box) << t.Dump();
+    EXPECT_EQ("Cannot connect to Windows shell", box->Text("text"));
+    EXPECT_EQ(0x30, box->Number("style") & 0xF0);
+    EXPECT_NE(nullptr, t.Dialog("MYGRPSEL"));
+    EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
+    EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
+    EXPECT_TRUE(Dde(t, "request").empty());
+    EXPECT_TRUE(Commands(t).empty());
+    // The files are installed and the log is closed.
+    EXPECT_TRUE(sandbox.Exists("c/APP/SAMPLE.EXE"));
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    EXPECT_EQ(log.size() - 5, log.rfind("END\r\n")) << log;
+}
+
+struct RefusalCase {
+    const char *name;
+    const char *refusals;
+    const char *answers;  // one "answer X" rule per box, in order
+    int boxes;
+    int exitCode;
+    bool items;
+};
+
+class DdemlRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DdemlRefusal, AbortRetryIgnore) {
+    const RefusalCase &c = GetParam();
+    Sandbox sandbox;
+    DesktopFile desktop = InstallDesktop();
+    desktop.Set("shell", "ddeml refuses", c.refusals).Set("shell", "groups", "Accessories");
+    desktop.User(std::string("on box \"Setup Error\" \"Cannot setup files\" : ") + c.answers);
+    RunResult run = Install(sandbox, desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(c.exitCode, t.ExitCode()) << run.errors << t.Dump();
+    int boxes = 0;
+    for (const Event *box : t.All("box"))
+        if (box->Text("text") == "Cannot setup files in Windows\nFiles are otherwise installed") {
+            boxes++;
+            EXPECT_EQ(0x30 | 0x2, box->Number("style"));
+        }
+    EXPECT_EQ(c.boxes, boxes);
+    EXPECT_EQ(c.exitCode == 0, t.FirstBox("Setup Completed") != nullptr);
+    EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
+    EXPECT_EQ(c.items ? ItemCommands("Sample Group") : std::vector<std::string>{}, Commands(t));
+    EXPECT_EQ(c.items ? "group \"Accessories\"\n" + ItemState("Sample Group") : "group \"Accessories\"\n",
+              ShellState(sandbox));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, DdemlRefusal,
+                         testing::Values(RefusalCase{"Abort", "1", "answer ABORT", 1, 1, false},
+                                         RefusalCase{"RetryThenSuccess", "2", "answer RETRY", 2, 0, true},
+                                         RefusalCase{"Ignore", "always", "answer IGNORE", 1, 0, false}),
+                         [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST(Shell, FailingAddItemShowsItsBoxAndEndsWithCodeOne) {
+    Sandbox sandbox;
+    DesktopFile desktop = InstallDesktop();
+    desktop.Set("shell", "fail AddItem", "2").User("on box \"Setup Error\" : answer OK");
+    RunResult run = Install(sandbox, desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
+    const Event *box = t.FirstBox("Setup Error");
+    ASSERT_NE(nullptr, box) << t.Dump();
+    EXPECT_EQ(ItemFailure, box->Text("text"));
+    EXPECT_EQ(0x10, box->Number("style") & 0xF0);
+    EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
+    EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
+    // Nothing after the failing AddItem: no ExitProgman.
+    std::vector<std::string> expected = ItemCommands("Sample Group");
+    expected.pop_back();
+    EXPECT_EQ(expected, Commands(t));
+    EXPECT_EQ("group \"Sample Group\"\nitem \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n",
+              ShellState(sandbox));
+}
+
+TEST(Shell, RunWithoutTitledItemsSendsNoCommandAtAll) {
+    Sandbox sandbox;
+    Product product = ShellProduct();
+    for (ProductFile &f : product.files) f.title.clear();
+    RunResult run = Install(sandbox, InstallDesktop(), product);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(1u, Dde(t, "request").size());
+    EXPECT_TRUE(Commands(t).empty());
+    EXPECT_EQ("", ShellState(sandbox));
+    EXPECT_NE(nullptr, t.FirstBox("Setup Completed"));
+}
+
+TEST(Shell, TwoTitledItemsGoOutInTheExactOrderOnce) {
+    Sandbox sandbox;
+    DesktopFile desktop = InstallDesktop("type 1013 \"My Tools\" ; click 1");
+    desktop.Set("shell", "groups", "Accessories, Games");
+    RunResult run = Install(sandbox, desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    ASSERT_EQ(1u, Dde(t, "request").size());
+    EXPECT_EQ("Accessories\r\nGames\r\n", Dde(t, "request")[0]->Text("data"));
+    EXPECT_EQ(ItemCommands("My Tools"), Commands(t));
+    for (const Event *e : Dde(t, "execute")) EXPECT_EQ(1, e->Number("result")) << e->line;
+    EXPECT_EQ("group \"Accessories\"\ngroup \"Games\"\n" + ItemState("My Tools"), ShellState(sandbox));
+    // The conversation ends at exit.
+    EXPECT_EQ(1u, Dde(t, "disconnect").size());
+    EXPECT_EQ(1u, Dde(t, "uninitialize").size());
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    EXPECT_NE(std::string::npos, log.find("GROUP My_Tools\r\n")) << log;
+}
+
+TEST(Shell, ASecondRunReplacesItsItemsInTheSameGroup) {
+    Sandbox sandbox;
+    DesktopFile desktop = InstallDesktop();
+    RunResult first = Install(sandbox, desktop);
+    ASSERT_EQ(0, first.transcript.ExitCode()) << first.transcript.Dump();
+    desktop.User("on box \"Existing Program Found\" : answer YES");
+    RunResult second = sandbox.RunSetup(desktop);
+    ASSERT_FALSE(second.timedOut) << second.transcript.Dump();
+    EXPECT_EQ(0, second.transcript.ExitCode()) << second.errors << second.transcript.Dump();
+    EXPECT_EQ("Sample Group\r\n", Dde(second.transcript, "request")[0]->Text("data"));
+    EXPECT_EQ(ItemState("Sample Group"), ShellState(sandbox));
+}
+
+struct ReadmeCase {
+    const char *name;
+    bool withReadme;
+    const char *answer;
+    const char *destination;
+    const char *openedPath;  // empty: nothing opened
+};
+
+class ReadmeOffer : public testing::TestWithParam<ReadmeCase> {};
+
+TEST_P(ReadmeOffer, OpensTheReadmeWhereItsDestinationKindPutIt) {
+    const ReadmeCase &c = GetParam();
+    Sandbox sandbox;
+    Product product = ShellProduct();
+    std::vector<ProductFile> files;
+    for (ProductFile &f : product.files) {
+        if (f.role == "readme") {
+            if (!c.withReadme) continue;
+            f.destination = c.destination;
+        }
+        files.push_back(f);
+    }
+    product.files = files;
+    RunResult run = Install(sandbox, InstallDesktop("click 1", c.answer), product);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    const Event *box = t.FirstBox("Setup Completed");
+    ASSERT_NE(nullptr, box) << t.Dump();
+    if (c.withReadme) {
+        EXPECT_EQ(std::string(InstalledText) + ReadmeQuestion, box->Text("text"));
+        EXPECT_EQ(0x20 | 0x4, box->Number("style"));  // question icon, Yes and No
+    } else {
+        EXPECT_EQ(InstalledText, box->Text("text"));
+        EXPECT_EQ(0x40, box->Number("style"));  // information icon, OK
+    }
+    std::vector<const Event *> opened = t.All("shellexecute");
+    if (c.openedPath[0] == 0) {
+        EXPECT_TRUE(opened.empty()) << t.Dump();
+    } else {
+        ASSERT_EQ(1u, opened.size()) << t.Dump();
+        EXPECT_EQ(c.openedPath, opened[0]->Text("path"));
+        EXPECT_EQ("", opened[0]->Text("verb"));
+        EXPECT_EQ(3, opened[0]->Number("show"));  // SW_SHOWMAXIMIZED
+        EXPECT_GT(opened[0]->Number("result"), 32);
+        EXPECT_GT(opened[0]->Time(), box->Time());
+    }
+    // CMD_QUIT follows the box either way.
+    EXPECT_EQ(0, t.ExitCode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ReadmeOffer,
+    testing::Values(ReadmeCase{"YesInWindows", true, "YES", "windows", "C:\\WINDOWS\\README.TXT"},
+                    ReadmeCase{"YesInSystem", true, "YES", "system", "C:\\WINDOWS\\SYSTEM\\README.TXT"},
+                    ReadmeCase{"YesInApp", true, "YES", "app", "C:\\APP\\README.TXT"},
+                    ReadmeCase{"No", true, "NO", "windows", ""},
+                    ReadmeCase{"NoReadme", false, "OK", "windows", ""}),
+    [](const testing::TestParamInfo<ReadmeCase> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Whole install runs from start to exit on a table of desktops: the Windows
+// families, Skip in the group dialog, and Cancel confirmed in each dialog; their
+// exit codes, transcripts and what they leave on the drives and in the shell.
+#include "test_shell_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenario;
+using namespace shelltest;
+
+namespace {
+
+struct WholeRun {
+    const char *name;
+    const char *version;    // setup's and the probe's version word
+    const char *os;         // the "OS" variable, empty for none
+    const char *windowsCheck;  // the user's action in the Windows check dialog
+    const char *cancelAt;   // the dialog whose Cancel is confirmed, empty for none
+    const char *groupAction;
+    // What the run ends with.
+    bool nextDisabled;      // the Windows check's Next, which the user clicks in vain
+    bool folders;           // the group dialog speaks of folders
+    bool filesInstalled;
+    bool itemsMade;
+    const char *lastBox;
+};
+
+class WholeRuns : public testing::TestWithParam<WholeRun> {};
+
+DesktopFile DesktopFor(const WholeRun &c) {
+    DesktopFile desktop;
+    desktop.Desktop("version setup", c.version).Desktop("version probe", c.version);
+    if (c.os[0]) desktop.Environment("OS", c.os);
+    desktop.Set("shell", "groups", "Accessories, StartUp");
+    const char *dialogs[] = {"MYLICCHK", "MYWINCHK", "MYSELDIR", "MYGRPSEL"};
+    for (const char *dialog : dialogs) {
+        std::string action = std::string(dialog) == "MYLICCHK"   ? "click 1"
+                             : std::string(dialog) == "MYWINCHK" ? c.windowsCheck
+                             : std::string(dialog) == "MYSELDIR" ? "type 1006 \"C:\\\\APP\" ; click 1"
+                                                                 : c.groupAction;
+        if (std::string(dialog) == c.cancelAt) action = std::string(dialog) == "MYWINCHK" ? c.windowsCheck : "click 2";
+        desktop.User(std::string("on dialog ") + dialog + " : " + action);
+    }
+    desktop.User("on box \"Create Query\" : answer OK")
+        .User("on box \"Cancel Setup Query\" : answer YES")
+        .User("on box \"Setup Failed\" : answer OK")
+        .User("on box \"Setup Completed\" : answer YES");
+    return desktop;
+}
+
+TEST_P(WholeRuns, EndToEnd) {
+    const WholeRun &c = GetParam();
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ShellProduct(), &error)) << error;
+    RunResult run = sandbox.RunSetup(DesktopFor(c));
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+
+    bool disabled = false;
+    for (const Event *e : t.All("enable"))
+        if (e->Number("id") == 1 && !e->Flag("enabled")) disabled = true;
+    EXPECT_EQ(c.nextDisabled, disabled) << t.Dump();
+
+    std::vector<std::string> titles = t.BoxTitles();
+    ASSERT_FALSE(titles.empty()) << t.Dump();
+    EXPECT_EQ(c.lastBox, titles.back()) << t.Dump();
+
+    // The group dialog and its words.
+    const Event *group = t.Dialog("MYGRPSEL");
+    bool reachedGroup = std::string(c.cancelAt).empty() || std::string(c.cancelAt) == "MYGRPSEL";
+    ASSERT_EQ(reachedGroup, group != nullptr) << t.Dump();
+    if (group) {
+        long long hwnd = group->Number("hwnd");
+        std::vector<std::string> folderTexts{"Windows Folder Setup"};
+        EXPECT_EQ(c.folders ? folderTexts : std::vector<std::string>{}, t.ControlTexts(hwnd, 0));
+        EXPECT_EQ(std::vector<std::string>{"Sample Product"}, t.ControlTexts(hwnd, 1012));
+        EXPECT_EQ(1u, Dde(t, "request").size());
+    } else {
+        EXPECT_TRUE(t.All("dde").empty()) << t.Dump();
+    }
+
+    // The shell: the items of the 32-bit package, or none.
+    EXPECT_EQ(c.itemsMade ? ItemCommands("Sample Group") : std::vector<std::string>{}, Commands(t));
+    std::string initial = "group \"Accessories\"\ngroup \"StartUp\"\n";
+    EXPECT_EQ(!reachedGroup ? "<none>" : c.itemsMade ? initial + ItemState("Sample Group") : initial,
+              ShellState(sandbox));
+
+    // The drives: the chosen package's files, never the 16-bit program.
+    EXPECT_EQ(c.filesInstalled, sandbox.Exists("c/APP/SAMPLE.EXE"));
+    EXPECT_EQ(c.filesInstalled, sandbox.Exists("c/APP/SAMPLE.HLP"));
+    EXPECT_EQ(c.filesInstalled, sandbox.Exists("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
+    EXPECT_EQ(c.filesInstalled, sandbox.Exists("c/WINDOWS/README.TXT"));
+    EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE16.EXE"));
+    if (c.filesInstalled) {
+        std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+        EXPECT_EQ(c.itemsMade, log.find("GROUP Sample_Group\r\n") != std::string::npos) << log;
+        EXPECT_EQ(log.size() - 5, log.rfind("END\r\n")) << log;
+    }
+
+    // A completed run offers the README, opened maximised from the Windows directory.
+    bool completed = std::string(c.lastBox) == "Setup Completed";
+    std::vector<const Event *> opened = t.All("shellexecute");
+    ASSERT_EQ(completed ? 1u : 0u, opened.size()) << t.Dump();
+    if (completed) {
+        EXPECT_EQ("C:\\WINDOWS\\README.TXT", opened[0]->Text("path"));
+    }
+    EXPECT_EQ(nullptr, t.First("error")) << t.Dump();
+}
+
+// Version words: 4.10 of the 95/98 family; NT 4.0; 3.10; NT 3.51 (0x33 = 51).
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, WholeRuns,
+    testing::Values(
+        WholeRun{"Windows95", "0xC0000A04", "", "click 1", "", "click 1", false, true, true, true, "Setup Completed"},
+        WholeRun{"WindowsNT4", "0x00000004", "Windows_NT", "click 1", "", "click 1", false, true, true, true,
+                 "Setup Completed"},
+        WholeRun{"Windows31", "0x00000A03", "", "click 1", "", "click 1", false, false, true, true, "Setup Completed"},
+        WholeRun{"WindowsNT351", "0x00003303", "", "click 1 ; click 2", "MYWINCHK", "click 1", true, false, false, false,
+                 "Setup Failed"},
+        WholeRun{"Skip", "0xC0000A04", "", "click 1", "", "click 5", false, true, true, false, "Setup Completed"},
+        WholeRun{"CancelLicense", "0xC0000A04", "", "click 1", "MYLICCHK", "click 1", false, true, false, false,
+                 "Setup Failed"},
+        WholeRun{"CancelWindowsCheck", "0xC0000A04", "", "click 2", "MYWINCHK", "click 1", false, true, false, false,
+                 "Setup Failed"},
+        WholeRun{"CancelLocation", "0xC0000A04", "", "click 1", "MYSELDIR", "click 1", false, true, false, false,
+                 "Setup Failed"},
+        WholeRun{"CancelGroup", "0xC0000A04", "", "click 1", "MYGRPSEL", "click 2", false, true, true, false,
+                 "Setup Failed"}),
+    [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
+
+}  // namespace
