@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "w32test.h"
 
@@ -172,6 +174,16 @@ TEST_F(System, ANamedMutexIsHeldWhileItsHandleIsOpen) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
     CloseHandle(second);
+    // Another process of the desktop finds the name taken.
+    pid_t child = fork();
+    if (child == 0) {
+        Load("");  // the process forgets what it had: only the desktop can tell
+        HANDLE other = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
+        _exit(other && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     CloseHandle(first);
     HANDLE third = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
     EXPECT_EQ(GetLastError(), 0u);
