@@ -34,8 +34,9 @@ void PutHostFile(const std::string &path, const HostFile &file) {
     w32test::WriteHostFile(path, file.content);
     struct utimbuf times = {file.mtime, file.mtime};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
-    if (file.readOnly)
+    if (file.readOnly) {
         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    }
 }
 
 bool HostFileExists(const std::string &path) {
