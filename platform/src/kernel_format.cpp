@@ -20,7 +20,7 @@ struct Output {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, prefix = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -38,7 +38,7 @@ int Digits(unsigned long long v, int base, bool upper, char *buf) {
     return n;
 }
 
-void PutNumber(Output &o, const Spec &s, unsigned long long magnitude, bool negative, int base, bool upper) {
+void PutNumber(Output &o, const Conversion &s, unsigned long long magnitude, bool negative, int base, bool upper) {
     char digits[32];
     int n = Digits(magnitude, base, upper, digits);
     int precision = s.precision <= 0 ? 1 : s.precision;
@@ -56,7 +56,7 @@ void PutNumber(Output &o, const Spec &s, unsigned long long magnitude, bool nega
     if (s.left) o.Fill(s.zero ? '0' : ' ', pad);
 }
 
-void PutText(Output &o, const Spec &s, const char *text, int length) {
+void PutText(Output &o, const Conversion &s, const char *text, int length) {
     if (s.precision >= 0 && length > s.precision) length = s.precision;
     int pad = s.width > length ? s.width - length : 0;
     char fill = s.zero ? '0' : ' ';
@@ -78,7 +78,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
             continue;
         }
         ++f;
-        Spec s;
+        Conversion s;
         for (;; ++f) {
             if (*f == '-') s.left = true;
             else if (*f == '#') s.prefix = true;
