@@ -15,20 +15,26 @@ const char Stamp[] = ", 1996-05-17 14:30:00\n";
 
 class ExtractTest : public ReaderDesktop {
 protected:
-    // Entry 0 empty, 1 just over one WORK_CHUNK of noise, 2 a short text, 3 a
-    // text with a zero byte, with a sound block.
+    // Entry 0 empty, 1 text just over one WORK_CHUNK, 2 a short text, 3 a text
+    // with a zero byte, 4 noise whose stream takes several reads; a sound block.
     std::string BuildEntries()
     {
-        big = fixture::NoiseBytes(WORK_CHUNK + 5000, 9);
+        big.clear();
+        for (int line = 0; big.size() < WORK_CHUNK + 5000; line++)
+            big += "line " + std::to_string(line) + " of the big entry\n";
+        big.resize(WORK_CHUNK + 5000);
+        noise = fixture::NoiseBytes(3 * WORK_CHUNK, 9);
         Source("empty.txt", "");
         Source("big.dat", big);
         Source("license.txt", License());
         Source("zero.txt", std::string("before\0after", 12));
+        Source("noise.dat", noise);
         Source("sound.wav", "RIFF sound");
         return BuildSetup(std::string("empty.txt, app, common, file, ") + Stamp
                               + "big.dat, app, common, file, " + Stamp
                               + "license.txt, app, common, license, " + Stamp
-                              + "zero.txt, app, common, file, " + Stamp,
+                              + "zero.txt, app, common, file, " + Stamp
+                              + "noise.dat, app, common, file, " + Stamp,
                           "Sound = sound.wav\n");
     }
     static std::string License()
@@ -60,7 +66,7 @@ protected:
         EXPECT_EQ(boxes[0].owner, std::to_string((DWORD)(UINT_PTR)dialog));
         return boxes[0].text;
     }
-    std::string big;
+    std::string big, noise;
 };
 
 TEST_F(ExtractTest, AnEmptyEntrySendsOnePairOfNotifications)
@@ -75,28 +81,46 @@ TEST_F(ExtractTest, AnEmptyEntrySendsOnePairOfNotifications)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A stream that arrives in one read: a full WORK_CHUNK, then the rest.
 TEST_F(ExtractTest, AnEntryOfMoreThanOneChunkReportsEachChunk)
 {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    ASSERT_LT(ArchiveEntryAt(1)->compressedSize, WORK_CHUNK);
     ctx.bytesDone = 100000;
     EXPECT_TRUE(ExtractToFile(1));
     EXPECT_TRUE(Output() == big);
     EXPECT_EQ(ctx.fileBytesDone, (LONG)big.size());
+    std::vector<std::pair<int, long>> expected = { { IDC_FILE_PROGRESS, (long)WORK_CHUNK },
+                                                   { IDC_TOTAL_PROGRESS, 100000 + (long)WORK_CHUNK },
+                                                   { IDC_FILE_PROGRESS, (long)big.size() },
+                                                   { IDC_TOTAL_PROGRESS, 100000 + (long)big.size() } };
+    EXPECT_EQ(Notifications(), expected);
+}
+
+// A stream that takes several reads: every chunk is reported, the file's bar
+// rises to the entry's size.
+TEST_F(ExtractTest, AStreamOfSeveralReadsReportsEveryChunk)
+{
+    BuildEntries();
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    ASSERT_GT(ArchiveEntryAt(4)->compressedSize, 2 * WORK_CHUNK);
+    ctx.bytesDone = 5;
+    EXPECT_TRUE(ExtractToFile(4));
+    EXPECT_TRUE(Output() == noise);
     const std::vector<std::pair<int, long>> &seen = Notifications();
-    ASSERT_GE(seen.size(), 4u);
+    ASSERT_GE(seen.size(), 6u);
     ASSERT_EQ(seen.size() % 2, 0u);
-    EXPECT_EQ(seen[0], std::make_pair((int)IDC_FILE_PROGRESS, (long)WORK_CHUNK));
     long previous = 0;
     for (size_t i = 0; i < seen.size(); i += 2) {
         EXPECT_EQ(seen[i].first, IDC_FILE_PROGRESS);
         EXPECT_EQ(seen[i + 1].first, IDC_TOTAL_PROGRESS);
         EXPECT_GE(seen[i].second, previous);
-        EXPECT_LE(seen[i].second, (long)big.size());
-        EXPECT_EQ(seen[i + 1].second, 100000 + seen[i].second);
+        EXPECT_LE(seen[i].second - previous, (long)WORK_CHUNK);
+        EXPECT_EQ(seen[i + 1].second, 5 + seen[i].second);
         previous = seen[i].second;
     }
-    EXPECT_EQ(previous, (long)big.size());
+    EXPECT_EQ(previous, (long)noise.size());
 }
 
 TEST_F(ExtractTest, TextTakesTheWholeLicenseAndStopsAtAZero)
@@ -138,11 +162,11 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason)
     fixture::Archive wrongCrc = archive;
     wrongCrc.entries[1].crc ^= 0x00010000;
     fixture::Archive damaged = archive;
-    size_t stream = archive.trailer.headerOffset + HEADER_SIZE + 4 * ENTRY_SIZE + archive.header.soundSize
+    size_t stream = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize
         + archive.entries[0].compressedSize;
-    damaged.bytes[stream + 2000] ^= 0x55;
+    damaged.bytes[stream + archive.entries[1].compressedSize / 2] ^= 0x55;
     std::string readsBefore =
-        std::to_string(bytes.size() + TRAILER_SIZE + HEADER_SIZE + 4 * ENTRY_SIZE + 10);  // open, then 10 more
+        std::to_string(bytes.size() + TRAILER_SIZE + HEADER_SIZE + 5 * ENTRY_SIZE + 10);  // open, then 10 more
     struct Case {
         const char *what;
         std::string file;
