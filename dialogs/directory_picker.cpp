@@ -29,8 +29,7 @@ int BrowseForDirectory(HWND owner, char *text)
 {
     char file[PICKER_FILE_CHARS] = "foo";
     char chosen[PATH_CHARS];
-    OPENFILENAMEA picker;
-    ZeroMemory(&picker, sizeof picker);
+    OPENFILENAMEA picker = {};
     picker.lStructSize = PICKER_RECORD_SIZE;
     picker.hwndOwner = owner;
     picker.hInstance = ctx.instance;
