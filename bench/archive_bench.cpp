@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -44,13 +45,13 @@ long PeakKiB()
 }
 
 // Writes `size` bytes produced chunk by chunk, so that generating the sources
-// needs no memory of their size. Noise does not compress; text compresses about
-// fourfold, as program files and documents do.
+// needs no memory of their size. Noise does not compress; the text, words of a
+// vocabulary of 4096 made of random syllables with numbers among them,
+// compresses about threefold, as program files and documents do.
 void WriteGenerated(const std::string &path, uint64_t size, bool noise)
 {
-    static const char *const words[] = { "setup", "archive", "install", "window", "system", "directory",
-                                         "program", "manager", "group", "file", "version", "entry", "the",
-                                         "of", "and", "to", "copy", "progress", "license", "shared" };
+    static const char *const syllables[16] = { "ka", "to", "ri", "sen", "mo", "lu", "pre", "di",
+                                               "an", "vel", "o", "str", "ig", "na", "es", "ur" };
     std::FILE *file = std::fopen(path.c_str(), "wb");
     std::vector<unsigned char> chunk(MiB);
     uint32_t state = noise ? 12345u : 777u;
@@ -62,11 +63,16 @@ void WriteGenerated(const std::string &path, uint64_t size, bool noise)
                 chunk[at++] = (unsigned char)(state >> 24);
                 continue;
             }
-            const char *word = words[(state >> 16) % 20];
-            for (size_t i = 0; word[i] != 0 && at < chunk.size(); i++)
+            char word[32];
+            uint32_t pick = state >> 20;  // one of 4096 words of three syllables
+            int length = std::snprintf(word, sizeof word, "%s%s%s", syllables[pick & 15], syllables[(pick >> 4) & 15],
+                                       syllables[(pick >> 8) & 15]);
+            if ((state & 0xF0) == 0)
+                length = std::snprintf(word, sizeof word, "%u", (unsigned)(state >> 8) % 100000);
+            for (int i = 0; i < length && at < chunk.size(); i++)
                 chunk[at++] = (unsigned char)word[i];
             if (at < chunk.size())
-                chunk[at++] = (state >> 8) % 9 == 0 ? '\n' : ' ';
+                chunk[at++] = (state >> 4) % 11 == 0 ? '\n' : ' ';
         }
         size_t count = size - written < chunk.size() ? (size_t)(size - written) : chunk.size();
         std::fwrite(chunk.data(), 1, count, file);
@@ -75,29 +81,38 @@ void WriteGenerated(const std::string &path, uint64_t size, bool noise)
 }
 
 // A setup file on drive C of the desktop: entry 0 is text of textSize bytes,
-// entry 1 noise of noiseSize bytes.
+// entry 1 noise of noiseSize bytes. It is built in a child process, so that the
+// builder's memory does not count in this process's peak.
 std::string BuildSetupFile(const std::string &dir, uint64_t textSize, uint64_t noiseSize)
 {
-    WriteGenerated(dir + "/text.dat", textSize, false);
-    WriteGenerated(dir + "/noise.dat", noiseSize, true);
-    std::FILE *manifest = std::fopen((dir + "/bench.ini").c_str(), "w");
-    std::fprintf(manifest, "[Setup]\nProductName = Benchmark\nDefaultDir = C:\\BENCH\n[Files]\n"
-                           "text.dat, app, common, file, , 1996-05-17 14:30:00\n"
-                           "noise.dat, app, common, file, , 1996-05-17 14:30:00\n");
-    std::fclose(manifest);
-    std::FILE *image = std::fopen((dir + "/image.bin").c_str(), "wb");
-    std::fputs("MZ benchmark program image", image);
-    std::fclose(image);
-    mksetup::Manifest parsed;
-    std::string error;
-    if (!mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error)
-        || !mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", dir + "/c/SETUP.EXE", &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
+    std::string output = dir + "/c/SETUP.EXE";
+    pid_t child = fork();
+    if (child == 0) {
+        WriteGenerated(dir + "/text.dat", textSize, false);
+        WriteGenerated(dir + "/noise.dat", noiseSize, true);
+        std::FILE *manifest = std::fopen((dir + "/bench.ini").c_str(), "w");
+        std::fprintf(manifest, "[Setup]\nProductName = Benchmark\nDefaultDir = C:\\BENCH\n[Files]\n"
+                               "text.dat, app, common, file, , 1996-05-17 14:30:00\n"
+                               "noise.dat, app, common, file, , 1996-05-17 14:30:00\n");
+        std::fclose(manifest);
+        std::FILE *image = std::fopen((dir + "/image.bin").c_str(), "wb");
+        std::fputs("MZ benchmark program image", image);
+        std::fclose(image);
+        mksetup::Manifest parsed;
+        std::string error;
+        bool built = mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error)
+            && mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", output, &error);
+        if (!built)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        std::remove((dir + "/text.dat").c_str());
+        std::remove((dir + "/noise.dat").c_str());
+        _exit(built ? 0 : 1);
     }
-    std::remove((dir + "/text.dat").c_str());
-    std::remove((dir + "/noise.dat").c_str());
-    return dir + "/c/SETUP.EXE";
+    int status = 1;
+    waitpid(child, &status, 0);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(1);
+    return output;
 }
 
 // The plain loop: read() in WORK_CHUNK pieces and crc32 over fileLength - 16 bytes.
@@ -137,7 +152,7 @@ double ProductCrcPass()
 
 // The plain inflate: the entry's stream read in WORK_CHUNK pieces, inflated into
 // WORK_CHUNK pieces and written to a host file.
-double PlainInflate(const std::string &setupPath, LONG index, const std::string &outputPath)
+double PlainInflate(const std::string &setupPath, LONG index, const std::string &outputPath, bool withCrc)
 {
     auto start = std::chrono::steady_clock::now();
     int in = open(setupPath.c_str(), O_RDONLY);
@@ -148,6 +163,7 @@ double PlainInflate(const std::string &setupPath, LONG index, const std::string 
     std::memset(&stream, 0, sizeof stream);
     inflateInit(&stream);
     uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
+    uLong crc = crc32(0L, Z_NULL, 0);
     int status = Z_OK;
     while (status == Z_OK) {
         if (stream.avail_in == 0 && remaining > 0) {
@@ -159,12 +175,16 @@ double PlainInflate(const std::string &setupPath, LONG index, const std::string 
         stream.next_out = output.data();
         stream.avail_out = WORK_CHUNK;
         status = inflate(&stream, Z_NO_FLUSH);
+        if (withCrc)
+            crc = crc32(crc, output.data(), WORK_CHUNK - stream.avail_out);
         if (write(out, output.data(), WORK_CHUNK - stream.avail_out) < 0)
             status = Z_ERRNO;
     }
     inflateEnd(&stream);
     close(in);
     close(out);
+    if (withCrc && crc != ArchiveEntryAt(index)->crc)
+        std::fprintf(stderr, "the plain inflate's CRC differs from the entry's\n");
     return Seconds(start);
 }
 
@@ -183,17 +203,35 @@ double ProductExtract(LONG index)
     return Seconds(start);
 }
 
+// Stands in for the copy dialog, which takes the progress notifications.
+LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeProgressWindow()
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ProgressWindowProc;
+    windowClass.lpszClassName = "BENCHPROGRESS";
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, "BENCHPROGRESS", "Copy", WS_POPUP, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
+}
+
 struct Measurement {
     double product = 1e9;
     double plain = 1e9;
+    double plainWithCrc = 1e9;
 };
 
-// Best of three alternating runs each, after the page cache is warm.
+// Best of five alternating runs each, after the page cache is warm.
 void Measure(const std::string &dir, const std::string &setupPath, Measurement *crc, Measurement *extract)
 {
     uint32_t plainCrc = 0;
     PlainCrcPass(setupPath, &plainCrc);
-    for (int run = 0; run < 3; run++) {
+    for (int run = 0; run < 5; run++) {
         crc->plain = std::min(crc->plain, PlainCrcPass(setupPath, &plainCrc));
         crc->product = std::min(crc->product, ProductCrcPass());
     }
@@ -203,8 +241,9 @@ void Measure(const std::string &dir, const std::string &setupPath, Measurement *
         std::fprintf(stderr, "the plain loop's CRC differs from the trailer's\n");
         std::exit(1);
     }
-    for (int run = 0; run < 3; run++) {
-        extract->plain = std::min(extract->plain, PlainInflate(setupPath, 0, dir + "/plain.out"));
+    for (int run = 0; run < 5; run++) {
+        extract->plain = std::min(extract->plain, PlainInflate(setupPath, 0, dir + "/plain.out", false));
+        extract->plainWithCrc = std::min(extract->plainWithCrc, PlainInflate(setupPath, 0, dir + "/plain.out", true));
         extract->product = std::min(extract->product, ProductExtract(0));
     }
     CloseArchive();
@@ -219,6 +258,7 @@ int main(int argc, char **argv)
     std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("bench");
     std::filesystem::create_directories(dir + "/c");
     w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP.EXE\n", dir);
+    ctx.currentDialog = MakeProgressWindow();
 
     std::string small = BuildSetupFile(dir, 2 * MiB, 2 * MiB);
     Measurement smallCrc, smallExtract;
@@ -229,7 +269,7 @@ int main(int argc, char **argv)
     double smallMiB = (double)status.st_size / MiB;
 
     auto buildStart = std::chrono::steady_clock::now();
-    std::string large = BuildSetupFile(dir, 96 * MiB, 200 * MiB);
+    std::string large = BuildSetupFile(dir, 64 * MiB, 240 * MiB);
     double buildSeconds = Seconds(buildStart);
     stat(large.c_str(), &status);
     double sizeMiB = (double)status.st_size / MiB;
@@ -249,6 +289,9 @@ int main(int argc, char **argv)
                 "plain inflate %.3f s (%.0f MiB/s), ratio %.2f\n",
                 entryMiB, streamMiB, extract.product, entryMiB / extract.product, extract.plain,
                 entryMiB / extract.plain, extract.plain / extract.product);
+    std::printf("                  (ExtractEntry also takes the CRC-32 of its output; plain inflate with crc32 %.3f s, "
+                "ratio %.2f)\n",
+                extract.plainWithCrc, extract.plainWithCrc / extract.product);
     std::printf("peak memory:      %ld KiB after a %.1f MiB archive, %ld KiB after the %.1f MiB archive\n", smallPeak,
                 smallMiB, largePeak, sizeMiB);
     if (argc <= 1)
