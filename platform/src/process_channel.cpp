@@ -22,12 +22,6 @@ int ParentChannel() {
     return fd;
 }
 
-std::string ProgramName() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return n ? std::string(path, n) : std::string();
-}
-
 }  // namespace
 
 bool ReadWhole(int fd, void *data, unsigned long size) {
@@ -67,7 +61,7 @@ bool SendToOtherProcess(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             return reply.delivered != 0;
         }
     }
-    Record("send", {Field("from", ProgramName()), Field("hwnd", HandleNumber(hwnd)), Field("msg", msg),
+    Record("send", {Field("from", TheDesktop().program), Field("hwnd", HandleNumber(hwnd)), Field("msg", msg),
                     Field("wparam", (unsigned long long)wParam), Field("lparam", (long long)lParam),
                     Field("result", 0), Field("delivered", false)});
     return false;
