@@ -135,6 +135,7 @@ TEST_F(GroupDialog, ListsTheDefaultNameAmongTheShellsGroupsSorted) {
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.shell);
+        sandbox = w32test::NewSandbox("groupdialog");
         HWND dialog = Open(c.shell, "on box \"Setup Error\" : answer OK\n");
         ASSERT_NE(dialog, (HWND)0);
         EXPECT_EQ(ListNames(dialog), c.names);
@@ -157,11 +158,14 @@ TEST_F(GroupDialog, UnreachableShellStillShowsTheDialogAndEndsTheRun) {
     ASSERT_NE(dialog, (HWND)0);
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(ctx.aborting);
+    // The end request waits behind the dialog's painting.
     MSG msg;
-    bool quit = false;
-    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-        if (msg.message == WM_QUIT) quit = msg.wParam == 1;
-    EXPECT_TRUE(quit);
+    int quitCode = -1;
+    while (quitCode < 0 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) quitCode = (int)msg.wParam;
+        else DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(quitCode, 1);
 }
 
 TEST_F(GroupDialog, SetupStoresAtMost38CharactersAndLogsTheGroupWithUnderscores) {

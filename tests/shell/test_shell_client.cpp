@@ -51,8 +51,10 @@ protected:
     // The exit code of a pending end request, or -1 when none was made.
     static int QuitCode() {
         MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) return (int)msg.wParam;
+            DispatchMessageA(&msg);
+        }
         return -1;
     }
 
@@ -228,7 +230,7 @@ TEST_F(ShellClient, WithoutDdemlNothingIsSent) {
 TEST_F(ShellClient, LongestTargetPathAndTitleGoOutWhole) {
     Load("");
     lstrcpyA(ctx.groupName, std::string(38, 'G').c_str());
-    std::string path = "C:\\" + std::string(252, 'D') + "\\X.EXE";
+    std::string path = "C:\\" + std::string(250, 'D') + "\\X.EXE";
     ASSERT_EQ(path.size(), 259u);
     std::string title(43, 'T');
     AddItem(path.c_str(), title.c_str());
