@@ -161,7 +161,9 @@ TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused)
 {
     std::string dir;
     std::string bytes = BuildThreeEntrySetup(&dir);
-    ArchiveContents contents = Authenticate(bytes).contents;
+    Authentication original = Authenticate(bytes);
+    ASSERT_EQ(original.check, ARCHIVE_AUTHENTIC);
+    const ArchiveContents &contents = original.contents;
     struct Place {
         const char *region;
         size_t offset;
