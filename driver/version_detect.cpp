@@ -79,15 +79,16 @@ static BOOL StartProbe(const char *program, const char *suffix)
     return WinExec(commandLine, SW_HIDE) > 31;
 }
 
-// Keeps the splash box responsive until the probe's reply has arrived or
-// PROBE_WAIT_MS have passed. Measured as elapsed time, so that a tick counter
-// close to its wrap still gets the full wait; after a wrap the wait starts afresh.
+// Keeps the splash box responsive until the probe's reply has arrived,
+// PROBE_WAIT_MS have passed or the user has cancelled setup on the splash box.
+// Measured as elapsed time, so that a tick counter close to its wrap still gets
+// the full wait; after a wrap the wait starts afresh.
 static void WaitForProbeReply(void)
 {
     DWORD start = GetTickCount();
     for (;;) {
         DWORD now = GetTickCount();
-        if (now - start >= PROBE_WAIT_MS || ctx.probeReply != 0)
+        if (now - start >= PROBE_WAIT_MS || ctx.probeReply != 0 || ctx.aborting)
             return;
         if (now < start)
             start = now;
@@ -141,6 +142,8 @@ void DetectWindowsVersion(void)
         else
             DeleteFileByName(tempFile);
     }
+    if (ctx.aborting)
+        return;  // cancelled during the wait: no verdict is wanted any more
     int windowsClass = ClassifyWindowsVersion(version);
     if (windowsClass == WINDOWS_UNSUPPORTED) {
         RefuseUnsupportedVersion();

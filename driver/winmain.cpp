@@ -72,7 +72,8 @@ static void ShowProductTitle(void)
 
 // Authenticates and loads the archive, detects the Windows version and hands
 // over to the install sequence; on an archive failure the sequence reports it
-// and ends.
+// and ends. Once setup is being aborted (Cancel on the splash box, or an
+// unsupported version) nothing more starts: the CMD_QUIT posted then ends it.
 static void LoadSetupArchive(void)
 {
     SetDlgItemTextA(ctx.currentDialog, IDC_SPLASH_TEXT, "Authenticating contents ...");
@@ -88,7 +89,11 @@ static void LoadSetupArchive(void)
     PumpRestOf(checkStart, AUTHENTICATING_MS);
     SetDlgItemTextA(ctx.currentDialog, IDC_SPLASH_TEXT, "Authenticating contents ... verified");
     PumpFor(SPLASH_EXTRA_MS);
+    if (ctx.aborting)
+        return;
     DetectWindowsVersion();
+    if (ctx.aborting)
+        return;
     ShowProductTitle();
     PostSetupCommand(CMD_START);
 }
@@ -105,13 +110,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     if (!ShowSplashBox())
         return 0;
     DWORD splashShown = GetTickCount();
+    // Cancelled on the splash box before there is a main window to end the run.
+    if (ctx.aborting)
+        return 0;
     if (!CreateMainWindow())
         return 0;
     ShowAndPump(ctx.mainWindow, FALSE);
     SetActiveWindow(ctx.currentDialog);
     PumpRestOf(splashShown, INITIALIZING_MS);
     PumpFor(SPLASH_EXTRA_MS);
-    LoadSetupArchive();
+    if (!ctx.aborting)
+        LoadSetupArchive();
     int exitCode = RunMessageLoop();
     ShutDownSetup();
     return exitCode;

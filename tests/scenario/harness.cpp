@@ -229,13 +229,43 @@ const Event *Transcript::Dialog(const std::string &templateName) const
     return First("dialog", "template", templateName);
 }
 
+// The handles of the window's controls with that id (a dialog made again gets
+// new ones), or of the window itself for id 0.
+static std::vector<long long> ControlHandles(const Transcript &t, long long hwnd, long long id)
+{
+    if (id == 0)
+        return {hwnd};
+    std::vector<long long> handles;
+    for (const Event *e : t.All("window"))
+        if (e->Number("parent") == hwnd && e->Number("id") == id)
+            handles.push_back(e->Number("hwnd"));
+    return handles;
+}
+
+static std::vector<const Event *> TextEvents(const Transcript &t, long long hwnd, long long id)
+{
+    std::vector<long long> handles = ControlHandles(t, hwnd, id);
+    std::vector<const Event *> texts;
+    for (const Event *e : t.All("text"))
+        if (std::find(handles.begin(), handles.end(), e->Number("hwnd")) != handles.end() && e->Number("id") == id)
+            texts.push_back(e);
+    return texts;
+}
+
 std::vector<std::string> Transcript::ControlTexts(long long hwnd, long long id) const
 {
     std::vector<std::string> texts;
-    for (const Event *e : All("text"))
-        if (e->Number("hwnd") == hwnd && e->Number("id") == id)
-            texts.push_back(e->Text("text"));
+    for (const Event *e : TextEvents(*this, hwnd, id))
+        texts.push_back(e->Text("text"));
     return texts;
+}
+
+long long Transcript::TimeOfText(long long hwnd, long long id, const std::string &text) const
+{
+    for (const Event *e : TextEvents(*this, hwnd, id))
+        if (e->Text("text") == text)
+            return e->Time();
+    return -1;
 }
 
 std::string Transcript::Dump() const
@@ -481,6 +511,8 @@ void Sandbox::Write(const std::string &relative, const std::string &content) con
 {
     WriteFile(Host(relative), content);
 }
+
+void Sandbox::MakeDir(const std::string &relative) const { MakeDirs(Host(relative)); }
 
 std::string Sandbox::Read(const std::string &relative) const { return ReadFile(Host(relative)); }
 

@@ -46,8 +46,11 @@ struct Transcript {
     int ExitCode(const std::string &proc = "setup") const;
     // The first "dialog" event of that template; null when none.
     const Event *Dialog(const std::string &templateName) const;
-    // The texts set on one control (id) of one window (hwnd), in order.
+    // The texts that the program set on the control with that id in the window
+    // (dialog) hwnd, in order; with id 0 the texts of the window itself.
     std::vector<std::string> ControlTexts(long long hwnd, long long id) const;
+    // The time of the first text set so; -1 when there is none.
+    long long TimeOfText(long long hwnd, long long id, const std::string &text) const;
     // The whole transcript, for failure messages.
     std::string Dump() const;
 };
@@ -116,6 +119,7 @@ public:
     // The host path of a Windows path on drive C or D of the standard desktop.
     std::string HostOfWindowsPath(const std::string &windowsPath) const;
     void Write(const std::string &relative, const std::string &content) const;
+    void MakeDir(const std::string &relative) const;
     std::string Read(const std::string &relative) const;
     bool Exists(const std::string &relative) const;
     // The names in a directory, sorted; empty when it does not exist.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <ostream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -41,14 +43,12 @@ Product ProductWithSound()
     return product;
 }
 
-// The time of the first event that sets this text on the control.
 long long TimeOfText(const Transcript &transcript, long long hwnd, long long id, const std::string &text)
 {
-    for (const Event *e : transcript.All("text"))
-        if (e->Number("hwnd") == hwnd && e->Number("id") == id && e->Text("text") == text)
-            return e->Time();
-    ADD_FAILURE() << "the text \"" << text << "\" was never set on control " << id;
-    return -1;
+    long long time = transcript.TimeOfText(hwnd, id, text);
+    if (time < 0)
+        ADD_FAILURE() << "the text \"" << text << "\" was never set on control " << id;
+    return time;
 }
 
 long long FirstShown(const Transcript &transcript, long long hwnd)
@@ -98,10 +98,11 @@ TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo)
     EXPECT_GE(exec->Time() - verified, 800);
     EXPECT_TRUE(EndsWith(exec->Text("cmdline"), ".EXE " + std::to_string(splashWindow))) << exec->line;
     EXPECT_GT(exec->Number("result"), 31);
-    const Event *reply = t.First("send", "proc", "probe");
+    const Event *reply = t.First("send", "msg", "331");
     ASSERT_NE(nullptr, reply) << t.Dump();
     EXPECT_EQ(splashWindow, reply->Number("hwnd"));
-    EXPECT_EQ(331, reply->Number("msg"));
+    EXPECT_EQ(exec->Text("cmdline").substr(0, exec->Text("cmdline").find(' ')), reply->Text("from"));
+    EXPECT_TRUE(reply->Flag("delivered")) << reply->line;
 
     // The main window takes the product's title.
     const Event *mainWindow = t.First("window", "class", "MYSETUP");
@@ -183,20 +184,47 @@ INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "h
                              return name;
                          });
 
-// Escape on the splash box asks first; No keeps the box, Yes ends setup.
-TEST(Startup, EscapeOnTheSplashBoxAsksAndOnYesAborts)
+// Escape on the splash box asks first; No keeps the box, Yes ends setup at
+// once, whenever during start-up it comes: before the main window exists, while
+// the splash texts wait, or while setup waits for the probe.
+struct SplashCancelCase {
+    const char *name;
+    int escapeAfter;         // virtual ms after the splash box shows
+    const char *processes;   // a [processes] line, or ""
+    bool mainWindowMade;
+    bool probeRun;
+    long long endsWithin;    // ms after the abort notice: what is left of a splash text's time
+};
+
+const SplashCancelCase SplashCancelCases[] = {
+    {"BeforeTheMainWindow", 0, "", false, false, 100},
+    {"WhileTheTextsWait", 1000, "", true, false, 2800 - 1000 + 100},
+    {"WhileWaitingForTheProbe", 6000, "reply = never", true, true, 100},
+};
+
+std::ostream &operator<<(std::ostream &out, const SplashCancelCase &c) { return out << c.name; }
+
+class SplashCancel : public testing::TestWithParam<SplashCancelCase> {};
+
+TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup)
 {
+    const SplashCancelCase &c = GetParam();
     Sandbox sandbox;
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
     DesktopFile desktop;
-    desktop.User("on dialog MYSPLASH : key Escape");
-    desktop.User("on box \"Cancel Setup Query\" #1 : answer NO ; key Escape");
+    if (*c.processes)
+        desktop.Add("processes", c.processes);
+    desktop.User("on dialog MYSPLASH : wait " + std::to_string(c.escapeAfter) + " ; key Escape");
+    // The first Cancel queues a second Escape, which comes once the box is closed.
+    desktop.User("on command 2 0 #1 : key Escape");
+    desktop.User("on box \"Cancel Setup Query\" #1 : answer NO");
     desktop.User("on box \"Cancel Setup Query\" #2 : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
     RunResult run = sandbox.RunSetup(desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
 
     const Event *splash = t.Dialog("MYSPLASH");
     ASSERT_NE(nullptr, splash);
@@ -208,17 +236,34 @@ TEST(Startup, EscapeOnTheSplashBoxAsksAndOnYesAborts)
     EXPECT_EQ("Cancel Setup Query", boxes[1]->Text("title"));
     EXPECT_EQ("YES", boxes[1]->Text("answer"));
     EXPECT_EQ("Setup Failed", boxes[2]->Text("title"));
+    EXPECT_GE(boxes[0]->Time(), c.escapeAfter);
 
     // No left the splash box in place; Yes destroyed it before the notice.
+    std::vector<const Event *> events;
+    for (const Event &e : t.events)
+        events.push_back(&e);
+    auto indexOf = [&](const Event *e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
     const Event *splashGone = t.First("destroy", "hwnd", std::to_string(splash->Number("hwnd")));
     ASSERT_NE(nullptr, splashGone);
-    EXPECT_GT(splashGone->Time(), boxes[0]->Time());
-    EXPECT_GE(splashGone->Time(), boxes[1]->Time());
-    EXPECT_LE(splashGone->Time(), boxes[2]->Time());
-    // The install sequence never starts.
+    EXPECT_GT(indexOf(splashGone), indexOf(boxes[1]));
+    EXPECT_LT(indexOf(splashGone), indexOf(boxes[2]));
+
+    // Nothing more starts: no main window when there was none yet, no probe when
+    // it had not started, no sound and no logo; the run ends once the splash
+    // text's minimum time is over.
+    EXPECT_EQ(c.mainWindowMade, t.First("window", "class", "MYSETUP") != nullptr);
+    EXPECT_EQ(c.probeRun, t.First("exec") != nullptr);
     EXPECT_EQ(nullptr, t.First("sound"));
-    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+    const Event *exit = t.First("exit", "proc", "setup");
+    ASSERT_NE(nullptr, exit);
+    EXPECT_LT(exit->Time() - boxes[2]->Time(), c.endsWithin);
+    EXPECT_EQ(std::vector<std::string>{}, sandbox.List("c/TEMP"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, SplashCancel, testing::ValuesIn(SplashCancelCases),
+                         [](const testing::TestParamInfo<SplashCancelCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A second setup on the same desktop refuses to run while the first holds its
 // instance object.

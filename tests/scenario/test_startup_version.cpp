@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace scenario;
 
 namespace {
@@ -31,12 +33,12 @@ const VersionCase VersionCases[] = {
      "Detected Windows 95/98 (32-bit)"},
     {"ProbeNeverAnswers", "0x00000004", "0xC0000A04", "reply = never", "", nullptr,
      "Detected Windows NT 4.0 (32-bit)"},
-    {"ProbeCannotStart", "0xC0000A04", "0x00000004", "", "exec C:\\TEMP\\*.EXE = not found", nullptr,
+    {"ProbeCannotStart", "0xC0000A04", "0x00000004", "", "exec C:\\TEMP\\*.EXE = 2", nullptr,
      "Detected Windows 95/98 (32-bit)"},
     // 3.50 with "OS" in any case counts as NT 3.51, whose Windows check refuses 32 bits.
     {"OsMixedCaseMakesNt351", "0x00003203", "0x00003203", "", "", "wINDOWS_nt",
      "Detected Windows NT 3.51 (32-bit)"},
-    {"OsTestAlsoWhenTheProbeCannotStart", "0x00003203", "0x00003203", "", "exec C:\\TEMP\\*.EXE = not found",
+    {"OsTestAlsoWhenTheProbeCannotStart", "0x00003203", "0x00003203", "", "exec C:\\TEMP\\*.EXE = 2",
      "Windows_NT", "Detected Windows NT 3.51 (32-bit)"},
     {"OsOtherValueLeaves350Unsupported", "0x00003203", "0x00003203", "", "", "Windows_95", nullptr},
     {"Version350Unsupported", "0x00003203", "0x00003203", "", "", nullptr, nullptr},
@@ -47,6 +49,8 @@ const VersionCase VersionCases[] = {
      "Detected Windows 3.10 (16-bit)"},
     {"Version311", "0x00000B03", "0x00000B03", "", "", nullptr, "Detected Windows 3.11 (16-bit)"},
 };
+
+std::ostream &operator<<(std::ostream &out, const VersionCase &c) { return out << c.name; }
 
 class VersionDetection : public testing::TestWithParam<VersionCase> {};
 
@@ -135,10 +139,12 @@ struct WaitCase {
 const WaitCase WaitCases[] = {
     {"ProbeAnswersAtOnce", "", "", 0, 0, 100},
     {"ProbeNeverAnswers", "reply = never", "", 0, 5000, 5100},
-    {"ProbeCannotStart", "", "exec C:\\TEMP\\*.EXE = not found", 0, 0, 100},
+    {"ProbeCannotStart", "", "exec C:\\TEMP\\*.EXE = 2", 0, 0, 100},
     {"CounterWrapsWithoutReply", "reply = never", "", 1000, 1000 + 5000, 1000 + 5000 + 100},
     {"CounterWrapsBeforeTheReply", "reply delay = 3000", "", 1000, 3000, 3100},
 };
+
+std::ostream &operator<<(std::ostream &out, const WaitCase &c) { return out << c.name; }
 
 class ProbeWait : public testing::TestWithParam<WaitCase> {};
 
@@ -175,6 +181,75 @@ TEST_P(ProbeWait, LastsAsLongAsTheAnswerTakes)
 INSTANTIATE_TEST_SUITE_P(Probe, ProbeWait, testing::ValuesIn(WaitCases),
                          [](const testing::TestParamInfo<WaitCase> &info) { return std::string(info.param.name); });
 
+// The probe's command line: its path is quoted when it holds a blank, and a
+// command line too long for its buffer is not run (the "OS" test is still
+// made). The longest temporary directory that the platform names files in has
+// 245 characters; with it the command line needs 260 and does not fit. Files
+// in so deep a directory outlive the run: OpenFile, which deletes them, takes
+// paths of at most 127 characters.
+struct TempDirCase {
+    const char *name;
+    std::string tempDir;
+    bool quoted;
+    bool probeRuns;
+    bool deletable;
+};
+
+const TempDirCase TempDirCases[] = {
+    {"BlankIsQuoted", "C:\\MY TEMP", true, true, true},
+    {"LongPathThatFits", "C:\\" + std::string(120, 'A') + "\\" + std::string(117, 'B'), false, true, false},
+    {"CommandLineTooLong", "C:\\" + std::string(120, 'A') + "\\" + std::string(121, 'B'), false, false, false},
+};
+
+std::ostream &operator<<(std::ostream &out, const TempDirCase &c) { return out << c.name; }
+
+class ProbeCommand : public testing::TestWithParam<TempDirCase> {};
+
+TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit)
+{
+    const TempDirCase &c = GetParam();
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(SampleProduct(), &error)) << error;
+    std::string tempHost = sandbox.HostOfWindowsPath(c.tempDir);
+    sandbox.MakeDir(tempHost.substr(sandbox.Root().size() + 1));
+    DesktopFile desktop;
+    desktop.Desktop("temp", c.tempDir);
+    desktop.Desktop("version setup", "0x00003203");  // 3.50: only the probe or the "OS" test makes it usable
+    desktop.Desktop("version probe", "0x00000004");
+    desktop.Environment("OS", "Windows_NT");
+    desktop.User("on dialog MYWINCHK : key Escape");
+    desktop.User("on box \"Cancel Setup Query\" : answer YES");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    RunResult run = sandbox.RunSetup(desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+
+    const Event *exec = t.First("exec");
+    const Event *check = t.Dialog("MYWINCHK");
+    ASSERT_NE(nullptr, check) << t.Dump();
+    std::vector<std::string> lines = t.ControlTexts(check->Number("hwnd"), 1020);
+    ASSERT_FALSE(lines.empty());
+    if (c.probeRuns) {
+        ASSERT_NE(nullptr, exec) << t.Dump();
+        std::string expectedStart = (c.quoted ? "\"" : "") + c.tempDir + "\\ZLX";
+        EXPECT_EQ(0, exec->Text("cmdline").rfind(expectedStart, 0)) << exec->line;
+        EXPECT_EQ(c.quoted, exec->Text("cmdline").find(".EXE\" ") != std::string::npos) << exec->line;
+        EXPECT_GT(exec->Number("result"), 31) << exec->line;
+        EXPECT_EQ("Detected Windows NT 4.0 (32-bit)", lines.back());
+    } else {
+        EXPECT_EQ(nullptr, exec) << exec->line;
+        EXPECT_EQ("Detected Windows NT 3.51 (32-bit)", lines.back());
+    }
+    if (c.deletable) {
+        EXPECT_EQ(std::vector<std::string>{}, sandbox.List(tempHost.substr(sandbox.Root().size() + 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, ProbeCommand, testing::ValuesIn(TempDirCases),
+                         [](const testing::TestParamInfo<TempDirCase> &info) { return std::string(info.param.name); });
+
 // verprobe on its own: the handle it parses from its command line gets the
 // reply (a send to no window fails without effect); it exits with 0.
 struct ProbeCommandCase {
@@ -195,6 +270,8 @@ const ProbeCommandCase ProbeCommandCases[] = {
     {"MinusWrapsModulo32Bits", "-5", 4294967291LL},
     {"PlusSign", "+42", 42},
 };
+
+std::ostream &operator<<(std::ostream &out, const ProbeCommandCase &c) { return out << c.name; }
 
 class ProbeCommandLine : public testing::TestWithParam<ProbeCommandCase> {};
 
