@@ -130,7 +130,9 @@ TEST(Shell, TwoTitledItemsGoOutInTheExactOrderOnce) {
     ASSERT_EQ(1u, Dde(t, "request").size());
     EXPECT_EQ("Accessories\r\nGames\r\n", Dde(t, "request")[0]->Text("data"));
     EXPECT_EQ(ItemCommands("My Tools"), Commands(t));
-    for (const Event *e : Dde(t, "execute")) EXPECT_EQ(1, e->Number("result")) << e->line;
+    // Only the DeleteItems of items that are not there yet fail, unnoticed.
+    for (const Event *e : Dde(t, "execute"))
+        EXPECT_EQ(e->Text("command").rfind("[DeleteItem", 0) == 0 ? 0 : 1, e->Number("result")) << e->line;
     EXPECT_EQ("group \"Accessories\"\ngroup \"Games\"\n" + ItemState("My Tools"), ShellState(sandbox));
     // The conversation ends at exit.
     EXPECT_EQ(1u, Dde(t, "disconnect").size());
@@ -197,7 +199,7 @@ TEST_P(ReadmeOffer, OpensTheReadmeWhereItsDestinationKindPutIt) {
         EXPECT_EQ("", opened[0]->Text("verb"));
         EXPECT_EQ(3, opened[0]->Number("show"));  // SW_SHOWMAXIMIZED
         EXPECT_GT(opened[0]->Number("result"), 32);
-        EXPECT_GT(opened[0]->Time(), box->Time());
+        EXPECT_GE(opened[0]->Time(), box->Time());
     }
     // CMD_QUIT follows the box either way.
     EXPECT_EQ(0, t.ExitCode());

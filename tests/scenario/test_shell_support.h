@@ -62,6 +62,18 @@ inline std::vector<const scenario::Event *> Dde(const scenario::Transcript &t, c
     return events;
 }
 
+// The texts the program set on a dialog's control, in order.
+inline std::vector<std::string> ControlTexts(const scenario::Transcript &t, long long dialog, long long id) {
+    std::vector<long long> controls;
+    for (const scenario::Event *w : t.All("window"))
+        if (w->Number("parent") == dialog && w->Number("id") == id) controls.push_back(w->Number("hwnd"));
+    std::vector<std::string> texts;
+    for (const scenario::Event *e : t.All("text"))
+        for (long long control : controls)
+            if (e->Number("hwnd") == control) texts.push_back(e->Text("text"));
+    return texts;
+}
+
 // The execute commands that went out, in order.
 inline std::vector<std::string> Commands(const scenario::Transcript &t) {
     std::vector<std::string> commands;

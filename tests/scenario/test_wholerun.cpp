@@ -73,9 +73,14 @@ TEST_P(WholeRuns, EndToEnd) {
     ASSERT_EQ(reachedGroup, group != nullptr) << t.Dump();
     if (group) {
         long long hwnd = group->Number("hwnd");
-        std::vector<std::string> folderTexts{"Windows Folder Setup"};
-        EXPECT_EQ(c.folders ? folderTexts : std::vector<std::string>{}, t.ControlTexts(hwnd, 0));
-        EXPECT_EQ(std::vector<std::string>{"Sample Product"}, t.ControlTexts(hwnd, 1012));
+        auto folderText = [&](const char *text) {
+            return c.folders ? std::vector<std::string>{text} : std::vector<std::string>{};
+        };
+        EXPECT_EQ(folderText("Windows Folder Setup"), t.ControlTexts(hwnd, 0));
+        EXPECT_EQ(folderText("Select the folder into which"), ControlTexts(t, hwnd, 1010));
+        EXPECT_EQ(folderText("&Windows Folder Name"), ControlTexts(t, hwnd, 1025));
+        EXPECT_EQ(std::vector<std::string>{"Sample Product"}, ControlTexts(t, hwnd, 1012));
+        EXPECT_EQ(std::vector<std::string>{"Sample Group"}, ControlTexts(t, hwnd, 1013));
         EXPECT_EQ(1u, Dde(t, "request").size());
     } else {
         EXPECT_TRUE(t.All("dde").empty()) << t.Dump();
