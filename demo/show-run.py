@@ -36,30 +36,58 @@ def heading(title):
     print("== " + title)
 
 
+DDE_ERRORS = {0x4002: "timed out", 0x4005: "timed out", 0x4009: "not processed", 0x4001: "busy",
+              0x400A: "no conversation"}
+
+
+def user_action(e):
+    action = e.get("action", "")
+    if action == "click":
+        return "clicks %s" % e.get("id")
+    if action == "type":
+        return "types \"%s\" into %s" % (e.get("text", ""), e.get("id"))
+    if action == "key":
+        return "presses %s" % e.get("key", "")
+    return " ".join([action] + [str(e[k]) for k in e if k not in ("t", "proc", "ev", "action", "hwnd", "dialog")])
+
+
 def show_screen():
     heading("What appeared on the screen (virtual time)")
-    windows = {}
+    titles = {}
+    dialogs = {}
+    copying = None
     for e in events():
         ev = e.get("ev")
         if e.get("proc") != "setup":
             continue
         if ev == "window":
-            windows[e["hwnd"]] = e.get("title", "")
-        elif ev == "text" and e.get("id") == 0 and e["hwnd"] in windows:
-            windows[e["hwnd"]] = e.get("text", "")
+            titles[e["hwnd"]] = e.get("title", "")
+        elif ev == "text" and e.get("id") == 0:
+            titles[e["hwnd"]] = e.get("text", "")
         if ev == "dialog":
-            print("%s  dialog %-10s %s" % (at(e["t"]), e["template"], windows.get(e["hwnd"], "")))
+            dialogs[e["hwnd"]] = e["template"]
+        elif ev == "show" and e.get("visible") and e["hwnd"] in dialogs:
+            print("%s  dialog %-10s \"%s\"" % (at(e["t"]), dialogs.pop(e["hwnd"]), titles.get(e["hwnd"], "")))
+        elif ev == "text" and e.get("id") == 1005 and e.get("text") != copying:
+            copying = e.get("text")
+            print("%s  copy   %s" % (at(e["t"]), copying))
+        elif ev == "text" and e.get("id") == 1026:
+            print("%s  splash %s" % (at(e["t"]), e.get("text", "")))
         elif ev == "user":
-            args = " ".join(str(e[k]) for k in e if k not in ("t", "proc", "ev", "action"))
-            print("%s      user: %s %s" % (at(e["t"]), e.get("action", ""), args))
+            print("%s         the user %s" % (at(e["t"]), user_action(e)))
         elif ev == "box":
-            print("%s  box    \"%s\": %s  -> %s" % (at(e["t"]), e["title"], one_line(e["text"]), e.get("answer", "")))
+            print("%s  box    \"%s\": %s" % (at(e["t"]), e["title"], one_line(e["text"])))
+            print("%s         the user answers %s" % (at(e["t"]), e.get("answer", "")))
+        elif ev == "exec":
+            print("%s  probe  %s (result %s)" % (at(e["t"]), e["cmdline"], e.get("result")))
+        elif ev == "send" and e.get("msg") == 331:
+            print("%s  probe  answers with the version word 0x%08X" % (at(e["t"]), e.get("lparam", 0)))
         elif ev == "dde" and e.get("type") in ("request", "execute"):
             what = e.get("item") if e["type"] == "request" else e.get("command")
-            answer = "ok" if e.get("result") else "failed (%s)" % e.get("error")
-            print("%s  shell  %s %s -> %s" % (at(e["t"]), e["type"], what, answer))
+            answer = "ok" if e.get("result") else DDE_ERRORS.get(e.get("error"), "failed (%s)" % e.get("error"))
+            print("%s  shell  %s %s: %s" % (at(e["t"]), e["type"], what, answer))
         elif ev == "shellexecute":
-            print("%s  open   %s (show %s)" % (at(e["t"]), e["path"], e["show"]))
+            print("%s  open   %s (show command %s)" % (at(e["t"]), e["path"], e["show"]))
         elif ev == "sound":
             print("%s  sound  %s" % (at(e["t"]), e["path"]))
         elif ev == "error":
@@ -112,6 +140,7 @@ show_files()
 windows = os.path.join(top, "c", "WINDOWS")
 show_text_file("Shared-file counts: C:\\WINDOWS\\ZLASK.INI", find_file(windows, "ZLASK.INI"))
 show_text_file("The product's own counts: C:\\WINDOWS\\" + sys.argv[2], find_file(windows, sys.argv[2]))
-show_text_file("Uninstall log: " + sys.argv[3], find_file(os.path.join(top, "c", sys.argv[3]), "ZLINSTAL.LOG"))
-show_text_file("The shell's groups and items", os.path.join(top, "shell.txt"))
+show_text_file("Uninstall log: C:\\%s\\ZLINSTAL.LOG" % sys.argv[3],
+               find_file(os.path.join(top, "c", sys.argv[3]), "ZLINSTAL.LOG"))
+show_text_file("The shell's groups and program items (shell.txt)", os.path.join(top, "shell.txt"))
 show_exit()
