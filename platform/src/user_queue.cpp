@@ -73,7 +73,12 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
         SettleChildren();
         HandleIncomingSends();
         if (TakePosted(filter, lo, hi, remove, out)) {
-            if (remove) NoteProgress();
+            // Each message taken costs a tick, so that a program that keeps
+            // posting to itself still sees time pass.
+            if (remove) {
+                NoteProgress();
+                AdvanceClock(1);
+            }
             return true;
         }
         // The quit request comes once nothing is posted, whatever the filter.
