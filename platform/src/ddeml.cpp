@@ -405,13 +405,14 @@ struct Outcome {
 Outcome Transact(Conversation &conv, const std::vector<BYTE> &sent, uintptr_t item, UINT format, UINT type,
                  DWORD timeout) {
     Outcome out;
+    DdeState &s = State();
+    // A second transaction from inside the modal loop is refused.
+    s.inTransaction = true;
     Instance *server = FindInstance(conv.server);
     uint64_t delay = server ? server->answerDelay : 0;
     bool late = delay > timeout;
     if (uint64_t wait = late ? timeout : delay) ModalWait(wait);
 
-    DdeState &s = State();
-    s.inTransaction = true;
     server = FindInstance(conv.server);
     DWORD filter = type == XTYP_REQUEST ? CBF_FAIL_REQUESTS : CBF_FAIL_EXECUTES;
     HDDEDATA answer = 0;

@@ -229,6 +229,34 @@ TEST_F(DesktopShell, SlowShellAnswersWithinTheTimeoutOrTheCallFails) {
     }
 }
 
+// A message handled in the modal loop of a slow transaction cannot start another.
+HCONV nestedConversation;
+HDDEDATA nestedResult = (HDDEDATA)1;
+
+LRESULT CALLBACK NestingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_USER) return DefWindowProcA(window, message, wParam, lParam);
+    nestedResult = DdeClientTransaction((LPBYTE) "[CreateGroup(Inner)]", 21, nestedConversation, 0, CF_TEXT,
+                                        XTYP_EXECUTE, 10000, NULL);
+    return 0;
+}
+
+TEST_F(DesktopShell, ModalLoopHandlesMessagesButNoSecondTransaction) {
+    Load("delay = 100 ms\n");
+    Connect();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NestingWindowProc;
+    wc.lpszClassName = "NESTING";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "NESTING", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    nestedConversation = conversation;
+    PostMessageA(window, WM_USER, 0, 0);
+    EXPECT_TRUE(Execute("[CreateGroup(Outer)]"));
+    EXPECT_EQ(nestedResult, (HDDEDATA)0);
+    EXPECT_EQ(DdeGetLastError(instance), (UINT)DMLERR_REENTRANCY);
+    EXPECT_EQ(State(), "group \"Outer\"\n");
+    DestroyWindow(window);
+}
+
 TEST_F(DesktopShell, ShellThatClosesOnExitProgmanEndsTheConversation) {
     Load("exit on ExitProgman = yes\n");
     Connect();
