@@ -1,7 +1,7 @@
 // The thread's message queue: posted messages, the quit flag, sent messages,
 // retrieval in the platform's order (messages from other processes, posted
 // messages, the quit request, input, WM_PAINT, WM_TIMER) and the virtual time
-// that waiting costs.
+// that waiting and taking posted messages cost.
 #include "core.h"
 #include "user_windows.h"
 

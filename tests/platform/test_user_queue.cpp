@@ -89,7 +89,7 @@ TEST_F(Queue, TimerTicksOnlyWhenNothingIsPosted) {
     EXPECT_FALSE(KillTimer(w, 1));
 }
 
-TEST_F(Queue, WaitingCostsVirtualTimeAndNothingElse) {
+TEST_F(Queue, WaitingAndPostedMessagesCostVirtualTime) {
     Load();
     HWND w = MakeWindow(0, 0, 10, 10, WS_POPUP);
     uint64_t start = w32::VirtualNow();
@@ -97,13 +97,17 @@ TEST_F(Queue, WaitingCostsVirtualTimeAndNothingElse) {
     for (int i = 0; i < 25; i++) EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(w32::VirtualNow(), start + 25);
     PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(w32::VirtualNow(), start + 25);  // looking at a message costs nothing
     EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(w32::VirtualNow(), start + 25);  // a message costs nothing
+    EXPECT_EQ(w32::VirtualNow(), start + 26);  // taking it a millisecond
+    SendMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(w32::VirtualNow(), start + 26);  // sending nothing
     // Idle, GetMessage jumps the clock to the timer.
     SetTimer(w, 2, 400, nullptr);
     ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, (UINT)WM_TIMER);
-    EXPECT_EQ(w32::VirtualNow(), start + 25 + 400);
+    EXPECT_EQ(w32::VirtualNow(), start + 26 + 400);
 }
 
 TEST_F(Queue, SendIsHandledAtOnceAndPostWaits) {
