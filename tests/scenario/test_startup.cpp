@@ -301,3 +301,56 @@ TEST(Startup, SecondSetupOnTheDesktopSaysAlreadyRunning)
     EXPECT_EQ(nullptr, t.First("window"));
     EXPECT_EQ(0, t.ExitCode()) << run.errors;
 }
+
+// The temporary files of start-up when the platform refuses them: nothing of
+// them is left behind, and the run goes on without the probe or the sound. A
+// probe that cannot be written or take its .EXE name is not run and skips the
+// "OS" test, so that 3.50 with "OS" Windows_NT stays unsupported.
+struct TempFileCase {
+    const char *name;
+    const char *fault;
+    const char *setupWord;  // the probe sees the same
+    bool probeRuns;
+    bool unsupported;
+    bool soundPlays;
+};
+
+const TempFileCase TempFileCases[] = {
+    {"ExtractionsFail", "write C:\\TEMP\\*.TMP after 0 = disk full", "0xC0000A04", false, false, false},
+    {"ProbeNotWrittenSkipsTheOsTest", "write C:\\TEMP\\*.TMP after 0 = disk full", "0x00003203", false, true,
+     false},
+    {"ProbeCannotBeRenamed", "rename C:\\TEMP\\*.EXE = fail", "0x00003203", false, true, false},
+    {"SoundCannotBeRenamed", "rename C:\\TEMP\\*.WAV = fail", "0x00003203", true, false, false},
+};
+
+std::ostream &operator<<(std::ostream &out, const TempFileCase &c) { return out << c.name; }
+
+class TempFiles : public testing::TestWithParam<TempFileCase> {};
+
+TEST_P(TempFiles, LeaveNothingBehind)
+{
+    const TempFileCase &c = GetParam();
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+    DesktopFile desktop;
+    desktop.Fault(c.fault);
+    desktop.Desktop("version setup", c.setupWord);
+    desktop.Desktop("version probe", c.setupWord);
+    desktop.Environment("OS", "Windows_NT");
+    desktop.User("on dialog MYWINCHK : key Escape");
+    desktop.User("on box \"Cancel Setup Query\" : answer YES");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    desktop.User("on box \"Unsupported Version\" : answer OK");
+    RunResult run = sandbox.RunSetup(desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(c.probeRuns, t.First("exec") != nullptr) << t.Dump();
+    EXPECT_EQ(c.unsupported, t.FirstBox("Unsupported Version") != nullptr) << t.Dump();
+    EXPECT_EQ(c.soundPlays, t.First("sound") != nullptr) << t.Dump();
+    EXPECT_EQ(std::vector<std::string>{}, sandbox.List("c/TEMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, TempFiles, testing::ValuesIn(TempFileCases),
+                         [](const testing::TestParamInfo<TempFileCase> &info) { return std::string(info.param.name); });
