@@ -4,6 +4,7 @@
 // stall that ends a run waiting for input that the script does not give.
 #include "core.h"
 #include "core_text.h"
+#include "user_script.h"
 #include "user_windows.h"
 
 #include <deque>
@@ -54,13 +55,14 @@ std::string DialogName(HWND dialog) {
     return w && w->dialog ? w->dialog->templateName : "";
 }
 
-// The actions of a dialog or command rule, each due when the ones before it and
-// their waits are done.
-void QueueActions(const UserRule &rule, HWND dialog) {
+// The actions of a dialog or command rule from `first` on, each due when the ones
+// before it and their waits are done.
+void QueueActions(const UserRule &rule, HWND dialog, size_t first = 0) {
     (void)registered;
     ScriptState &s = State();
     uint64_t t = VirtualNow();
-    for (const UserAction &a : rule.actions) {
+    for (size_t i = first; i < rule.actions.size(); i++) {
+        const UserAction &a = rule.actions[i];
         if (a.verb == "wait") {
             t += Milliseconds(a);
             continue;
@@ -185,6 +187,17 @@ std::string ScreenDescription() {
 }
 
 }  // namespace
+
+void QueueFollowingActions(const UserRule &rule, size_t first, HWND owner) {
+    Window *w = FindWindowRecord(TopLevelOf(owner));
+    HWND dialog = w && w->dialog ? w->hwnd : nullptr;
+    for (HWND h : ZOrder()) {
+        if (dialog) break;
+        Window *front = FindWindowRecord(h);
+        if (front && front->dialog && ReallyVisible(h)) dialog = h;
+    }
+    QueueActions(rule, dialog, first);
+}
 
 void OnDialogShown(HWND dialog) {
     std::string name = DialogName(dialog);

@@ -4,6 +4,7 @@
 #include "user_fixture.h"
 
 #include "../../platform/src/core.h"
+#include "../../platform/src/user_script.h"
 #include "test_ids.h"
 #include "w32test.h"
 
@@ -114,6 +115,19 @@ TEST_F(Script, CommandRuleReactsToAProgressValue) {
     SendMessageA(d, WM_COMMAND, 1015, 600);
     Pump(d);
     EXPECT_TRUE(Commanded(IDCANCEL));
+}
+
+TEST_F(Script, ActionsAfterABoxsAnswerActOnTheDialogThatOwnsTheBox) {
+    Load("[user]\non box \"Hold\" : answer OK ; wait 20 ; click 2\n");
+    HWND d = Show();
+    HWND other = CreateDialogParamA(kInstance, "VISIBLEDLG", nullptr, LoggingDialogProc, 0);  // in front
+    const w32::UserRule *rule = w32::MatchUserRule("box", {"Hold", "text"});
+    ASSERT_NE(rule, nullptr);
+    uint64_t answered = w32::VirtualNow();
+    w32::QueueFollowingActions(*rule, 1, GetDlgItem(d, IDC_NAME));
+    RunUntil(d, [&] { return Commanded(IDCANCEL); });
+    EXPECT_EQ(w32::VirtualNow(), answered + 20);
+    for (const LoggedMessage &m : Logged(WM_COMMAND)) EXPECT_NE(m.hwnd, other);
 }
 
 TEST_F(Script, ActionsWaitForPostedMessagesButNotForPolling) {
