@@ -49,13 +49,14 @@ void RestoreFocus(HWND dialog) {
 void SetDefaultButton(HWND dialog, int id) {
     Window *d = FindWindowRecord(dialog);
     if (!d || !d->dialog) return;
-    for (Window *c : ChildrenOf(dialog)) {
-        if (c->cls.kind != ControlKind::Button) continue;
+    for (HWND h : Handles(ChildrenOf(dialog))) {
+        Window *c = FindWindowRecord(h);
+        if (!c || c->cls.kind != ControlKind::Button) continue;
         DWORD type = c->style & BS_TYPEMASK;
-        if (type == BS_DEFPUSHBUTTON && c->id != id) SendToWindow(c->hwnd, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-        if (type == BS_PUSHBUTTON && c->id == id) SendToWindow(c->hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        if (type == BS_DEFPUSHBUTTON && c->id != id) SendToWindow(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (type == BS_PUSHBUTTON && c->id == id) SendToWindow(h, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     }
-    d->dialog->defId = id;
+    if ((d = FindWindowRecord(dialog)) && d->dialog) d->dialog->defId = id;
 }
 
 // The dialog manager's handling of what the dialog procedure leaves to it.

@@ -192,8 +192,10 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((UINT_PTR)hwnd == w32::kBroadcast) {
-        for (w32::Window *w : w32::AllWindows())
-            if (w32::IsTopLevel(*w)) w32::SendToWindow(w->hwnd, msg, wParam, lParam);
+        for (HWND h : w32::Handles(w32::AllWindows())) {
+            w32::Window *w = w32::FindWindowRecord(h);
+            if (w && w32::IsTopLevel(*w)) w32::SendToWindow(h, msg, wParam, lParam);
+        }
         return 0;
     }
     if (w32::FindWindowRecord(hwnd)) return w32::SendToWindow(hwnd, msg, wParam, lParam);

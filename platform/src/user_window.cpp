@@ -74,18 +74,20 @@ RECT InitialRect(DWORD style, DWORD exStyle, int x, int y, int cx, int cy, bool 
     return RectOf(x, y, x + std::max(cx, 0), y + std::max(cy, 0));
 }
 
+// The procedures called on the way may destroy windows themselves, so the
+// windows to visit are taken by handle first.
 void SendDestroyMessages(HWND hwnd) {
     SendToWindow(hwnd, WM_DESTROY, 0, 0);
-    for (Window *child : ChildrenOf(hwnd)) SendDestroyMessages(child->hwnd);
+    for (HWND child : Handles(ChildrenOf(hwnd))) SendDestroyMessages(child);
 }
 
 void SendNcDestroyMessages(HWND hwnd) {
-    for (Window *child : ChildrenOf(hwnd)) SendNcDestroyMessages(child->hwnd);
+    for (HWND child : Handles(ChildrenOf(hwnd))) SendNcDestroyMessages(child);
     SendToWindow(hwnd, WM_NCDESTROY, 0, 0);
 }
 
 void RemoveRecords(HWND hwnd) {
-    for (Window *child : ChildrenOf(hwnd)) RemoveRecords(child->hwnd);
+    for (HWND child : Handles(ChildrenOf(hwnd))) RemoveRecords(child);
     KillTimersOf(hwnd);
     Record("destroy", {Field("hwnd", HandleNumber(hwnd))});
     WindowTables &t = Tables();
@@ -100,15 +102,18 @@ void DestroyTree(HWND hwnd) {
     if (!w || w->destroying) return;
     w->destroying = true;
     // Owned windows go first, each completely.
+    std::vector<HWND> owned;
     for (Window *other : AllWindows())
-        if (other->owner == hwnd && !other->destroying) DestroyTree(other->hwnd);
+        if (other->owner == hwnd && !other->destroying) owned.push_back(other->hwnd);
+    for (HWND o : owned) DestroyTree(o);
+    if (!(w = FindWindowRecord(hwnd))) return;
     if (w->style & WS_VISIBLE) ShowWindow(hwnd, SW_HIDE);
     ForgetFocusOf(hwnd);
     SendDestroyMessages(hwnd);
     SendNcDestroyMessages(hwnd);
     // The messages posted to the destroyed windows are taken out of the queue.
     ForgetPostedMessages(hwnd);
-    for (Window *child : ChildrenOf(hwnd)) ForgetPostedMessages(child->hwnd);
+    for (HWND child : Handles(ChildrenOf(hwnd))) ForgetPostedMessages(child);
     RemoveRecords(hwnd);
 }
 
@@ -154,6 +159,12 @@ bool ReallyVisible(HWND hwnd) {
         w = FindWindowRecord(w->parent);
     }
     return false;
+}
+
+std::vector<HWND> Handles(const std::vector<Window *> &windows) {
+    std::vector<HWND> out;
+    for (const Window *w : windows) out.push_back(w->hwnd);
+    return out;
 }
 
 unsigned long long HandleNumber(HWND hwnd) { return (unsigned long long)(uintptr_t)hwnd; }

@@ -85,6 +85,9 @@ Window *FindWindowRecord(HWND hwnd);
 // Every live window, in creation order (so parents come before their children).
 std::vector<Window *> AllWindows();
 std::vector<Window *> ChildrenOf(HWND parent);
+// The handles of windows, for walking them while procedures run (and may destroy
+// windows on the way).
+std::vector<HWND> Handles(const std::vector<Window *> &windows);
 bool IsTopLevel(const Window &w);
 HWND TopLevelOf(HWND hwnd);
 // True when the window and all its ancestors are visible.
