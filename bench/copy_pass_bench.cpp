@@ -7,8 +7,11 @@
 //     and pumps messages, until CMD_GROUP is posted; and
 //   - inflates the same 24 streams with plain zlib into files,
 // and prints the ratio of the wall times (plain time / copy pass time: 1.0 is as
-// fast as plain inflation) and the peak memory after a small and after the large
-// archive.
+// fast as plain inflation), also against plain inflation that takes the CRC-32 of
+// its output as setup must, and the peak memory after a small and after the large
+// archive. The layer keeps creation times in a table beside each drive, which
+// costs the copy pass filesystem work of its own: a WORK_DIR on a memory
+// filesystem shows setup's part alone.
 //
 //   copy_pass_bench [WORK_DIR]     (default: a new directory under $TMPDIR or /tmp)
 #include <fcntl.h>
@@ -125,8 +128,9 @@ void RemoveInstalledFiles(const std::string &dir)
 }
 
 // The plain loop: each entry's stream read in WORK_CHUNK pieces, inflated into
-// WORK_CHUNK pieces and written to a host file.
-double PlainInflation(const std::string &setupPath, const std::string &outputDir)
+// WORK_CHUNK pieces and written to a host file; with withCrc also the CRC-32 of
+// the output, which setup takes of every entry.
+double PlainInflation(const std::string &setupPath, const std::string &outputDir, bool withCrc)
 {
     auto start = std::chrono::steady_clock::now();
     std::vector<unsigned char> input(WORK_BUFFER_SIZE), output(WORK_BUFFER_SIZE);
@@ -139,6 +143,7 @@ double PlainInflation(const std::string &setupPath, const std::string &outputDir
         inflateInit(&stream);
         uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
         int status = Z_OK;
+        uLong crc = crc32(0L, Z_NULL, 0);
         while (status == Z_OK) {
             if (stream.avail_in == 0 && remaining > 0) {
                 ssize_t got = read(in, input.data(), remaining < WORK_CHUNK ? (size_t)remaining : WORK_CHUNK);
@@ -149,11 +154,17 @@ double PlainInflation(const std::string &setupPath, const std::string &outputDir
             stream.next_out = output.data();
             stream.avail_out = WORK_CHUNK;
             status = inflate(&stream, Z_NO_FLUSH);
+            if (withCrc)
+                crc = crc32(crc, output.data(), WORK_CHUNK - stream.avail_out);
             if (write(out, output.data(), WORK_CHUNK - stream.avail_out) < 0)
                 status = Z_ERRNO;
         }
         inflateEnd(&stream);
         close(out);
+        if (withCrc && crc != ArchiveEntryAt(index)->crc) {
+            std::fprintf(stderr, "the plain loop's CRC of entry %ld differs\n", (long)index);
+            std::exit(1);
+        }
     }
     close(in);
     return Seconds(start);
@@ -208,6 +219,7 @@ double CopyPass(void)
 struct Measurement {
     double pass = 1e9;
     double plain = 1e9;
+    double plainWithCrc = 1e9;
     double payloadMiB = 0;
 };
 
@@ -222,7 +234,8 @@ Measurement Measure(const std::string &dir, const std::string &setupPath)
                              "system = C:\\WINDOWS\\SYSTEM\n",
                              dir);
         PrepareRun();
-        m.plain = std::min(m.plain, PlainInflation(setupPath, dir + "/plain"));
+        m.plain = std::min(m.plain, PlainInflation(setupPath, dir + "/plain", false));
+        m.plainWithCrc = std::min(m.plainWithCrc, PlainInflation(setupPath, dir + "/plain", true));
         m.payloadMiB = 0;
         for (LONG i = 0; i < ctx.itemCount; i++)
             m.payloadMiB += (double)ctx.items[i].size / MiB;
@@ -258,6 +271,8 @@ int main(int argc, char **argv)
     std::printf("copy pass:    %.3f s (%.0f MiB/s); plain inflation into files %.3f s (%.0f MiB/s); ratio %.2f\n",
                 large.pass, large.payloadMiB / large.pass, large.plain, large.payloadMiB / large.plain,
                 large.plain / large.pass);
+    std::printf("              plain inflation with the CRC-32 of its output %.3f s; ratio %.2f\n",
+                large.plainWithCrc, large.plainWithCrc / large.pass);
     std::printf("small run:    %.1f MiB installed, copy pass %.3f s, plain %.3f s\n", small.payloadMiB, small.pass,
                 small.plain);
     std::printf("peak memory:  %ld KiB after the %.1f MiB pass, %ld KiB after the %.1f MiB pass\n", smallPeak,
