@@ -82,15 +82,16 @@ TEST(CopyDirectoryName, TypedAndPickedDirectories) {
         desktop.Desktop("version setup", c.version)
             .Desktop("version probe", c.version)
             .User("on dialog MYWINCHK : click 1")
-            .User("on dialog MYSELDIR #1 : " + c.locationActions)
+            .User("on dialog MYSELDIR #1 : " + c.locationActions + " ; click 2")
             .User("on dialog MYSELDIR #2 : type 1006 \"C:\\\\APP\" ; click 1")
-            .User("on box \"Directory Name Error\" : answer OK ; click 2")
+            .User("on box \"Directory Name Error\" : answer OK")
             .User("on box \"Cancel Setup Query\" : answer YES")
             .User("on box \"Create Query\" : answer OK")
             .User("on dialog MYGRPSEL : click 5")
             .User("on box \"Setup Completed\" : answer OK");
         for (size_t i = 0; i < c.picks.size(); i++)
             desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
+        copytest::AnswerReports(desktop);
         scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
         EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
         if (c.installedIn) {
@@ -142,6 +143,7 @@ TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
             desktop.User(rule);
         for (const std::string &fault : c.faults)
             desktop.Fault(fault);
+        copytest::AnswerReports(desktop);
         scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
         EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
         for (const std::string &path : c.existing)

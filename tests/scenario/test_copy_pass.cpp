@@ -75,12 +75,13 @@ TEST_F(CopyPass, InstallsEveryFileOfThePackageWithItsStoredTime) {
         const ProductFile &source = Source(product, placed.name);
         std::string relative = std::string(placed.hostDir) + "/" + placed.name;
         ASSERT_TRUE(sandbox.Exists(relative));
-        EXPECT_EQ(sandbox.Read(relative), source.content);
+        // The times before the content: reading the file may move its access time.
         long long stored = copytest::UtcSeconds(source.date);
         copytest::HostTimes times = copytest::TimesOf(sandbox.Host(relative));
         EXPECT_EQ(times.modified, stored);
         EXPECT_EQ(times.accessed, stored);
         EXPECT_EQ(copytest::CreationSeconds(sandbox, relative.substr(2)), stored);
+        EXPECT_EQ(sandbox.Read(relative), source.content);
     }
     EXPECT_FALSE(sandbox.Exists("c/MY APP/SAMPLE16.EXE"));
     EXPECT_EQ(sandbox.List("c/MY APP"),

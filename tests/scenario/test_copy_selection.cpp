@@ -63,8 +63,8 @@ TEST(CopySelection, InstallsTheChosenPackageOnly) {
         EXPECT_EQ(run.transcript.Dialog("MYGRPSEL") != nullptr, c.groupDialog);
         std::vector<std::string> logged;
         std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
-        for (size_t at = log.find("FILE "); at != std::string::npos; at = log.find("FILE ", at + 1))
-            logged.push_back(log.substr(at, log.find("\r\n", at) - at));
+        for (size_t at = log.find("\nFILE "); at != std::string::npos; at = log.find("\nFILE ", at + 1))
+            logged.push_back(log.substr(at + 1, log.find("\r\n", at) - at - 1));
         EXPECT_EQ(logged, c.logged);
     }
 }

@@ -68,8 +68,8 @@ TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
         product.files = c.files;
         std::string error;
         ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop(c.typed);
-        desktop.User("on box \"Low Disk Space\" : answer OK ; click 2")
+        scenario::DesktopFile desktop = copytest::UsualDesktop(c.typed, "click 2");
+        desktop.User("on box \"Low Disk Space\" : answer OK")
             .User("on box \"Cancel Setup Query\" : answer YES")
             .User("on box \"Unknown disk space\" : answer OK");
         for (const std::string &line : c.desktop) {

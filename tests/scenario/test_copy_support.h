@@ -55,15 +55,27 @@ inline std::string Escaped(const std::string &text) {
 
 // Accept the license, Next in the Windows check, the directory typed in the
 // location dialog, OK to create it, Skip in the group dialog and OK to the
-// completion box.
-inline scenario::DesktopFile UsualDesktop(const std::string &appDir = "C:\\APP") {
+// completion box and to every box that only reports.
+// OK to the boxes that only report, which have that one button.
+inline void AnswerReports(scenario::DesktopFile &desktop) {
+    for (const char *title : {"Setup Failed", "No application", "Destination Check", "Installation Failed",
+                              "Install Suspended", "Setup Error"})
+        desktop.User(std::string("on box \"") + title + "\" : answer OK");
+    desktop.User("on box \"Setup Problem\" \"User canceled setup.\" : answer OK");
+}
+
+// A refused directory leaves the location dialog open: afterNext is what the user
+// does there next (a click on a dialog that is gone does nothing).
+inline scenario::DesktopFile UsualDesktop(const std::string &appDir = "C:\\APP", const std::string &afterNext = "") {
     scenario::DesktopFile desktop;
     desktop.User("on dialog MYLICCHK : click 1")
         .User("on dialog MYWINCHK : click 1")
-        .User("on dialog MYSELDIR : type 1006 \"" + Escaped(appDir) + "\" ; click 1")
+        .User("on dialog MYSELDIR : type 1006 \"" + Escaped(appDir) + "\" ; click 1" +
+              (afterNext.empty() ? "" : " ; " + afterNext))
         .User("on box \"Create Query\" : answer OK")
         .User("on dialog MYGRPSEL : click 5")
         .User("on box \"Setup Completed\" : answer OK");
+    AnswerReports(desktop);
     return desktop;
 }
 

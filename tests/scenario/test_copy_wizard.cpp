@@ -155,6 +155,7 @@ TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
             .User("on box \"Create Query\" : answer OK")
             .User("on dialog MYGRPSEL : click 5")
             .User("on box \"Setup Completed\" : answer OK");
+        copytest::AnswerReports(desktop);
         scenario::RunResult run = sandbox.RunSetup(desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
