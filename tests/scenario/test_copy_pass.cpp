@@ -3,7 +3,12 @@
 // repeated over an earlier installation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "test_copy_support.h"
@@ -50,12 +55,88 @@ const ProductFile &Source(const Product &product, const std::string &name) {
     return product.files[0];
 }
 
+
+// A 24-bit snapshot of the screen, as rows of 0xRRGGBB from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+
+Picture ReadSnapshot(const std::string &hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture picture;
+    auto u32 = [&](size_t at) {
+        return (uint32_t)(unsigned char)d[at] | (uint32_t)(unsigned char)d[at + 1] << 8 |
+               (uint32_t)(unsigned char)d[at + 2] << 16 | (uint32_t)(unsigned char)d[at + 3] << 24;
+    };
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (unsigned char)d[28] != 24)
+        return picture;
+    size_t offset = u32(10);
+    int height = (int)u32(22);
+    picture.width = (int)u32(18);
+    picture.height = height < 0 ? -height : height;
+    size_t stride = ((size_t)picture.width * 3 + 3) & ~(size_t)3;
+    picture.pixels.resize((size_t)picture.width * picture.height);
+    for (int y = 0; y < picture.height; y++) {
+        size_t row = offset + stride * (size_t)(height > 0 ? picture.height - 1 - y : y);
+        for (int x = 0; x < picture.width; x++) {
+            const unsigned char *p = (const unsigned char *)d.data() + row + 3 * (size_t)x;
+            picture.pixels[(size_t)y * picture.width + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+        }
+    }
+    return picture;
+}
+
+// The segmented bars on the screen, top to bottom: rows of 20 equal segments with
+// 2 black pixels after each, read as B (blue), G (green), g (dark grey) and ?.
+std::vector<std::string> BarsOn(const Picture &picture) {
+    const uint32_t black = 0;
+    std::vector<std::string> bars;
+    std::string last;
+    for (int y = 0; y < picture.height; y++) {
+        std::string row;
+        for (int x = 1; x < picture.width && row.empty(); x++) {
+            if (picture.At(x, y) == black || picture.At(x - 1, y) != black)
+                continue;
+            std::string segments;
+            int at = x;
+            int length = -1;
+            while ((int)segments.size() < 20 && at < picture.width) {
+                uint32_t colour = picture.At(at, y);
+                int l = 0;
+                while (at + l < picture.width && picture.At(at + l, y) == colour)
+                    l++;
+                if (colour == black || (length >= 0 && l != length) || at + l + 2 > picture.width ||
+                    picture.At(at + l, y) != black || picture.At(at + l + 1, y) != black)
+                    break;
+                length = l;
+                segments += colour == 0x0000FF ? 'B' : colour == 0x00FF00 ? 'G' : colour == 0x404040 ? 'g' : '?';
+                at += l + 2;
+            }
+            if (segments.size() == 20)
+                row = segments;
+        }
+        // A bar is many rows high: count it once.
+        if (!row.empty() && row != last)
+            bars.push_back(row);
+        last = row;
+    }
+    return bars;
+}
+
+std::string Lit(char colour, int lit) { return std::string(lit, colour) + std::string(20 - lit, 'g'); }
+
 class CopyPass : public ::testing::Test {
 protected:
-    RunResult Run(const Product &product) {
+    RunResult Run(const Product &product, const std::vector<std::string> &rules = {}) {
         std::string error;
         EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
         scenario::DesktopFile desktop = copytest::UsualDesktop("C:\\MY APP");
+        for (const std::string &rule : rules)
+            desktop.User(rule);
         desktop.Desktop("system", "C:\\Windows\\System");
         RunResult run = sandbox.RunSetup(desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors << run.transcript.Dump();
@@ -86,6 +167,44 @@ TEST_F(CopyPass, InstallsEveryFileOfThePackageWithItsStoredTime) {
     EXPECT_FALSE(sandbox.Exists("c/MY APP/SAMPLE16.EXE"));
     EXPECT_EQ(sandbox.List("c/MY APP"),
               (std::vector<std::string>{"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP", "ZLINSTAL.LOG"}));
+}
+
+// Each file's last progress report reaches its size, and the bars show it: at the
+// overall report that ends a file, its bar is full and the overall bar lights the
+// share of the whole package done.
+TEST_F(CopyPass, ProgressReachesEachFileAndTheBarsShowIt) {
+    Product product = CopyProduct();
+    std::vector<std::string> rules;
+    std::vector<int> overallLit;
+    long long done = 0;
+    long long totalKB = 0;
+    for (const ProductFile &file : product.files)
+        if (file.package != "16")
+            totalKB += ((long long)file.content.size() + 1023) / 1024;
+    for (const ProductFile &file : product.files) {
+        if (file.package == "16")
+            continue;
+        done += (long long)file.content.size();
+        rules.push_back("on command 1015 " + std::to_string(done) + " #1 : snapshot \"" + file.name + "\"");
+        overallLit.push_back((int)((2 * (done / 1024) * 20 / totalKB + 1) / 2));
+    }
+    rules.push_back("on command 1014 150001 : snapshot \"past the end\"");
+    RunResult run = Run(product, rules);
+    std::vector<const scenario::Event *> snapshots = run.transcript.All("user");
+    std::vector<std::string> names;
+    size_t k = 0;
+    for (const scenario::Event *action : snapshots) {
+        if (action->Text("action") != "snapshot")
+            continue;
+        names.push_back(action->Text("name"));
+        ASSERT_LT(k, overallLit.size());
+        SCOPED_TRACE(action->Text("name"));
+        EXPECT_EQ(BarsOn(ReadSnapshot(action->Text("file"))),
+                  (std::vector<std::string>{Lit('B', 20), Lit('G', overallLit[k])}));
+        k++;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP", "SAMPLE.INF", "SAMPLE.DLL"}));
+    EXPECT_EQ(overallLit.back(), 20);
 }
 
 TEST_F(CopyPass, CountsWindowsAndSystemFilesAndLogsTheRun) {
