@@ -189,4 +189,29 @@ TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
     }
 }
 
+// A directory name that fills the location field: the directory is made, but no
+// file name fits behind it. The log and the temporary file are refused cleanly.
+TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
+    std::string directory = "C:";
+    while (directory.size() < 250)
+        directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    directory.resize(250);
+    scenario::Sandbox sandbox;
+    scenario::DesktopFile desktop = copytest::UsualDesktop(directory);
+    desktop.User("on box \"ZLINSTAL.LOG problem\" : answer YES");
+    scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    EXPECT_EQ(copytest::Boxes(run.transcript),
+              (std::vector<std::string>{CreateQuery(directory),
+                                        "ZLINSTAL.LOG problem|Could not open ZLINSTAL.LOG\nThis file is used for "
+                                        "un-install.\nContinue anyway?",
+                                        "Installation Failed|Install failed for the following reasons:\nSAMPLE.EXE\n"
+                                        "  Cannot create file",
+                                        kNotInstalled}));
+    std::string host = "c";
+    for (size_t i = 2; i < directory.size(); i++)
+        host += directory[i] == '\\' ? '/' : directory[i];
+    EXPECT_TRUE(sandbox.Exists(host));
+    EXPECT_TRUE(sandbox.List(host).empty());
+}
+
 }  // namespace

@@ -229,4 +229,29 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
     }
 }
 
+// The first item's query found its installed copy in the Windows directory and the
+// user agreed to delete old copies. An application-directory item after it has no
+// installed copy of its own: a file of the same name in the Windows directory is
+// neither compared with nor deleted.
+TEST(CopyLocation, AnApplicationFileIgnoresWhatAnEarlierQueryFound) {
+    scenario::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    PutExisting(sandbox, {"c/WINDOWS/SAMPLE.DLL", "old", -100, false});
+    PutExisting(sandbox, {"c/WINDOWS/README.TXT", "the Windows readme", 100, false});
+    scenario::Product product;
+    product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
+                     File("README.TXT", "the product's readme", "app", "32", "", kDate)};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    scenario::DesktopFile desktop = copytest::UsualDesktop();
+    desktop.User("on box \"Existing Application\" : answer NO").User("on box \"Delete Query\" : answer YES");
+    scenario::RunResult run = sandbox.RunSetup(desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(copytest::Boxes(run.transcript).back(), kCompleted);
+    EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SAMPLE.DLL"));
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/SYSTEM/SAMPLE.DLL"), kNew);
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/README.TXT"), "the Windows readme");
+    EXPECT_EQ(sandbox.Read("c/APP/README.TXT"), "the product's readme");
+}
+
 }  // namespace
