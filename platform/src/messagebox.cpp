@@ -3,6 +3,7 @@
 
 #include "core.h"
 #include "core_text.h"
+#include "user_script.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
     int answer = 0;
-    for (const w32::UserAction &action : rule->actions) {
+    size_t next = 0;
+    while (next < rule->actions.size() && !answer) {
+        const w32::UserAction &action = rule->actions[next++];
         if (action.verb == "wait") {
             uint64_t ms = 0;
             if (!w32::ParseUnsigned(action.args[0], ms))
@@ -65,7 +68,6 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             if (!BoxHasButton(uType, answer))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) + ": the " + Describe(title, text) +
                                   " has no button " + action.args[0]);
-            break;
         } else {
             w32::DesktopError("desktop file line " + std::to_string(action.line) + ": a box rule can only wait and answer, not " +
                               action.verb);
@@ -75,5 +77,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
                                    Describe(title, text) + " gives no answer");
     w32::Record("box", {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)uType),
                         w32::Field("owner", (unsigned)(uintptr_t)hWnd), w32::Field("answer", ButtonName(answer))});
+    // What the user does after answering is input for the dialog that owned the box.
+    if (next < rule->actions.size()) w32::QueueFollowingActions(*rule, next, hWnd);
     return answer;
 }

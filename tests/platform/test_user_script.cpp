@@ -121,10 +121,8 @@ TEST_F(Script, ActionsAfterABoxsAnswerActOnTheDialogThatOwnsTheBox) {
     Load("[user]\non box \"Hold\" : answer OK ; wait 20 ; click 2\n");
     HWND d = Show();
     HWND other = CreateDialogParamA(kInstance, "VISIBLEDLG", nullptr, LoggingDialogProc, 0);  // in front
-    const w32::UserRule *rule = w32::MatchUserRule("box", {"Hold", "text"});
-    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(MessageBoxA(GetDlgItem(d, IDC_NAME), "text", "Hold", MB_OK), IDOK);
     uint64_t answered = w32::VirtualNow();
-    w32::QueueFollowingActions(*rule, 1, GetDlgItem(d, IDC_NAME));
     RunUntil(d, [&] { return Commanded(IDCANCEL); });
     EXPECT_EQ(w32::VirtualNow(), answered + 20);
     for (const LoggedMessage &m : Logged(WM_COMMAND)) EXPECT_NE(m.hwnd, other);
