@@ -1,0 +1,94 @@
+// The shared-file counts and the uninstall log when they cannot be kept as usual:
+// counters that are no numbers, files counted before, INI files that cannot be
+// written, a product without an INI file, and a log that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "test_copy_support.h"
+
+namespace {
+
+using copytest::File;
+
+const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
+const char kNotInstalled[] =
+    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char kUntracked[] =
+    "Setup Problem|Unable to track some system files\nUninstall will not be able to remove all files\nContinue anyway?";
+const char kNoLog[] =
+    "ZLINSTAL.LOG problem|Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?";
+
+struct CountCase {
+    const char *what;
+    const char *counterBefore;  // ZLASK.INI's text before the run, nullptr for none
+    const char *ownBefore;      // SAMPLE.INI's
+    const char *iniFile;
+    std::vector<std::string> faults;
+    std::vector<std::string> rules;
+    bool logIsADirectory;
+    std::vector<std::string> boxes;
+    const char *counted;  // SYS.DLL's count in ZLASK.INI afterwards
+    const char *marked;   // and in SAMPLE.INI
+    bool lastInstalled;   // WIN.DRV, the last item
+};
+
+TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
+    const CountCase cases[] = {
+        {"a counter that is no number", "[WinSysCnt]\r\nSYS_DLL=abc\r\n", nullptr, "SAMPLE.INI", {}, {}, false,
+         {kCompleted}, "1", "1", true},
+        {"a counter with a sign and trailing letters", "[WinSysCnt]\r\nSYS_DLL=+41x\r\n", nullptr, "SAMPLE.INI", {},
+         {}, false, {kCompleted}, "42", "42", true},
+        {"counted by this product before", "[WinSysCnt]\r\nSYS_DLL=3\r\n", "[WinSysCnt]\r\nSYS_DLL=7\r\n",
+         "SAMPLE.INI", {}, {}, false, {kCompleted}, "3", "7", true},
+        {"the counter file cannot be written, go on", nullptr, nullptr, "SAMPLE.INI",
+         {"ini C:\\WINDOWS\\ZLASK.INI = fail"}, {"on box \"Setup Problem\" \"Unable\" : answer YES"}, false,
+         {kUntracked, kUntracked, kCompleted}, "", "", true},
+        {"the product's INI file cannot be written, stop", nullptr, nullptr, "SAMPLE.INI",
+         {"ini C:\\WINDOWS\\SAMPLE.INI = fail"}, {"on box \"Setup Problem\" \"Unable\" : answer NO"}, false,
+         {kUntracked, "Setup Problem|User canceled setup.", kNotInstalled}, "1", "", false},
+        {"no product INI file", nullptr, nullptr, "", {}, {}, false, {kCompleted}, "", "", true},
+        {"no log, go on", nullptr, nullptr, "SAMPLE.INI", {}, {"on box \"ZLINSTAL.LOG problem\" : answer YES"}, true,
+         {kNoLog, kCompleted}, "1", "1", true},
+        {"no log, stop", nullptr, nullptr, "SAMPLE.INI", {}, {"on box \"ZLINSTAL.LOG problem\" : answer NO"}, true,
+         {kNoLog, kNotInstalled}, "", "", false},
+    };
+    for (const CountCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Sandbox sandbox;
+        sandbox.Write("c/APP/KEEP", "");
+        if (c.logIsADirectory)
+            sandbox.Write("c/APP/ZLINSTAL.LOG/KEEP", "");
+        if (c.counterBefore)
+            sandbox.Write("c/WINDOWS/ZLASK.INI", c.counterBefore);
+        if (c.ownBefore)
+            sandbox.Write("c/WINDOWS/SAMPLE.INI", c.ownBefore);
+        scenario::Product product;
+        product.iniFile = c.iniFile;
+        product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
+                         File("WIN.DRV", "driver", "windows")};
+        std::string error;
+        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        for (const std::string &rule : c.rules)
+            desktop.User(rule);
+        for (const std::string &fault : c.faults)
+            desktop.Fault(fault);
+        scenario::RunResult run = sandbox.RunSetup(desktop);
+        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";
+        std::string own = sandbox.Exists("c/WINDOWS/SAMPLE.INI") ? sandbox.Read("c/WINDOWS/SAMPLE.INI") : "";
+        EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", "SYS_DLL"), c.counted);
+        EXPECT_EQ(copytest::IniValue(own, "WinSysCnt", "SYS_DLL"), c.marked);
+        EXPECT_EQ(sandbox.Exists("c/WINDOWS/WIN.DRV"), c.lastInstalled);
+        if (c.iniFile[0] == 0) {
+            EXPECT_EQ(counter, "");
+            EXPECT_EQ(sandbox.Read("c/APP/ZLINSTAL.LOG").find("INIFILE"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
