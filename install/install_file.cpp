@@ -75,6 +75,39 @@ static DWORD WriteTempFile(const char *targetDir, const char *fileName)
     return result ? result | VIF_TEMPFILE : 0;
 }
 
+// Moves an installed target out of the way under a free temporary name, so that
+// it can be put back when the new file cannot take its place.
+static BOOL MoveTargetAside(const char *target, const char *targetDir, char *asidePath)
+{
+    if (!FileExists(target))
+        return FALSE;
+    for (int n = 0; n < TEMP_NAME_COUNT; n++) {
+        if (!TempFilePath(asidePath, targetDir, n))
+            return FALSE;
+        if (!FileExists(asidePath))
+            return rename(target, asidePath) == 0;
+    }
+    return FALSE;
+}
+
+// Puts the temporary file in the target's place. The copy already there is kept
+// aside until then, so a failed rename leaves it installed.
+static BOOL ReplaceTarget(const char *target, const char *targetDir)
+{
+    char asidePath[PATH_CHARS];
+    BOOL movedAside = MoveTargetAside(target, targetDir, asidePath);
+    if (!movedAside)
+        DeleteFileByName(target);
+    if (rename(ctx.tempFilePath, target) != 0) {
+        if (movedAside)
+            rename(asidePath, target);
+        return FALSE;
+    }
+    if (movedAside)
+        DeleteFileByName(asidePath);
+    return TRUE;
+}
+
 DWORD InstallFile(const char *targetDir, const char *fileName)
 {
     if (!(ctx.fileInstallFlags & VIFF_FORCEINSTALL)) {
@@ -90,8 +123,7 @@ DWORD InstallFile(const char *targetDir, const char *fileName)
     char target[PATH_CHARS];
     if (!JoinPath(target, targetDir, fileName))
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
-    DeleteFileByName(target);
-    if (rename(ctx.tempFilePath, target) != 0)
+    if (!ReplaceTarget(target, targetDir))
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
     DeleteFileByName(ctx.tempFilePath);
     return 0;
