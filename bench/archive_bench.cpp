@@ -25,6 +25,7 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "bench/plain_inflate.h"
 #include "tools/mksetup/mksetup.h"
 #include "w32test.h"
 
@@ -157,33 +158,11 @@ double PlainInflate(const std::string &setupPath, LONG index, const std::string 
     auto start = std::chrono::steady_clock::now();
     int in = open(setupPath.c_str(), O_RDONLY);
     int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    lseek(in, EntryDataOffset(index), SEEK_SET);
     std::vector<unsigned char> input(WORK_BUFFER_SIZE), output(WORK_BUFFER_SIZE);
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    inflateInit(&stream);
-    uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (stream.avail_in == 0 && remaining > 0) {
-            ssize_t got = read(in, input.data(), remaining < WORK_CHUNK ? (size_t)remaining : WORK_CHUNK);
-            remaining -= (uint64_t)got;
-            stream.next_in = input.data();
-            stream.avail_in = (uInt)got;
-        }
-        stream.next_out = output.data();
-        stream.avail_out = WORK_CHUNK;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (withCrc)
-            crc = crc32(crc, output.data(), WORK_CHUNK - stream.avail_out);
-        if (write(out, output.data(), WORK_CHUNK - stream.avail_out) < 0)
-            status = Z_ERRNO;
-    }
-    inflateEnd(&stream);
+    bool crcMatches = PlainInflateEntry(in, out, index, input.data(), output.data(), withCrc);
     close(in);
     close(out);
-    if (withCrc && crc != ArchiveEntryAt(index)->crc)
+    if (!crcMatches)
         std::fprintf(stderr, "the plain inflate's CRC differs from the entry's\n");
     return Seconds(start);
 }

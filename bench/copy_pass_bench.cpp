@@ -29,6 +29,7 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "bench/plain_inflate.h"
 #include "dialogs/dialogs.h"
 #include "driver/commands.h"
 #include "driver/main_window.h"
@@ -137,31 +138,9 @@ double PlainInflation(const std::string &setupPath, const std::string &outputDir
     int in = open(setupPath.c_str(), O_RDONLY);
     for (LONG index = 0; index < ctx.itemCount; index++) {
         int out = open((outputDir + "/" + ctx.items[index].fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        lseek(in, EntryDataOffset(index), SEEK_SET);
-        z_stream stream;
-        std::memset(&stream, 0, sizeof stream);
-        inflateInit(&stream);
-        uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
-        int status = Z_OK;
-        uLong crc = crc32(0L, Z_NULL, 0);
-        while (status == Z_OK) {
-            if (stream.avail_in == 0 && remaining > 0) {
-                ssize_t got = read(in, input.data(), remaining < WORK_CHUNK ? (size_t)remaining : WORK_CHUNK);
-                remaining -= (uint64_t)got;
-                stream.next_in = input.data();
-                stream.avail_in = (uInt)got;
-            }
-            stream.next_out = output.data();
-            stream.avail_out = WORK_CHUNK;
-            status = inflate(&stream, Z_NO_FLUSH);
-            if (withCrc)
-                crc = crc32(crc, output.data(), WORK_CHUNK - stream.avail_out);
-            if (write(out, output.data(), WORK_CHUNK - stream.avail_out) < 0)
-                status = Z_ERRNO;
-        }
-        inflateEnd(&stream);
+        bool crcMatches = PlainInflateEntry(in, out, index, input.data(), output.data(), withCrc);
         close(out);
-        if (withCrc && crc != ArchiveEntryAt(index)->crc) {
+        if (!crcMatches) {
             std::fprintf(stderr, "the plain loop's CRC of entry %ld differs\n", (long)index);
             std::exit(1);
         }

@@ -1,8 +1,10 @@
 // File times: DOS dates and FILETIMEs, and the creation times that the host does
 // not keep. Access and write times are the host file's own (atime and mtime);
 // creation times live in a table beside each drive's directory, "<drive
-// dir>.created", one line per file: the FILETIME in decimal, a tab, the file's
-// path relative to the drive directory.
+// dir>.created": one line per change, the FILETIME in decimal (or "-" when the
+// file's entry goes), a tab, the file's path relative to the drive directory.
+// The table is only appended to, so that an update never rewrites it; the last
+// line for a path holds.
 #include "kernel_files.h"
 #include "core_text.h"
 
@@ -38,31 +40,23 @@ std::map<std::string, uint64_t> ReadTable(const std::string &table) {
     std::string line;
     while (std::getline(in, line)) {
         size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string relative = line.substr(tab + 1);
         uint64_t t = 0;
-        if (tab != std::string::npos && ParseUnsigned(line.substr(0, tab), t)) entries[line.substr(tab + 1)] = t;
+        if (line.compare(0, tab, "-") == 0) entries.erase(relative);
+        else if (ParseUnsigned(line.substr(0, tab), t)) entries[relative] = t;
     }
     return entries;
 }
 
-void WriteTable(const std::string &table, const std::map<std::string, uint64_t> &entries) {
-    std::string temp = table + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto &e : entries) out << e.second << '\t' << e.first << '\n';
-    }
-    renameat(AT_FDCWD, temp.c_str(), AT_FDCWD, table.c_str());
-}
-
-// Changes one file's entry (set, or erased when time is null); a table that does
+// Records one file's entry (set, or erased when time is null); a table that does
 // not exist is not created for an erase.
 void UpdateTable(const std::string &host, const uint64_t *time) {
     std::string table, relative;
     if (!DriveOf(host, table, relative)) return;
     if (!time && access(table.c_str(), F_OK) != 0) return;
-    std::map<std::string, uint64_t> entries = ReadTable(table);
-    if (time) entries[relative] = *time;
-    else if (!entries.erase(relative)) return;
-    WriteTable(table, entries);
+    std::ofstream out(table, std::ios::app);
+    out << (time ? std::to_string(*time) : std::string("-")) << '\t' << relative << '\n';
 }
 
 }  // namespace

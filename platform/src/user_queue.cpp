@@ -36,17 +36,6 @@ bool ForWindow(HWND filter, HWND hwnd) {
     return hwnd == filter || IsChild(filter, hwnd);
 }
 
-MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = TickCount();
-    m.pt.x = m.pt.y = 0;
-    return m;
-}
-
 bool TakePosted(HWND filter, UINT lo, UINT hi, bool remove, MSG &out) {
     std::deque<MSG> &posted = State().posted;
     for (auto it = posted.begin(); it != posted.end(); ++it) {
@@ -150,6 +139,17 @@ void ModalLoop(uint64_t ms) {
 const bool modalInstalled = (SetModalWait(ModalLoop), true);
 
 }  // namespace
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = TickCount();
+    m.pt.x = m.pt.y = 0;
+    return m;
+}
 
 void NoteProgress() {
     (void)modalInstalled;

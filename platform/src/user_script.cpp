@@ -79,17 +79,6 @@ void QueueActions(const UserRule &rule, HWND dialog, size_t first = 0) {
     }
 }
 
-MSG InputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = TickCount();
-    m.pt.x = m.pt.y = 0;
-    return m;
-}
-
 void RecordAction(const PendingAction &p, const char *result, HWND target) {
     const UserAction &a = p.action;
     if (a.verb == "key")
@@ -120,8 +109,8 @@ void Perform(const PendingAction &p) {
         if (!target && FindWindowRecord(p.dialog)) target = p.dialog;
         RecordAction(p, target ? "pressed" : "no window", target);
         if (!target) return;
-        s.expanded.push_back(InputMessage(target, WM_KEYDOWN, vk, 1 | scan));
-        s.expanded.push_back(InputMessage(target, WM_KEYUP, vk, (LPARAM)(1 | scan | 0xC0000000UL)));
+        s.expanded.push_back(MakeMessage(target, WM_KEYDOWN, vk, 1 | scan));
+        s.expanded.push_back(MakeMessage(target, WM_KEYUP, vk, (LPARAM)(1 | scan | 0xC0000000UL)));
         return;
     }
     if (!FindWindowRecord(p.dialog)) {
@@ -146,15 +135,15 @@ void Perform(const PendingAction &p) {
         GetClientRect(control, &r);
         LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
         RecordAction(p, "clicked", control);
-        s.expanded.push_back(InputMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, centre));
-        s.expanded.push_back(InputMessage(control, WM_LBUTTONUP, 0, centre));
+        s.expanded.push_back(MakeMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, centre));
+        s.expanded.push_back(MakeMessage(control, WM_LBUTTONUP, 0, centre));
         return;
     }
     // Typing: the user puts the focus in the field and replaces its text; the
     // control records what it took.
     SetFocus(control);
     s.typed.push_back(a.args[1]);
-    s.expanded.push_back(InputMessage(control, kTypeMessage, s.typed.size() - 1, 0));
+    s.expanded.push_back(MakeMessage(control, kTypeMessage, s.typed.size() - 1, 0));
 }
 
 bool ForWindow(HWND filter, HWND hwnd) { return !filter || hwnd == filter || IsChild(filter, hwnd); }

@@ -147,6 +147,8 @@ void ForgetFocusOf(HWND hwnd);
 // Marks that the program made progress (a posted message, input or a message
 // from another process was taken), for the stall rule.
 void NoteProgress();
+// A queue message stamped with the current tick count.
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes the messages posted to a window out of the queue (it is being destroyed).
 void ForgetPostedMessages(HWND hwnd);
 // Private messages of the layer for the scripted user's typing.

@@ -345,15 +345,6 @@
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#endif
 
 // ---- Showing, placing and finding windows -------------------------------------
 #ifndef SW_HIDE
