@@ -160,6 +160,7 @@ struct Build {
     Output output;
     std::string error;
 
+    bool TooLarge() const { return output.length + TRAILER_SIZE > LargestSetupFile; }
     bool Fail(const std::string &message)
     {
         error = message;
@@ -206,10 +207,13 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
         entries.push_back(TableEntry(source));
         if (!Check(DeflateFileInto(&output, source.source, &entries.back()), source.line, source.source))
             return false;
-        if (output.length + TRAILER_SIZE > LargestSetupFile)
+        if (TooLarge())
             return Fail(manifest.path + ":" + std::to_string(source.line)
                         + ": the setup file would be larger than 2 GiB");
     }
+    // The program and probe images and the sound count as well, with no entry to blame.
+    if (TooLarge())
+        return Fail(outputPath + ": the setup file would be larger than 2 GiB");
     std::vector<unsigned char> directory = ScrambledDirectory(manifest, (uint32_t)soundSize, entries);
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
     uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
