@@ -30,7 +30,8 @@ TEST(Shell, UnreachableShellEndsTheRunWithExitCodeOne) {
     const Event *box = t.FirstBox("Setup Error");
     ASSERT_NE(nullptr, box) << t.Dump();
     EXPECT_EQ("Cannot connect to Windows shell", box->Text("text"));
-    EXPECT_EQ(0x30, box->Number("style") & 0xF0);
+    EXPECT_EQ(0x30, box->Number("style"));  // warning icon, OK
+    EXPECT_EQ(MainWindow(t), box->Number("owner"));
     EXPECT_NE(nullptr, t.Dialog("MYGRPSEL"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
@@ -68,6 +69,7 @@ TEST_P(DdemlRefusal, AbortRetryIgnore) {
         if (box->Text("text") == "Cannot setup files in Windows\nFiles are otherwise installed") {
             boxes++;
             EXPECT_EQ(0x30 | 0x2, box->Number("style"));
+            EXPECT_EQ(MainWindow(t), box->Number("owner"));
         }
     EXPECT_EQ(c.boxes, boxes);
     EXPECT_EQ(c.exitCode == 0, t.FirstBox("Setup Completed") != nullptr);
@@ -94,7 +96,8 @@ TEST(Shell, FailingAddItemShowsItsBoxAndEndsWithCodeOne) {
     const Event *box = t.FirstBox("Setup Error");
     ASSERT_NE(nullptr, box) << t.Dump();
     EXPECT_EQ(ItemFailure, box->Text("text"));
-    EXPECT_EQ(0x10, box->Number("style") & 0xF0);
+    EXPECT_EQ(0x10, box->Number("style"));  // error icon, OK
+    EXPECT_EQ(MainWindow(t), box->Number("owner"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
     // Nothing after the failing AddItem: no ExitProgman.
@@ -183,6 +186,7 @@ TEST_P(ReadmeOffer, OpensTheReadmeWhereItsDestinationKindPutIt) {
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
     const Event *box = t.FirstBox("Setup Completed");
     ASSERT_NE(nullptr, box) << t.Dump();
+    EXPECT_EQ(MainWindow(t), box->Number("owner"));
     if (c.withReadme) {
         EXPECT_EQ(std::string(InstalledText) + ReadmeQuestion, box->Text("text"));
         EXPECT_EQ(0x20 | 0x4, box->Number("style"));  // question icon, Yes and No

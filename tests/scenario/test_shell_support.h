@@ -62,6 +62,12 @@ inline std::vector<const scenario::Event *> Dde(const scenario::Transcript &t, c
     return events;
 }
 
+// The handle number of setup's main window, which owns the shell's boxes.
+inline long long MainWindow(const scenario::Transcript &t) {
+    const scenario::Event *window = t.First("window", "class", "MYSETUP");
+    return window ? window->Number("hwnd") : -1;
+}
+
 // The texts the program set on a dialog's control, in order.
 inline std::vector<std::string> ControlTexts(const scenario::Transcript &t, long long dialog, long long id) {
     std::vector<long long> controls;

@@ -90,6 +90,7 @@ TEST_F(ShellClient, ConnectsAndCopiesTheGroupListWithAZeroAfterIt) {
     std::vector<std::string> request = DdeOfType("request");
     ASSERT_EQ(request.size(), 1u);
     EXPECT_EQ(w32test::JsonField(request[0], "item"), "Groups");
+    EXPECT_EQ(w32test::JsonField(request[0], "format"), std::to_string(CF_TEXT));
     EXPECT_EQ(w32test::JsonField(request[0], "timeout"), "10000");
     EXPECT_EQ(QuitCode(), -1);
 }
@@ -183,6 +184,10 @@ TEST_F(ShellClient, TwoTitledItemsGoOutInTheirOrderAndLandInTheShell) {
                               "[AddItem(\"C:\\MYAPP\\README.TXT\",\"Read Me\")]",
                               "[ExitProgman(1)]",
                           }));
+    for (const std::string &line : DdeOfType("execute")) {
+        EXPECT_EQ(w32test::JsonField(line, "format"), std::to_string(CF_TEXT)) << line;
+        EXPECT_EQ(w32test::JsonField(line, "timeout"), "10000") << line;
+    }
     EXPECT_EQ(w32test::ReadHostFile(sandbox + "/shell.txt"),
               "; The groups and program items of the desktop's shell.\n"
               "group \"Main\"\n"
