@@ -19,6 +19,8 @@ struct StepCase {
     WPARAM posted;
 };
 
+std::ostream &operator<<(std::ostream &out, const StepCase &c) { return out << "phase " << c.phase << " at " << c.elapsed << " ms"; }
+
 const StepCase StepCases[] = {
     {0, 0, 0, -1, 0, CMD_LOGO_STEP},     // no phase start yet: nothing measured
     {0, 10, 1, 3, 0, CMD_LOGO_STEP},

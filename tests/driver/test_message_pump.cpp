@@ -20,6 +20,8 @@ struct EndCase {
     int exitCode;
 };
 
+std::ostream &operator<<(std::ostream &out, const EndCase &c) { return out << c.name; }
+
 const EndCase EndCases[] = {
     {"ShowAndPumpKeepsARequest", SHOW_AND_PUMP, 3, -1, 0, 3},
     {"PumpForKeepsARequest", PUMP_FOR, 3, -1, 0, 3},
@@ -64,6 +66,8 @@ struct WaitCase {
     DWORD below;
     size_t dispatched;  // of one message posted before the call
 };
+
+std::ostream &operator<<(std::ostream &out, const WaitCase &c) { return out << c.milliseconds << " ms"; }
 
 const WaitCase WaitCases[] = {
     {-5, 0, 1, 0},

@@ -12,6 +12,8 @@ struct ClassCase {
     const char *text;  // null for the unsupported class
 };
 
+std::ostream &operator<<(std::ostream &out, const ClassCase &c) { return out << "version word 0x" << std::hex << c.word << std::dec; }
+
 const ClassCase ClassCases[] = {
     {0x00000003, WINDOWS_UNSUPPORTED, nullptr},     // 3.0
     {0x00000103, WINDOWS_3X, "3.1"},

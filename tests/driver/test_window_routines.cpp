@@ -14,6 +14,8 @@ struct CenterCase {
     LONG left, top;
 };
 
+std::ostream &operator<<(std::ostream &out, const CenterCase &c) { return out << c.width << "x" << c.height; }
+
 const CenterCase CenterCases[] = {
     {300, 200, 362, 284},
     {301, 201, 361, 283},
@@ -62,6 +64,8 @@ struct CancelCase {
     const char *answer;
     BOOL confirmed;
 };
+
+std::ostream &operator<<(std::ostream &out, const CancelCase &c) { return out << c.answer; }
 
 class ConfirmCancelCase : public DriverTest, public testing::WithParamInterface<CancelCase> {};
 

@@ -52,6 +52,8 @@ struct RefusalCase {
     bool items;
 };
 
+std::ostream &operator<<(std::ostream &out, const RefusalCase &c) { return out << c.name; }
+
 class DdemlRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(DdemlRefusal, AbortRetryIgnore) {
@@ -164,6 +166,8 @@ struct ReadmeCase {
     const char *destination;
     const char *openedPath;  // empty: nothing opened
 };
+
+std::ostream &operator<<(std::ostream &out, const ReadmeCase &c) { return out << c.name; }
 
 class ReadmeOffer : public testing::TestWithParam<ReadmeCase> {};
 

@@ -25,6 +25,8 @@ struct WholeRun {
     const char *lastBox;
 };
 
+std::ostream &operator<<(std::ostream &out, const WholeRun &c) { return out << c.name; }
+
 class WholeRuns : public testing::TestWithParam<WholeRun> {};
 
 DesktopFile DesktopFor(const WholeRun &c) {
