@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include "install/install.h"
+#include "shell/shell.h"
 
 int FindExistingInstall(HWND owner)
 {
@@ -20,6 +21,10 @@ int FindExistingInstall(HWND owner)
     if (!lastBackslash || lastBackslash == directory)
         return 0;
     *lastBackslash = 0;
+    // The directory ends up in the shell's commands; one that would break them
+    // out of their quoted argument is no installation of ours.
+    if (!IsSendableToShell(directory))
+        return 0;
     char text[MESSAGE_CHARS];
     wsprintfA(text, "Existing %s found at\n\n%s\n\nUse this directory?", ctx.productName, directory);
     if (MessageBoxA(owner, text, "Existing Program Found", MB_ICONQUESTION | MB_YESNO) != IDYES)

@@ -70,21 +70,11 @@ static void InitGroupDialog(HWND dialog)
     CenterAndShow(dialog);
 }
 
-// A double quote would end the command's quoted argument and a square bracket
-// the command itself, so such a name is never sent to the shell.
-static BOOL IsSendableGroupName(const char *name)
-{
-    for (; *name; name++)
-        if (*name == '"' || *name == '[' || *name == ']')
-            return FALSE;
-    return TRUE;
-}
-
 static void OnSetup(HWND dialog)
 {
     char name[GROUP_NAME_INPUT_CHARS];
     GetDlgItemTextA(dialog, IDC_GRP_NAME, name, GROUP_NAME_INPUT_CHARS);
-    if (!IsSendableGroupName(name)) {
+    if (!IsSendableToShell(name)) {
         MessageBoxA(dialog, SpeaksOfFolders() ? "Folder names cannot contain \" [ or ]"
                                               : "Group names cannot contain \" [ or ]",
                     "Setup Problem", MB_ICONEXCLAMATION | MB_OK);

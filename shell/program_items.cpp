@@ -8,6 +8,14 @@
 // item title, so that no command goes out cut short.
 #define SHELL_COMMAND_CHARS (sizeof "[AddItem(\"\",\"\")]" + PATH_CHARS + ITEM_TITLE_CHARS)
 
+BOOL IsSendableToShell(LPCSTR text)
+{
+    for (; *text; text++)
+        if (*text == '"' || *text == '[' || *text == ']')
+            return FALSE;
+    return TRUE;
+}
+
 HDDEDATA SendShellCommand(LPCSTR command)
 {
     return DdeClientTransaction((LPBYTE)command, (DWORD)lstrlenA(command) + 1, ctx.ddeConversation, 0, CF_TEXT,

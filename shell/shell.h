@@ -20,6 +20,9 @@ void DisconnectShell(void);
 // A shell failure ends the message loop with exit code 1, without the abort notice.
 void EndRunAfterShellFailure(void);
 
+// False for a text holding a double quote, which would end a command's quoted
+// argument, or a square bracket, which would end the command itself.
+BOOL IsSendableToShell(LPCSTR text);
 // One execute command; nonzero when the shell accepted it.
 HDDEDATA SendShellCommand(LPCSTR command);
 // With a group name: creates the group once, then replaces item index's program

@@ -103,6 +103,8 @@ TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
         {"declined", "C:\\OLDAPP\\SAMPLE.HLP", "NO", "c/APP", {},
          {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\APP"), kCompleted}},
         {"two characters are no installation", "C:", nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
+        {"a directory that would break a shell command is no installation", "C:\\OLD\"][X\\SAMPLE.HLP",
+         nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
         {"accepted on a drive short of space", "D:\\OLD\\X.HLP", "YES", "d/OLD", {"free D = 1 KB"},
          {found + "D:\\OLD\n\nUse this directory?", LowSpace("application", "3", "1"), CreateQuery("D:\\OLD"),
           kCompleted}},
