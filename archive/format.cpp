@@ -270,15 +270,19 @@ int EntryFileNameAcceptable(const char *name, uint32_t width)
     return 1;
 }
 
-// A title becomes a quoted argument of a shell command: a double quote or a
-// square bracket would end it.
+int BreaksShellCommand(char c)
+{
+    return c == '"' || c == '[' || c == ']';
+}
+
+// A title becomes a quoted argument of a shell command.
 int ItemTitleAcceptable(const char *title, uint32_t width)
 {
     uint32_t length = FieldLength(title, width);
     if (length == width || length > ITEM_TITLE_MAX)
         return 0;
     for (uint32_t i = 0; i < length; i++) {
-        if (title[i] == '"' || title[i] == '[' || title[i] == ']')
+        if (BreaksShellCommand(title[i]))
             return 0;
     }
     return 1;

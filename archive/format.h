@@ -122,6 +122,9 @@ uint32_t FieldLength(const char *field, uint32_t width);
 // by the install plan and no file name can leave its target directory.
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries);
 int EntryFileNameAcceptable(const char *name, uint32_t width);
+// A double quote would end a shell command's quoted argument and a square
+// bracket the command itself.
+int BreaksShellCommand(char c);
 int ItemTitleAcceptable(const char *title, uint32_t width);
 
 // A file the authentication reads: setup's open program file or mksetup's stdio

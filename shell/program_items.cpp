@@ -2,6 +2,7 @@
 // program item is deleted and the new one added; the closing command ends the
 // item phase.
 #include "shell/shell.h"
+#include "archive/format.h"
 #include "archive/setup_context.h"
 
 // Room for the longest command: AddItem with a full target path and the longest
@@ -11,7 +12,7 @@
 BOOL IsSendableToShell(LPCSTR text)
 {
     for (; *text; text++)
-        if (*text == '"' || *text == '[' || *text == ']')
+        if (BreaksShellCommand(*text))
             return FALSE;
     return TRUE;
 }
