@@ -10,7 +10,6 @@
 //   archive_bench [WORK_DIR]     (default: a new directory under $TMPDIR or /tmp)
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,61 +24,12 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "bench/bench_support.h"
 #include "bench/plain_inflate.h"
 #include "tools/mksetup/mksetup.h"
 #include "w32test.h"
 
 namespace {
-
-const uint64_t MiB = 1024 * 1024;
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakKiB()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Writes `size` bytes produced chunk by chunk, so that generating the sources
-// needs no memory of their size. Noise does not compress; the text, words of a
-// vocabulary of 4096 made of random syllables with numbers among them,
-// compresses about threefold, as program files and documents do.
-void WriteGenerated(const std::string &path, uint64_t size, bool noise)
-{
-    static const char *const syllables[16] = { "ka", "to", "ri", "sen", "mo", "lu", "pre", "di",
-                                               "an", "vel", "o", "str", "ig", "na", "es", "ur" };
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    std::vector<unsigned char> chunk(MiB);
-    uint32_t state = noise ? 12345u : 777u;
-    for (uint64_t written = 0; written < size; written += chunk.size()) {
-        size_t at = 0;
-        while (at < chunk.size()) {
-            state = state * 1664525u + 1013904223u;
-            if (noise) {
-                chunk[at++] = (unsigned char)(state >> 24);
-                continue;
-            }
-            char word[32];
-            uint32_t pick = state >> 20;  // one of 4096 words of three syllables
-            int length = std::snprintf(word, sizeof word, "%s%s%s", syllables[pick & 15], syllables[(pick >> 4) & 15],
-                                       syllables[(pick >> 8) & 15]);
-            if ((state & 0xF0) == 0)
-                length = std::snprintf(word, sizeof word, "%u", (unsigned)(state >> 8) % 100000);
-            for (int i = 0; i < length && at < chunk.size(); i++)
-                chunk[at++] = (unsigned char)word[i];
-            if (at < chunk.size())
-                chunk[at++] = (state >> 4) % 11 == 0 ? '\n' : ' ';
-        }
-        size_t count = size - written < chunk.size() ? (size_t)(size - written) : chunk.size();
-        std::fwrite(chunk.data(), 1, count, file);
-    }
-    std::fclose(file);
-}
 
 // A setup file on drive C of the desktop: entry 0 is text of textSize bytes,
 // entry 1 noise of noiseSize bytes. It is built in a child process, so that the
@@ -89,8 +39,8 @@ std::string BuildSetupFile(const std::string &dir, uint64_t textSize, uint64_t n
     std::string output = dir + "/c/SETUP.EXE";
     pid_t child = fork();
     if (child == 0) {
-        WriteGenerated(dir + "/text.dat", textSize, false);
-        WriteGenerated(dir + "/noise.dat", noiseSize, true);
+        WriteGenerated(dir + "/text.dat", textSize, false, 777u);
+        WriteGenerated(dir + "/noise.dat", noiseSize, true, 12345u);
         std::FILE *manifest = std::fopen((dir + "/bench.ini").c_str(), "w");
         std::fprintf(manifest, "[Setup]\nProductName = Benchmark\nDefaultDir = C:\\BENCH\n[Files]\n"
                                "text.dat, app, common, file, , 1996-05-17 14:30:00\n"

@@ -15,7 +15,6 @@
 //
 //   copy_pass_bench [WORK_DIR]     (default: a new directory under $TMPDIR or /tmp)
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -29,6 +28,7 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "bench/bench_support.h"
 #include "bench/plain_inflate.h"
 #include "dialogs/dialogs.h"
 #include "driver/commands.h"
@@ -39,50 +39,7 @@
 
 namespace {
 
-const uint64_t MiB = 1024 * 1024;
 const int kFiles = 24;
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakKiB()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Writes size bytes made chunk by chunk: words that compress about fourfold, as
-// program files and documents do, or noise that does not compress.
-void WriteGenerated(const std::string &path, uint64_t size, bool noise, uint32_t seed)
-{
-    static const char *const words[] = { "setup", "archive", "install", "window", "system", "directory",
-                                         "program", "manager", "group", "file", "version", "entry", "the",
-                                         "of", "and", "to", "copy", "progress", "license", "shared" };
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    std::vector<unsigned char> chunk(MiB);
-    uint32_t state = seed;
-    for (uint64_t written = 0; written < size; written += chunk.size()) {
-        size_t at = 0;
-        while (at < chunk.size()) {
-            state = state * 1664525u + 1013904223u;
-            if (noise) {
-                chunk[at++] = (unsigned char)(state >> 24);
-                continue;
-            }
-            const char *word = words[(state >> 16) % 20];
-            for (size_t i = 0; word[i] != 0 && at < chunk.size(); i++)
-                chunk[at++] = (unsigned char)word[i];
-            if (at < chunk.size())
-                chunk[at++] = (state >> 8) % 9 == 0 ? '\n' : ' ';
-        }
-        size_t count = size - written < chunk.size() ? (size_t)(size - written) : chunk.size();
-        std::fwrite(chunk.data(), 1, count, file);
-    }
-    std::fclose(file);
-}
 
 // A setup file on drive C of 24 entries of fileSize bytes each: two for the
 // Windows directory, two for the System directory, the rest for the application
