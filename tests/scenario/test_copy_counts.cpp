@@ -71,12 +71,7 @@ TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
                          File("WIN.DRV", "driver", "windows")};
         std::string error;
         ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop();
-        for (const std::string &rule : c.rules)
-            desktop.User(rule);
-        for (const std::string &fault : c.faults)
-            desktop.Fault(fault);
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
         std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";

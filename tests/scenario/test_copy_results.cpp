@@ -130,12 +130,7 @@ TEST(CopyResults, InstallsOverWhatIsThere) {
                          File("SAMPLE.EXE", "program", "app", "32")};
         std::string error;
         ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop();
-        for (const std::string &rule : c.rules)
-            desktop.User(rule);
-        for (const std::string &fault : c.faults)
-            desktop.Fault(fault);
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
         for (const auto &expected : c.contents) {
@@ -216,12 +211,7 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
         product.files = c.files;
         std::string error;
         ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop();
-        for (const std::string &rule : c.rules)
-            desktop.User(rule);
-        for (const std::string &fault : c.faults)
-            desktop.Fault(fault);
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
         auto content = [&](const std::string &relative) {

@@ -79,6 +79,17 @@ inline scenario::DesktopFile UsualDesktop(const std::string &appDir = "C:\\APP",
     return desktop;
 }
 
+// The usual desktop with a case's further rules and faults.
+inline scenario::DesktopFile UsualDesktopWith(const std::vector<std::string> &rules,
+                                              const std::vector<std::string> &faults) {
+    scenario::DesktopFile desktop = UsualDesktop();
+    for (const std::string &rule : rules)
+        desktop.User(rule);
+    for (const std::string &fault : faults)
+        desktop.Fault(fault);
+    return desktop;
+}
+
 // The value of a key in an INI file's text, sections and keys without regard to
 // case; "" when absent.
 inline std::string IniValue(const std::string &text, const std::string &section, const std::string &key) {
