@@ -16,8 +16,7 @@ namespace {
 class ShellClient : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const SetupContext initial = ctx;
-        ctx = initial;
+        ResetSetupContext();
         sandbox = w32test::NewSandbox("shellclient");
     }
     void TearDown() override {
