@@ -275,6 +275,14 @@ int BreaksShellCommand(char c)
     return c == '"' || c == '[' || c == ']';
 }
 
+int IsSendableToShell(const char *text)
+{
+    for (; *text; text++)
+        if (BreaksShellCommand(*text))
+            return 0;
+    return 1;
+}
+
 // A title becomes a quoted argument of a shell command.
 int ItemTitleAcceptable(const char *title, uint32_t width)
 {

@@ -125,6 +125,8 @@ int EntryFileNameAcceptable(const char *name, uint32_t width);
 // A double quote would end a shell command's quoted argument and a square
 // bracket the command itself.
 int BreaksShellCommand(char c);
+// 0 for a text holding a character that would break a shell command.
+int IsSendableToShell(const char *text);
 int ItemTitleAcceptable(const char *title, uint32_t width);
 
 // A file the authentication reads: setup's open program file or mksetup's stdio

@@ -53,10 +53,7 @@ void ReaderDesktop::LoadDesktop(const std::string &faults)
     CloseArchive();
     w32test::ResetDesktop();
     w32test::LoadDesktop(std::string(DesktopText) + "[faults]\n" + faults, sandbox);
-    ctx = SetupContext();
-    ctx.readmeIndex = -1;
-    ctx.licenseIndex = -1;
-    ctx.currentItem = -1;
+    ResetSetupContext();
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
     lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");
     WNDCLASSA windowClass = {};

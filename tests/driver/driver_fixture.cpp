@@ -21,7 +21,7 @@ void DriverTest::StartDesktop(const std::string &more)
 {
     std::string sandbox = support::NewDirectory("driver");
     w32test::LoadDesktop("[desktop]\nscreen = 1024x768\ndrive C = c\n" + more, sandbox);
-    ctx = SetupContext();
+    ResetSetupContext();
     ctx.screenWidth = 1024;
     ctx.screenHeight = 768;
     lstrcpyA(ctx.productName, "Sample");

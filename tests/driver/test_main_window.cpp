@@ -2,7 +2,7 @@
 // destruction ending the loop and the twinkle timer, and the commands it takes.
 #include "driver_fixture.h"
 
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "driver/main_window.h"
 #include "driver/window_routines.h"
 

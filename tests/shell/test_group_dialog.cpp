@@ -2,7 +2,7 @@
 // shells, the sorted list from the default name and the shell's reply, and what
 // Setup, Skip and Cancel leave behind.
 #include "archive/setup_context.h"
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "resources/resource.h"
 #include "shell/shell.h"
 
@@ -25,8 +25,7 @@ LRESULT CALLBACK TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 class GroupDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const SetupContext initial = ctx;
-        ctx = initial;
+        ResetSetupContext();
         sandbox = support::NewDirectory("groupdialog");
     }
     void TearDown() override {

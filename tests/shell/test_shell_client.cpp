@@ -18,8 +18,7 @@ namespace {
 class ShellClient : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const SetupContext initial = ctx;
-        ctx = initial;
+        ResetSetupContext();
         sandbox = support::NewDirectory("shellclient");
     }
     void TearDown() override {
