@@ -352,6 +352,40 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold)
         EXPECT_EQ(Check(c.change), c.check) << c.what;
 }
 
+// The reasons behind a refusal, which mksetup turns into its messages: when a
+// text breaks several rules, the first in the documented order is named.
+TEST(TextRules, NameTheFirstReasonThatApplies)
+{
+    struct NameCase {
+        const char *name;
+        int problem;
+    } names[] = {
+        { "SETUP.EXE", NAME_ACCEPTABLE },
+        { "C:..\\X", NAME_HOLDS_SEPARATOR },
+        { "C:..X", NAME_HOLDS_COLON },
+        { "A..B\"", NAME_HOLDS_PARENT },
+        { "ABCDEFGHIJKLMN", NAME_MALFORMED },
+        { "", NAME_MALFORMED },
+        { "A*B", NAME_MALFORMED },
+    };
+    for (const NameCase &c : names)
+        EXPECT_EQ(EntryFileNameProblem(c.name, ENTRY_FILE_NAME_WIDTH), c.problem) << c.name;
+    struct TextCase {
+        std::string text;
+        uint32_t width;
+        int problem;
+    } texts[] = {
+        { "Tool", 32, TEXT_ACCEPTABLE },
+        { "[Tool] \"x\"", 32, TEXT_HOLDS_QUOTE },
+        { "Tool [beta]", 32, TEXT_HOLDS_BRACKET },
+        { std::string(32, 't') + "\"", 40, TEXT_TOO_LONG },
+        { std::string(31, 't'), 31, TEXT_TOO_LONG },  // no room for the zero
+        { std::string(31, 't'), 32, TEXT_ACCEPTABLE },
+    };
+    for (const TextCase &c : texts)
+        EXPECT_EQ(ShellArgumentProblem(c.text.c_str(), c.width, ITEM_TITLE_MAX), c.problem) << c.text;
+}
+
 // The trailer is not covered by the CRC: its offsets are checked by the seeks
 // and reads that use them.
 TEST_F(CraftedArchive, TrailerOffsetsOutsideTheFileAreRefused)
