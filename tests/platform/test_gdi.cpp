@@ -3,7 +3,7 @@
 // capabilities, and the images of resources.
 #include "user_fixture.h"
 
-#include "../../platform/src/user_resources.h"
+#include "user/resources.h"
 #include "test_ids.h"
 #include "w32test.h"
 

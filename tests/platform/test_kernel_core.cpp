@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "../../platform/src/core.h"
+#include "desktop/desktop.h"
 #include "w32test.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // waiting on the virtual clock, and the stall.
 #include "user_fixture.h"
 
-#include "../../platform/src/core.h"
+#include "desktop/desktop.h"
 #include "w32test.h"
 
 namespace {

@@ -3,8 +3,7 @@
 // and pictures of the screen.
 #include "user_fixture.h"
 
-#include "../../platform/src/core.h"
-#include "../../platform/src/user_script.h"
+#include "desktop/desktop.h"
 #include "test_ids.h"
 #include "w32test.h"
 
