@@ -107,7 +107,7 @@ TEST(Strtoul, HasThirtyTwoBitRules) {
 int RunChild(const std::string &desktop, const char *cmdline, const std::vector<std::string> &args) {
     std::string command = "W32_DESKTOP='" + desktop + "' ";
     if (cmdline) command += std::string("W32_CMDLINE='") + cmdline + "' ";
-    command += KERNEL_ENTRY_CHILD;
+    command += ENTRY_CHILD;
     for (const std::string &a : args) command += " '" + a + "'";
     command += " 2>/dev/null";
     int status = system(command.c_str());

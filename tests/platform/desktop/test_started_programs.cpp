@@ -31,7 +31,7 @@ class Processes : public ::testing::Test {
 protected:
     void SetUp() override {
         sandbox = w32test::NewSandbox("process");
-        child = w32test::ReadHostFile(PROCESS_CHILD);
+        child = w32test::ReadHostFile(STARTED_CHILD);
         w32test::WriteHostFile(sandbox + "/c/CHILD.EXE", child);
         w32test::WriteHostFile(sandbox + "/c/MY DIR/CHILD.EXE", child);
         w32test::WriteHostFile(sandbox + "/c/NOTES.TXT", "not a program");
