@@ -45,11 +45,12 @@ BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);
 BOOL ExtractProbe(LPCSTR path);
 BOOL ExtractSound(LPCSTR path);
 
-// archive_close.cpp
 void CloseArchive(void);
 
 // install_table.cpp
 BOOL BuildInstallTable(LPCSTR programPath);
+// True when the item belongs to the package being installed.
+BOOL IsItemInChosenPackage(LONG index);
 
 // paths.cpp. Paths hold at most PATH_CHARS - 1 characters: a path that would not
 // fit is never cut; the routines return FALSE and leave an empty output instead
@@ -58,5 +59,7 @@ BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);
 BOOL AddBackslash(LPSTR path);
 BOOL ItemTargetPath(LPSTR output, LONG index);
 InstallResult DeleteFileByName(LPCSTR path);
+// Whether a file exists, by the platform's own test.
+BOOL FileExists(LPCSTR path);
 
 #endif

@@ -1,5 +1,6 @@
 // OpenArchive: authenticates setup's own program file and loads the unscrambled
-// header and entry table, keeping the file open for the extraction routines.
+// header and entry table, keeping the file open for the extraction routines, and
+// CloseArchive, which releases the file and the work buffers.
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 
@@ -25,6 +26,16 @@ static BOOL ObtainWorkBuffer(HGLOBAL *memory, BYTE **buffer)
         return FALSE;
     *buffer = (BYTE *)GlobalLock(*memory);
     return *buffer != NULL;
+}
+
+static void ReleaseWorkBuffer(HGLOBAL *memory, BYTE **buffer)
+{
+    if (*buffer != NULL)
+        GlobalUnlock(*memory);
+    if (*memory != NULL)
+        GlobalFree(*memory);
+    *memory = NULL;
+    *buffer = NULL;
 }
 
 static int32_t SeekProgramFile(void *file, int32_t offset, int origin)
@@ -71,6 +82,18 @@ BOOL OpenArchive(LPCSTR programPath)
     ctx.itemCount = archiveReader.contents.header.entryCount;
     ClearSpaceTotals();
     return TRUE;
+}
+
+// Releases whatever a full or partial OpenArchive obtained. A second call finds
+// nothing to release.
+void CloseArchive(void)
+{
+    if (archiveReader.archiveFile != HFILE_ERROR) {
+        _lclose(archiveReader.archiveFile);
+        archiveReader.archiveFile = HFILE_ERROR;
+    }
+    ReleaseWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer);
+    ReleaseWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer);
 }
 
 const ArchiveEntry *ArchiveEntryAt(LONG index)

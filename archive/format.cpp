@@ -254,20 +254,47 @@ static int ForbiddenInFileName(unsigned char c)
     return c < 0x20 || strchr("\\/:*?\"<>|[]", c) != NULL;
 }
 
-int EntryFileNameAcceptable(const char *name, uint32_t width)
+static int FieldHolds(const char *field, uint32_t length, const char *characters)
+{
+    for (uint32_t i = 0; i < length; i++) {
+        if (strchr(characters, field[i]) != NULL)
+            return 1;
+    }
+    return 0;
+}
+
+static int FieldHoldsParent(const char *field, uint32_t length)
+{
+    for (uint32_t i = 0; i + 1 < length; i++) {
+        if (field[i] == '.' && field[i + 1] == '.')
+            return 1;
+    }
+    return 0;
+}
+
+int EntryFileNameProblem(const char *name, uint32_t width)
 {
     uint32_t length = FieldLength(name, width);
+    if (FieldHolds(name, length, "/\\"))
+        return NAME_HOLDS_SEPARATOR;
+    if (FieldHolds(name, length, ":"))
+        return NAME_HOLDS_COLON;
+    if (FieldHoldsParent(name, length))
+        return NAME_HOLDS_PARENT;
     if (length == 0 || length == width || length > ENTRY_FILE_NAME_MAX)
-        return 0;
+        return NAME_MALFORMED;
     if (length == 1 && name[0] == '.')
-        return 0;
+        return NAME_MALFORMED;
     for (uint32_t i = 0; i < length; i++) {
         if (ForbiddenInFileName((unsigned char)name[i]))
-            return 0;
-        if (name[i] == '.' && i + 1 < length && name[i + 1] == '.')
-            return 0;
+            return NAME_MALFORMED;
     }
-    return 1;
+    return NAME_ACCEPTABLE;
+}
+
+int EntryFileNameAcceptable(const char *name, uint32_t width)
+{
+    return EntryFileNameProblem(name, width) == NAME_ACCEPTABLE;
 }
 
 int BreaksShellCommand(char c)
@@ -275,28 +302,55 @@ int BreaksShellCommand(char c)
     return c == '"' || c == '[' || c == ']';
 }
 
+int IsSendableToShell(const char *text)
+{
+    for (; *text; text++)
+        if (BreaksShellCommand(*text))
+            return 0;
+    return 1;
+}
+
+int ShellArgumentProblem(const char *text, uint32_t width, uint32_t longest)
+{
+    uint32_t length = FieldLength(text, width);
+    if (length == width || length > longest)
+        return TEXT_TOO_LONG;
+    int problem = TEXT_ACCEPTABLE;
+    for (uint32_t i = 0; i < length; i++) {
+        if (!BreaksShellCommand(text[i]))
+            continue;
+        if (text[i] == '"')
+            return TEXT_HOLDS_QUOTE;
+        problem = TEXT_HOLDS_BRACKET;
+    }
+    return problem;
+}
+
 // A title becomes a quoted argument of a shell command.
 int ItemTitleAcceptable(const char *title, uint32_t width)
 {
-    uint32_t length = FieldLength(title, width);
-    if (length == width || length > ITEM_TITLE_MAX)
-        return 0;
-    for (uint32_t i = 0; i < length; i++) {
-        if (BreaksShellCommand(title[i]))
-            return 0;
-    }
-    return 1;
+    return ShellArgumentProblem(title, width, ITEM_TITLE_MAX) == TEXT_ACCEPTABLE;
+}
+
+int PackageKindAcceptable(int package)
+{
+    return package >= 0 && package < PACKAGE_KIND_COUNT;
+}
+
+int IniFileNameAcceptable(const char *name, uint32_t width)
+{
+    return FieldLength(name, width) <= INI_FILE_NAME_MAX;
 }
 
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries)
 {
     if (header->entryCount < 0 || header->entryCount > MAX_ENTRIES)
         return 0;
-    if (FieldLength(header->iniFileName, HEADER_NAME_WIDTH) > INI_FILE_NAME_MAX)
+    if (!IniFileNameAcceptable(header->iniFileName, HEADER_NAME_WIDTH))
         return 0;
     for (int32_t i = 0; i < header->entryCount; i++) {
         const ArchiveEntry *entry = &entries[i];
-        if (entry->package < 0 || entry->package > 2)
+        if (!PackageKindAcceptable(entry->package))
             return 0;
         if (!EntryFileNameAcceptable(entry->fileName, ENTRY_FILE_NAME_WIDTH))
             return 0;

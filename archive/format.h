@@ -51,6 +51,15 @@
 #define ENTRY_FILE_NAME_MAX 13
 #define ITEM_TITLE_MAX 31
 #define INI_FILE_NAME_MAX 31
+#define PRODUCT_NAME_MAX (HEADER_NAME_WIDTH - 1)
+#define GROUP_NAME_MAX (HEADER_NAME_WIDTH - 1)
+#define DEFAULT_DIR_MAX (HEADER_DIR_WIDTH - 1)
+
+// The package kinds an entry may have: 0 common, 1 16-bit only, 2 32-bit only.
+#define PACKAGE_KIND_COUNT 3
+// The destinations an entry may name: 0 Windows, 1 System, 2 application
+// directory. setup refuses another when it comes to install the entry.
+#define DESTINATION_KIND_COUNT 3
 
 struct ArchiveTrailer {
     uint32_t probeOffset;
@@ -121,10 +130,37 @@ uint32_t FieldLength(const char *field, uint32_t width);
 // 1 when the texts of the header and of the first entryCount entries can be held
 // by the install plan and no file name can leave its target directory.
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries);
+int PackageKindAcceptable(int package);
+int IniFileNameAcceptable(const char *name, uint32_t width);
+
+// Why a text field cannot be an entry's file name, the first that applies in
+// this order; NAME_ACCEPTABLE when it can.
+enum FileNameProblem {
+    NAME_ACCEPTABLE = 0,
+    NAME_HOLDS_SEPARATOR,  // a slash or backslash
+    NAME_HOLDS_COLON,
+    NAME_HOLDS_PARENT,     // ".."
+    NAME_MALFORMED         // empty, too long, "." or a forbidden character
+};
+int EntryFileNameProblem(const char *name, uint32_t width);
 int EntryFileNameAcceptable(const char *name, uint32_t width);
+
 // A double quote would end a shell command's quoted argument and a square
 // bracket the command itself.
 int BreaksShellCommand(char c);
+// 0 for a text holding a character that would break a shell command.
+int IsSendableToShell(const char *text);
+
+// Why a text field cannot become a quoted argument of a shell command (an item
+// title, a group name): longer than longest characters, else a double quote
+// anywhere, else a square bracket; TEXT_ACCEPTABLE when it can.
+enum ShellTextProblem {
+    TEXT_ACCEPTABLE = 0,
+    TEXT_TOO_LONG,
+    TEXT_HOLDS_QUOTE,
+    TEXT_HOLDS_BRACKET
+};
+int ShellArgumentProblem(const char *text, uint32_t width, uint32_t longest);
 int ItemTitleAcceptable(const char *title, uint32_t width);
 
 // A file the authentication reads: setup's open program file or mksetup's stdio

@@ -1,5 +1,6 @@
 // BuildInstallTable: the install plan, one InstallItem per archive entry, with the
-// README and license indices, the package flags and the disk-space totals.
+// README and license indices, the package flags and the disk-space totals; and
+// which items the chosen package installs.
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 
@@ -53,4 +54,16 @@ BOOL BuildInstallTable(LPCSTR programPath)
     for (LONG i = 0; i < ctx.itemCount; i++)
         AddItem(i, &archiveReader.contents.entries[i]);
     return TRUE;
+}
+
+// The common items always, the 16-bit-only ones with the 16-bit package and the
+// 32-bit-only ones with the 32-bit package.
+BOOL IsItemInChosenPackage(LONG index)
+{
+    switch (EntryPackageKind(index)) {
+    case PACKAGE_COMMON: return TRUE;
+    case PACKAGE_16BIT: return ctx.use16BitPackage;
+    case PACKAGE_32BIT: return !ctx.use16BitPackage;
+    default: return FALSE;
+    }
 }

@@ -64,3 +64,9 @@ InstallResult DeleteFileByName(LPCSTR path)
         return OpenErrorToResult(&of);
     return 0;
 }
+
+BOOL FileExists(LPCSTR path)
+{
+    OFSTRUCT of;
+    return OpenFile(path, &of, OF_EXIST) != HFILE_ERROR;
+}

@@ -1,6 +1,6 @@
-#include "setup_context.h"
+#include "archive/setup_context.h"
 
-// Fields whose starting value is not zero.
+// The state the program starts with: zero but for these fields.
 static SetupContext InitialContext()
 {
     SetupContext initial = {};
@@ -13,3 +13,8 @@ static SetupContext InitialContext()
 }
 
 SetupContext ctx = InitialContext();
+
+void ResetSetupContext(void)
+{
+    ctx = InitialContext();
+}

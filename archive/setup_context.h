@@ -1,5 +1,7 @@
 // The one program-wide record of setup: the install plan built from the archive,
 // the directories and windows of the run, and the state of the install sequence.
+// With it the values that every part of setup shares: buffer widths, the kinds of
+// entries and the Windows classes.
 #ifndef SETUP_CONTEXT_H
 #define SETUP_CONTEXT_H
 
@@ -15,10 +17,23 @@
 #define GROUP_NAME_CHARS 40
 #define INI_FILE_NAME_CHARS 32
 #define VERSION_TEXT_CHARS 32
+// Room for the longest message text built by any routine: a full path, a product
+// name and the longest fixed wording, with space to spare.
+#define MESSAGE_CHARS 512
 
 enum DestinationKind { DEST_WINDOWS = 0, DEST_SYSTEM = 1, DEST_APP = 2 };
 enum PackageKind { PACKAGE_COMMON = 0, PACKAGE_16BIT = 1, PACKAGE_32BIT = 2 };
 enum EntryRole { ROLE_README = 1, ROLE_LICENSE = 2 };
+
+// The Windows family that setup runs on, from the version word that verprobe reports.
+enum WindowsClass {
+    WINDOWS_UNSUPPORTED = 0,
+    WINDOWS_3X = 1,
+    WINDOWS_311 = 2,
+    WINDOWS_NT351 = 3,
+    WINDOWS_95_98 = 4,
+    WINDOWS_NT4_OR_LATER = 5
+};
 
 struct InstallItem {
     char fileName[FILE_NAME_CHARS];
@@ -27,6 +42,9 @@ struct InstallItem {
     LONG size;
     char itemTitle[ITEM_TITLE_CHARS];
 };
+
+// The logo is drawn in one of this many font sizes as it grows.
+#define LOGO_FONT_COUNT 16
 
 // The logo animation's state (the step handler and the erase/paint handlers).
 struct LogoAnimation {
@@ -139,7 +157,7 @@ struct SetupContext {
 
     // Backdrop.
     HBRUSH backdropBrush;
-    HFONT logoFonts[16];
+    HFONT logoFonts[LOGO_FONT_COUNT];
     LogoLayout logoLayout;
     LogoAnimation logoAnimation;
     HPALETTE backdropPalette;
@@ -152,5 +170,8 @@ struct SetupContext {
 };
 
 extern SetupContext ctx;
+
+// Puts ctx back into the state the program starts with.
+void ResetSetupContext(void);
 
 #endif

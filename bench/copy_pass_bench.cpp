@@ -1,7 +1,7 @@
 // Benchmark of the copy pass (not a test): builds a setup file of 24 files and
 // more than 256 MiB with mksetup's code, then, in one run on the desktop's
 // virtual clock,
-//   - runs setup's own copy pass over it: BeginCopy opens the copy dialog, and
+//   - runs setup's own copy pass over it: StartCopyPhase opens the copy dialog, and
 //     every CMD_NEXT_FILE locates, extracts through a temporary file, dates,
 //     compares, renames, counts and logs one file while the dialog draws its bars
 //     and pumps messages, until CMD_GROUP is posted; and
@@ -110,8 +110,7 @@ double PlainInflation(const std::string &setupPath, const std::string &outputDir
 // main window made, the 32-bit package chosen, the application directory given.
 void PrepareRun(void)
 {
-    ctx = SetupContext();
-    ctx.licenseIndex = -1;
+    ResetSetupContext();
     ctx.screenWidth = 1024;
     ctx.screenHeight = 768;
     RegisterSetupClass(ctx.instance);
@@ -125,12 +124,12 @@ void PrepareRun(void)
     CheckDiskSpace(ctx.mainWindow, ctx.appDir);
 }
 
-// The copy pass, from BeginCopy to the CMD_GROUP that ends it, with the program's
+// The copy pass, from StartCopyPhase to the CMD_GROUP that ends it, with the program's
 // message routing. The group step itself is not run.
 double CopyPass(void)
 {
     auto start = std::chrono::steady_clock::now();
-    BeginCopy();
+    StartCopyPhase();
     MSG message;
     while (GetMessageA(&message, NULL, 0, 0) > 0) {
         if (message.hwnd == ctx.mainWindow && message.message == WM_COMMAND && message.wParam == CMD_GROUP)

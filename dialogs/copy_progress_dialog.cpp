@@ -1,9 +1,11 @@
-// The copy dialog SETUPCOPY2: which file goes from where to where, a bar for the
-// current file and one for the whole installation, and Cancel.
+// The start of the copy phase and its dialog SETUPCOPY2: which file goes from
+// where to where, a bar for the current file and one for the whole installation,
+// and Cancel.
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
+#include "install/install.h"
 #include "resources/resource.h"
 
 #define BAR_SEGMENTS 20
@@ -35,4 +37,11 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
         break;
     }
     return FALSE;
+}
+
+void StartCopyPhase(void)
+{
+    if (!CheckDestinationDir(ctx.appDir, TRUE) || !BeginCopy())
+        return;
+    OpenWizardDialog("SETUPCOPY2", CopyProgressDialogProc);
 }

@@ -25,6 +25,10 @@ HWND OpenWizardDialog(LPCSTR templateName, DLGPROC procedure);
 INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The start of the copy phase once appDir is settled: the directory is checked or
+// made, the uninstall log begun (BeginCopy) and the copy dialog opened as
+// currentDialog; or setup is being aborted afterwards.
+void StartCopyPhase(void);
 // One bar of the copy dialog: done of whole as lit segments of the colour.
 void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments);
 

@@ -4,13 +4,11 @@
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 
-#define WINDOWS_CLASS_95 4
-
 static BOOL IsDirNameCharacter(char c)
 {
     if (IsCharAlphaNumericA(c) || c == '\\' || c == '_' || c == '~')
         return TRUE;
-    return c == ' ' && ctx.windowsClass >= WINDOWS_CLASS_95;
+    return c == ' ' && ctx.windowsClass >= WINDOWS_95_98;
 }
 
 int ValidateDirName(HWND owner, const char *text)

@@ -2,8 +2,7 @@
 // directory is offered, and taking it skips the location dialog.
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
-#include "install/install.h"
-#include "shell/shell.h"
+#include "archive/format.h"
 
 int FindExistingInstall(HWND owner)
 {

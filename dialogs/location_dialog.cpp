@@ -3,7 +3,6 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
-#include "install/install.h"
 #include "probe/probe_reply.h"
 #include "resources/resource.h"
 
@@ -33,7 +32,7 @@ static void AcceptDirectory(HWND dialog)
         return;
     lstrcpynA(ctx.appDir, text, PATH_CHARS);
     DestroyWindow(dialog);
-    BeginCopy();
+    StartCopyPhase();
     if (!ctx.aborting)
         CenterAndShow(ctx.currentDialog);
 }

@@ -6,15 +6,13 @@
 #include "driver/window_routines.h"
 #include "resources/resource.h"
 
-#define WINDOWS_CLASS_NT351 3
-
 static void ShowVerdict(HWND dialog)
 {
     char line[64];
     wsprintfA(line, "Detected Windows %.31s (%d-bit)", ctx.windowsVersionText,
-              ctx.windowsClass >= WINDOWS_CLASS_NT351 ? 32 : 16);
+              ctx.windowsClass >= WINDOWS_NT351 ? 32 : 16);
     SetDlgItemTextA(dialog, IDC_WIN_VERSION, line);
-    if (ctx.windowsClass == WINDOWS_CLASS_NT351) {
+    if (ctx.windowsClass == WINDOWS_NT351) {
         SetDlgItemTextA(dialog, IDC_WIN_VERDICT,
                         "One cannot run Win32 applications on NT 3.51.\n\n"
                         "Only the Windows 3.1 (16-bit) can be installed on this system");

@@ -1,12 +1,6 @@
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 
-#include "archive/setup_context.h"
 #include "backdrop/backdrop.h"
-
-void PostSetupCommand(UINT command)
-{
-    PostMessageA(ctx.mainWindow, WM_COMMAND, (WPARAM)command, 0);
-}
 
 BOOL DispatchSetupCommand(WPARAM command)
 {

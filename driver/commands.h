@@ -1,5 +1,6 @@
-// The install sequence: the SetupCommand identifiers posted to the main window
-// (WM_COMMAND, the whole wParam is the identifier, lParam 0) and their handlers.
+// The install sequence's SetupCommand identifiers, posted to the main window
+// (WM_COMMAND, the whole wParam is the identifier, lParam 0). Every part of setup
+// may post them; their handlers are the driver's (driver/command_handlers.h).
 #ifndef SETUP_COMMANDS_H
 #define SETUP_COMMANDS_H
 
@@ -19,26 +20,5 @@
 
 // Posts a command to the main window.
 void PostSetupCommand(UINT command);
-
-// Runs the handler of a command; 0 when the identifier is not a command.
-BOOL DispatchSetupCommand(WPARAM command);
-
-// Start-up's commands (driver/start_commands.cpp).
-void OnArchiveErrorCommand(void);
-void OnStartCommand(void);
-void OnQuitCommand(void);
-
-// The dialogs up to the copy pass (driver/copy_commands.cpp).
-void OnLicenseCommand(void);
-void OnWindowsCheckCommand(void);
-void OnLocationCommand(void);
-void OnNextFileCommand(void);
-
-// The shell's program items and the end (driver/shell_commands.cpp).
-void OnGroupCommand(void);
-void OnNextItemCommand(void);
-void OnFinishCommand(void);
-
-// CMD_LOGO_STEP is LogoStep of the backdrop (backdrop/backdrop.h).
 
 #endif

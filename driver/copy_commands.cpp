@@ -1,14 +1,13 @@
 // The install sequence from the license to the end of the copy pass: the license
 // and Windows check dialogs, the package and location checks, and one installed
 // file per CMD_NEXT_FILE.
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
 #include "driver/window_routines.h"
 #include "resources/resource.h"
 #include "install/install.h"
-#include "install/install_result.h"
 
 void OnLicenseCommand(void)
 {
@@ -40,7 +39,7 @@ void OnLocationCommand(void)
     CheckDiskSpace(ctx.mainWindow, NULL);
     if (FindExistingInstall(ctx.mainWindow) == 1) {
         CheckDiskSpace(ctx.mainWindow, ctx.appDir);
-        BeginCopy();
+        StartCopyPhase();
     } else {
         OpenWizardDialog("MYSELDIR", LocationDialogProc);
     }
@@ -124,10 +123,10 @@ void OnNextFileCommand(void)
     if (!CheckDestinationDir(ctx.fileTargetDir, ctx.currentItem == 0))
         return;
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
-    DWORD result;
+    InstallResult result;
     do
         result = InstallFile(ctx.fileTargetDir, item->fileName);
-    while (!ReportInstallProblem(ctx.mainWindow, result, item->fileName));
+    while (ReportInstallProblem(ctx.mainWindow, result, item->fileName) == INSTALL_REPORT_RETRY);
     if (result & VIF_TEMPFILE)
         DiscardTempFile();
     RemoveLeftoverTempFiles();

@@ -1,7 +1,8 @@
 #include "driver/main_window.h"
 
 #include "archive/setup_context.h"
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
+#include "install/install_result.h"
 #include "resources/resource.h"
 
 static const char SetupClassName[] = "MYSETUP";
@@ -29,7 +30,7 @@ static LRESULT OnCreate(void)
 {
     GetWindowsDirectoryA(ctx.windowsDir, sizeof ctx.windowsDir);
     GetSystemDirectoryA(ctx.systemDir, sizeof ctx.systemDir);
-    ctx.defaultInstallFlags = 2;
+    ctx.defaultInstallFlags = VIFF_DONTDELETEOLD;
     ctx.currentItem = -1;
     ctx.readmeIndex = -1;
     ctx.bytesDone = 0;

@@ -1,6 +1,6 @@
 // The end of the install sequence: the group dialog, one program item per
 // CMD_NEXT_ITEM, and the completion message with its README offer.
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
@@ -24,7 +24,7 @@ static void ReportItemFailure(void)
 {
     char text[ITEM_FAILURE_TEXT_CHARS];
     wsprintfA(text, "Problem creating, opening, or adding to\nWindows %s %s\nAll files are otherwise installed",
-              ctx.windowsClass >= 4 ? "folder" : "group", ctx.groupName);
+              ctx.windowsClass >= WINDOWS_95_98 ? "folder" : "group", ctx.groupName);
     MessageBoxA(ctx.mainWindow, text, "Setup Error", MB_ICONSTOP | MB_OK);
 }
 

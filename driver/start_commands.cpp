@@ -1,4 +1,4 @@
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 
 #include <mmsystem.h>
 #include <stdio.h>

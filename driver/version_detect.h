@@ -5,14 +5,7 @@
 
 #include <windows.h>
 
-enum WindowsClass {
-    WINDOWS_UNSUPPORTED = 0,
-    WINDOWS_3X = 1,
-    WINDOWS_311 = 2,
-    WINDOWS_NT351 = 3,
-    WINDOWS_95_98 = 4,
-    WINDOWS_NT4_OR_LATER = 5
-};
+#include "archive/setup_context.h"  // WindowsClass
 
 #define PROBE_WAIT_MS 5000
 

@@ -3,6 +3,11 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 
+void PostSetupCommand(UINT command)
+{
+    PostMessageA(ctx.mainWindow, WM_COMMAND, (WPARAM)command, 0);
+}
+
 void CenterAndShow(HWND window)
 {
     RECT rect;

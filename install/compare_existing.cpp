@@ -1,13 +1,12 @@
 // The identity and version test between an installed copy and a new file: the same
 // size and modification time count as the same file.
 #include "install/install.h"
-#include "install/install_result.h"
 #include "archive/archive.h"
 #include <sys/stat.h>
 
 #define OWNER_WRITE_BIT 0x0080
 
-DWORD CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical)
+InstallResult CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical)
 {
     struct _stat existing;
     struct _stat fresh;

@@ -6,45 +6,45 @@
 
 #include <windows.h>
 
-// Room for the longest message text built here or in the destination checks: a full
-// path, a product name and the longest fixed wording, with space to spare.
-#define MESSAGE_CHARS 512
+#include "archive/setup_context.h"  // MESSAGE_CHARS
+#include "install/install_result.h"
 
 // Answers of ReportLocateProblem.
 #define LOCATE_PROCEED 1
 #define LOCATE_ABORTED 2
 #define LOCATE_RETRY 4
 
-// Package selection: true when the item belongs to the package being installed.
-BOOL IsItemInChosenPackage(LONG index);
+// Answers of ReportInstallProblem: the attempt is to be repeated (forced now), or
+// the file is settled: installed, skipped, or setup is being aborted.
+#define INSTALL_REPORT_RETRY 0
+#define INSTALL_REPORT_SETTLED 1
 
 // Temporary install files are ZLINSTAL.000 to ZLINSTAL.099 in the target directory.
 #define TEMP_NAME_COUNT 100
 BOOL TempFilePath(char *path, const char *dir, int number);
-BOOL FileExists(const char *path);
 
 // Location and install of the current item (ctx.currentItem).
 WORD LocateFile(const char *kindDir, const char *fileName);
-DWORD InstallFile(const char *targetDir, const char *fileName);
-DWORD CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical);
+InstallResult InstallFile(const char *targetDir, const char *fileName);
+InstallResult CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical);
 void DiscardTempFile(void);
 void RemoveLeftoverTempFiles(void);
 
 // Questions and failure boxes about the current item.
 int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char *fileName);
-int ReportInstallProblem(HWND owner, DWORD result, const char *fileName);
+int ReportInstallProblem(HWND owner, InstallResult result, const char *fileName);
 // "User canceled setup.", said before setup is aborted at the user's word.
 void ShowUserCanceled(void);
 // The texts of the install report boxes, into a buffer of MESSAGE_CHARS characters.
-void FormatMismatchText(char *text, const char *fileName, BOOL forced, DWORD bits);
-void FormatFailureText(char *text, const char *fileName, DWORD result);
+void FormatMismatchText(char *text, const char *fileName, BOOL forced, InstallResult bits);
+void FormatFailureText(char *text, const char *fileName, InstallResult result);
 
-// The copy phase and its records for an uninstaller.
-void BeginCopy(void);
-BOOL OpenUninstallLog(void);
-void WriteLogHead(void);
+// The records for an uninstaller. BeginCopy opens the uninstall log in appDir
+// (asking whether to go on without it when it cannot) and writes this run's
+// head; 0 when setup has been aborted.
+BOOL BeginCopy(void);
 void LogInstalledFile(LONG index);
-const char *UnderscoreBlanks(const char *text);
+void LogGroup(void);
 void CloseUninstallLog(void);
 int CountSharedFile(LONG index);
 void FlushCounterFile(void);

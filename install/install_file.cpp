@@ -2,7 +2,6 @@
 // file in the target directory, given the entry's time, compared with the copy
 // already installed, and only then renamed into place.
 #include "install/install.h"
-#include "install/install_result.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include <stdio.h>
@@ -39,7 +38,7 @@ static BOOL SetEntryTime(const char *path)
 
 // Steps up to the comparison with the existing copy. Returns 0 to go on with the
 // replacement, or the final result.
-static DWORD WriteTempFile(const char *targetDir, const char *fileName)
+static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 {
     OFSTRUCT of;
     ctx.existingCopyPath[0] = 0;
@@ -67,7 +66,7 @@ static DWORD WriteTempFile(const char *targetDir, const char *fileName)
         ctx.existingCopyPath[0] = 0;
         return 0;
     }
-    DWORD result = CompareWithExisting(ctx.existingCopyPath, ctx.tempFilePath, TRUE);
+    InstallResult result = CompareWithExisting(ctx.existingCopyPath, ctx.tempFilePath, TRUE);
     if (result == INSTALL_IDENTICAL) {
         ctx.tempFilePath[0] = 0;
         return INSTALL_IDENTICAL;
@@ -108,10 +107,10 @@ static BOOL ReplaceTarget(const char *target, const char *targetDir)
     return TRUE;
 }
 
-DWORD InstallFile(const char *targetDir, const char *fileName)
+InstallResult InstallFile(const char *targetDir, const char *fileName)
 {
     if (!(ctx.fileInstallFlags & VIFF_FORCEINSTALL)) {
-        DWORD result = WriteTempFile(targetDir, fileName);
+        InstallResult result = WriteTempFile(targetDir, fileName);
         if (result == INSTALL_IDENTICAL)
             return 0;
         if (result != 0)

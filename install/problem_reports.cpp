@@ -2,7 +2,6 @@
 // settle where the file goes, whether old copies go, and whether an attempt is
 // repeated, forced, skipped or setup is given up.
 #include "install/install.h"
-#include "install/install_result.h"
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
 #include <winver.h>
@@ -88,39 +87,39 @@ int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char
 
 // A newer copy that the user may overwrite: Retry forces the install, Ignore skips
 // the file; a forced attempt that still mismatches gives up.
-static int ReportMismatch(HWND owner, DWORD result, const char *fileName)
+static int ReportMismatch(HWND owner, InstallResult result, const char *fileName)
 {
     char text[MESSAGE_CHARS];
     BOOL forced = (ctx.fileInstallFlags & VIFF_FORCEINSTALL) != 0;
-    DWORD bits = forced ? result : result & ~(VIF_TEMPFILE | VIF_MISMATCH);
+    InstallResult bits = forced ? result : result & ~(VIF_TEMPFILE | VIF_MISMATCH);
     FormatMismatchText(text, fileName, forced, bits);
     if (forced) {
         FailInstall(owner, text);
-        return 1;
+        return INSTALL_REPORT_SETTLED;
     }
     int answer = MessageBoxA(owner, text, ctx.productName, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
     if (answer == IDRETRY) {
         ctx.fileInstallFlags |= VIFF_FORCEINSTALL;
-        return 0;
+        return INSTALL_REPORT_RETRY;
     }
     if (answer != IDIGNORE)
         AbortAfterInstall();
-    return 1;
+    return INSTALL_REPORT_SETTLED;
 }
 
-int ReportInstallProblem(HWND owner, DWORD result, const char *fileName)
+int ReportInstallProblem(HWND owner, InstallResult result, const char *fileName)
 {
     char text[MESSAGE_CHARS];
     if (result == 0)
-        return 1;
+        return INSTALL_REPORT_SETTLED;
     if (result & VIF_MISMATCH)
         return ReportMismatch(owner, result, fileName);
     // The cause was reported where it arose, or has no text of its own.
     if (result == INSTALL_ABANDONED) {
         FailInstall(owner, NULL);
-        return 1;
+        return INSTALL_REPORT_SETTLED;
     }
     FormatFailureText(text, fileName, result);
     FailInstall(owner, text);
-    return 1;
+    return INSTALL_REPORT_SETTLED;
 }

@@ -1,10 +1,9 @@
 // The texts of the install report boxes: a heading, the file name and one reason
 // line for each result bit that has one, in a fixed order.
 #include "install/install.h"
-#include "install/install_result.h"
 
 struct ReasonPiece {
-    DWORD bit;
+    InstallResult bit;
     const char *text;
 };
 
@@ -34,20 +33,20 @@ static const ReasonPiece failurePieces[] = {
 
 // Appends the piece of every bit present. The longest heading with every piece
 // and a 13-character name stays well inside MESSAGE_CHARS.
-static void AppendPieces(char *text, const ReasonPiece *pieces, int count, DWORD bits)
+static void AppendPieces(char *text, const ReasonPiece *pieces, int count, InstallResult bits)
 {
     for (int i = 0; i < count; i++)
         if (bits & pieces[i].bit)
             lstrcatA(text, pieces[i].text);
 }
 
-void FormatMismatchText(char *text, const char *fileName, BOOL forced, DWORD bits)
+void FormatMismatchText(char *text, const char *fileName, BOOL forced, InstallResult bits)
 {
     wsprintfA(text, "%.13s:\n%s\n", fileName, forced ? "File still not installed" : "File not installed");
     AppendPieces(text, mismatchPieces, sizeof mismatchPieces / sizeof mismatchPieces[0], bits);
 }
 
-void FormatFailureText(char *text, const char *fileName, DWORD result)
+void FormatFailureText(char *text, const char *fileName, InstallResult result)
 {
     wsprintfA(text, "Install failed for the following reasons:\n%.13s", fileName);
     AppendPieces(text, failurePieces, sizeof failurePieces / sizeof failurePieces[0], result);

@@ -4,12 +4,13 @@
 #include "install/install.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "driver/window_routines.h"
 #include <stdio.h>
 
 static const char logFileName[] = "ZLINSTAL.LOG";
 
 // Product and group names are single words in the log.
-const char *UnderscoreBlanks(const char *text)
+static const char *UnderscoreBlanks(const char *text)
 {
     static char scratch[PATH_CHARS];
     int i = 0;
@@ -19,7 +20,7 @@ const char *UnderscoreBlanks(const char *text)
     return scratch;
 }
 
-BOOL OpenUninstallLog(void)
+static BOOL OpenUninstallLog(void)
 {
     char path[PATH_CHARS];
     if (!JoinPath(path, ctx.appDir, logFileName))
@@ -28,7 +29,7 @@ BOOL OpenUninstallLog(void)
     return ctx.logFile != NULL;
 }
 
-void WriteLogHead(void)
+static void WriteLogHead(void)
 {
     if (!ctx.logFile)
         return;
@@ -38,12 +39,31 @@ void WriteLogHead(void)
         fprintf(ctx.logFile, "INIFILE %s\n", ctx.iniFileName);
 }
 
+BOOL BeginCopy(void)
+{
+    if (!OpenUninstallLog() &&
+        MessageBoxA(ctx.mainWindow,
+                    "Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?",
+                    "ZLINSTAL.LOG problem", MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        AbortSetup();
+        return FALSE;
+    }
+    WriteLogHead();
+    return TRUE;
+}
+
 void LogInstalledFile(LONG index)
 {
     if (!ctx.logFile)
         return;
     const InstallItem *item = &ctx.items[index];
     fprintf(ctx.logFile, "FILE %d %s \"%s\"\n", (int)item->destination, item->fileName, item->itemTitle);
+}
+
+void LogGroup(void)
+{
+    if (ctx.logFile)
+        fprintf(ctx.logFile, "GROUP %s\n", UnderscoreBlanks(ctx.groupName));
 }
 
 void CloseUninstallLog(void)

@@ -2,6 +2,7 @@
 // folder) for the program items, picks one of the shell's groups, skips the
 // program items or cancels setup.
 #include "shell/shell.h"
+#include "archive/format.h"
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
 #include "driver/commands.h"
@@ -9,15 +10,13 @@
 #include "install/install.h"
 #include "resources/resource.h"
 
-#include <stdio.h>
-
 // A name from the dialog holds at most 38 characters.
 #define GROUP_NAME_INPUT_CHARS 39
 #define GROUP_LIST_NAME_CHARS 256
 
 static BOOL SpeaksOfFolders(void)
 {
-    return ctx.windowsClass > 3;
+    return ctx.windowsClass >= WINDOWS_95_98;
 }
 
 static void SetFolderTexts(HWND dialog)
@@ -83,8 +82,7 @@ static void OnSetup(HWND dialog)
     lstrcpynA(ctx.groupName, name, GROUP_NAME_INPUT_CHARS);
     DestroyWindow(dialog);
     PostSetupCommand(CMD_NEXT_ITEM);
-    if (ctx.logFile)
-        fprintf(ctx.logFile, "GROUP %s\n", UnderscoreBlanks(ctx.groupName));
+    LogGroup();
 }
 
 static void OnSkip(HWND dialog)

@@ -2,20 +2,11 @@
 // program item is deleted and the new one added; the closing command ends the
 // item phase.
 #include "shell/shell.h"
-#include "archive/format.h"
 #include "archive/setup_context.h"
 
 // Room for the longest command: AddItem with a full target path and the longest
 // item title, so that no command goes out cut short.
 #define SHELL_COMMAND_CHARS (sizeof "[AddItem(\"\",\"\")]" + PATH_CHARS + ITEM_TITLE_CHARS)
-
-BOOL IsSendableToShell(LPCSTR text)
-{
-    for (; *text; text++)
-        if (BreaksShellCommand(*text))
-            return FALSE;
-    return TRUE;
-}
 
 HDDEDATA SendShellCommand(LPCSTR command)
 {

@@ -20,8 +20,6 @@ void DisconnectShell(void);
 // A shell failure ends the message loop with exit code 1, without the abort notice.
 void EndRunAfterShellFailure(void);
 
-// False for a text holding a character that would break a shell command.
-BOOL IsSendableToShell(LPCSTR text);
 // One execute command; nonzero when the shell accepted it.
 HDDEDATA SendShellCommand(LPCSTR command);
 // With a group name: creates the group once, then replaces item index's program

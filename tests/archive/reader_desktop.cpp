@@ -1,5 +1,6 @@
 #include "tests/archive/reader_desktop.h"
 
+#include "tests/support/recorded.h"
 #include "w32test.h"
 
 namespace {
@@ -41,9 +42,9 @@ std::vector<std::pair<int, long>> &ReaderDesktop::Notifications()
 
 void ReaderDesktop::SetUp()
 {
-    sandbox = w32test::NewSandbox("archive");
-    w32test::WriteHostFile(sandbox + "/c/WINDOWS/SYSTEM/.keep", "");
-    w32test::WriteHostFile(sandbox + "/d/.keep", "");
+    sandbox = support::NewDirectory("archive");
+    support::MakeDirs(sandbox + "/c/WINDOWS/SYSTEM");
+    support::MakeDirs(sandbox + "/d");
     LoadDesktop();
 }
 
@@ -52,10 +53,7 @@ void ReaderDesktop::LoadDesktop(const std::string &faults)
     CloseArchive();
     w32test::ResetDesktop();
     w32test::LoadDesktop(std::string(DesktopText) + "[faults]\n" + faults, sandbox);
-    ctx = SetupContext();
-    ctx.readmeIndex = -1;
-    ctx.licenseIndex = -1;
-    ctx.currentItem = -1;
+    ResetSetupContext();
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
     lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");
     WNDCLASSA windowClass = {};
@@ -76,31 +74,29 @@ void ReaderDesktop::TearDown()
 std::string ReaderDesktop::BuildSetup(const std::string &files, const std::string &setupExtra)
 {
     std::string error;
-    std::string path = fixture::BuildSetup(sandbox + "/build",
+    std::string path = support::BuildSetupIn(sandbox + "/build",
                                            std::string(SetupSection) + setupExtra + "[Files]\n" + files,
                                            "MZ setup program image", "verprobe image", &error);
     EXPECT_EQ(error, "");
-    std::string bytes = fixture::ReadFile(path);
+    std::string bytes = support::ReadFile(path);
     WriteSetup(bytes);
     return bytes;
 }
 
 void ReaderDesktop::Source(const std::string &name, const std::string &content)
 {
-    fixture::WriteFile(sandbox + "/build/" + name, content);
+    support::WriteFile(sandbox + "/build/" + name, content);
 }
 
 void ReaderDesktop::WriteSetup(const std::string &bytes)
 {
-    w32test::WriteHostFile(sandbox + "/d/SETUP.EXE", bytes);
+    support::WriteFile(sandbox + "/d/SETUP.EXE", bytes);
 }
 
 std::vector<MessageBoxSeen> ReaderDesktop::Boxes() const
 {
     std::vector<MessageBoxSeen> boxes;
-    for (const std::string &line : w32test::TranscriptEvents("box")) {
-        boxes.push_back({ w32test::JsonField(line, "title"), w32test::JsonField(line, "text"),
-                          w32test::JsonField(line, "style"), w32test::JsonField(line, "owner") });
-    }
+    for (const support::Event &box : support::RecordedEvents("box"))
+        boxes.push_back({ box.Text("title"), box.Text("text"), box.Text("style"), box.Text("owner") });
     return boxes;
 }

@@ -14,6 +14,8 @@
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "tests/archive/setup_fixture.h"
+#include "tests/support/host_files.h"
+#include "tests/support/setup_file.h"
 
 struct MessageBoxSeen {
     std::string title;

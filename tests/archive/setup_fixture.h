@@ -1,6 +1,5 @@
-// Setup files for tests, built by mksetup from a manifest written by the test,
-// and crafted variants: an archive decoded with the shared format routines,
-// changed, scrambled again and given a correct CRC.
+// Crafted setup files: an archive that mksetup built, decoded with the shared
+// format routines, changed, scrambled again and given a correct CRC.
 #ifndef TESTS_ARCHIVE_SETUP_FIXTURE_H
 #define TESTS_ARCHIVE_SETUP_FIXTURE_H
 
@@ -10,20 +9,6 @@
 #include "archive/format.h"
 
 namespace fixture {
-
-// A new empty directory under the system's temporary directory.
-std::string NewDirectory(const std::string &tag);
-std::string ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::string &content);
-
-// Writes manifest.ini into dir and builds dir/SETUP.EXE with the given program
-// and probe images (written as dir/program.img and dir/probe.img). Returns the
-// setup file's path, or "" with *error set when mksetup refuses.
-std::string BuildSetup(const std::string &dir, const std::string &manifest, const std::string &program,
-                       const std::string &probe, std::string *error);
-
-// Pseudo-random bytes of a fixed seed: they do not compress.
-std::string NoiseBytes(size_t count, unsigned seed);
 
 // A setup file's archive, decoded.
 struct Archive {

@@ -7,6 +7,8 @@
 
 #include "archive/format.h"
 #include "tests/archive/setup_fixture.h"
+#include "tests/support/host_files.h"
+#include "tests/support/setup_file.h"
 
 namespace {
 
@@ -62,31 +64,31 @@ const char Header[] =
 // Three entries and a sound, so that every region of the layout is present.
 std::string BuildThreeEntrySetup(std::string *dir)
 {
-    *dir = fixture::NewDirectory("format");
-    fixture::WriteFile(*dir + "/a.txt", "first entry\n");
-    fixture::WriteFile(*dir + "/b.dll", fixture::NoiseBytes(3000, 1));
-    fixture::WriteFile(*dir + "/c.txt", std::string(5000, 'c'));
-    fixture::WriteFile(*dir + "/start.wav", "RIFF....WAVE");
+    *dir = support::NewDirectory("format");
+    support::WriteFile(*dir + "/a.txt", "first entry\n");
+    support::WriteFile(*dir + "/b.dll", support::NoiseBytes(3000, 1));
+    support::WriteFile(*dir + "/c.txt", std::string(5000, 'c'));
+    support::WriteFile(*dir + "/start.wav", "RIFF....WAVE");
     std::string manifest = std::string(Header) + "Sound = start.wav\n[Files]\n"
         "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
         "b.dll, system, 32, file, , 1996-05-17 14:30:00\n"
         "c.txt, windows, 16, license, , 1996-05-17 14:30:00\n";
     std::string error;
-    std::string path = fixture::BuildSetup(*dir, manifest, "MZ program image", "probe image", &error);
+    std::string path = support::BuildSetupIn(*dir, manifest, "MZ program image", "probe image", &error);
     EXPECT_EQ(error, "");
-    return fixture::ReadFile(path);
+    return support::ReadFile(path);
 }
 
 // A setup file of exactly `length` bytes: no entries, no sound, and a program
 // image that fills the rest.
 std::string SetupOfLength(uint32_t length)
 {
-    std::string dir = fixture::NewDirectory("length");
+    std::string dir = support::NewDirectory("length");
     std::string error;
-    std::string program = fixture::NoiseBytes(length - HEADER_SIZE - TRAILER_SIZE, 7);
-    std::string path = fixture::BuildSetup(dir, std::string(Header) + "[Files]\n", program, "", &error);
+    std::string program = support::NoiseBytes(length - HEADER_SIZE - TRAILER_SIZE, 7);
+    std::string path = support::BuildSetupIn(dir, std::string(Header) + "[Files]\n", program, "", &error);
     EXPECT_EQ(error, "");
-    return fixture::ReadFile(path);
+    return support::ReadFile(path);
 }
 
 TEST(Scrambling, SwapsNeighbouringBitsAndUndoesItself)
@@ -150,7 +152,7 @@ TEST(Authentication, LoadsTheHeaderTableAndBlockOffsets)
     EXPECT_EQ(contents.entries[1].destination, 1);
     EXPECT_EQ(contents.entries[1].package, 2);
     EXPECT_EQ(contents.entries[1].size, 3000);
-    EXPECT_EQ(contents.entries[1].crc, fixture::Crc(fixture::NoiseBytes(3000, 1)));
+    EXPECT_EQ(contents.entries[1].crc, fixture::Crc(support::NoiseBytes(3000, 1)));
     EXPECT_EQ(contents.entries[2].destination, 0);
     EXPECT_EQ(contents.entries[2].dosDate, (16 << 9) | (5 << 5) | 17);
     EXPECT_EQ(contents.entries[2].dosTime, (14 << 11) | (30 << 5));
@@ -241,17 +243,17 @@ class CraftedArchive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = fixture::NewDirectory("crafted");
+        std::string dir = support::NewDirectory("crafted");
         std::string manifest = std::string(Header) + "[Files]\n";
         for (int i = 0; i < MAX_ENTRIES; i++) {
-            fixture::WriteFile(dir + "/F" + std::to_string(i) + ".TXT", "entry " + std::to_string(i) + "\n");
+            support::WriteFile(dir + "/F" + std::to_string(i) + ".TXT", "entry " + std::to_string(i) + "\n");
             manifest += "F" + std::to_string(i) + ".TXT, app, common, file, \"Title " + std::to_string(i)
                 + "\", 1996-05-17 14:30:00\n";
         }
         std::string error;
-        std::string path = fixture::BuildSetup(dir, manifest, "MZ", "PROBE", &error);
+        std::string path = support::BuildSetupIn(dir, manifest, "MZ", "PROBE", &error);
         ASSERT_EQ(error, "");
-        archive = fixture::Decode(fixture::ReadFile(path));
+        archive = fixture::Decode(support::ReadFile(path));
         ASSERT_EQ(archive.entries.size(), (size_t)MAX_ENTRIES);
     }
     int Check(const std::function<void(fixture::Archive &)> &change)
@@ -348,6 +350,40 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Check(c.change), c.check) << c.what;
+}
+
+// The reasons behind a refusal, which mksetup turns into its messages: when a
+// text breaks several rules, the first in the documented order is named.
+TEST(TextRules, NameTheFirstReasonThatApplies)
+{
+    struct NameCase {
+        const char *name;
+        int problem;
+    } names[] = {
+        { "SETUP.EXE", NAME_ACCEPTABLE },
+        { "C:..\\X", NAME_HOLDS_SEPARATOR },
+        { "C:..X", NAME_HOLDS_COLON },
+        { "A..B\"", NAME_HOLDS_PARENT },
+        { "ABCDEFGHIJKLMN", NAME_MALFORMED },
+        { "", NAME_MALFORMED },
+        { "A*B", NAME_MALFORMED },
+    };
+    for (const NameCase &c : names)
+        EXPECT_EQ(EntryFileNameProblem(c.name, ENTRY_FILE_NAME_WIDTH), c.problem) << c.name;
+    struct TextCase {
+        std::string text;
+        uint32_t width;
+        int problem;
+    } texts[] = {
+        { "Tool", 32, TEXT_ACCEPTABLE },
+        { "[Tool] \"x\"", 32, TEXT_HOLDS_QUOTE },
+        { "Tool [beta]", 32, TEXT_HOLDS_BRACKET },
+        { std::string(32, 't') + "\"", 40, TEXT_TOO_LONG },
+        { std::string(31, 't'), 31, TEXT_TOO_LONG },  // no room for the zero
+        { std::string(31, 't'), 32, TEXT_ACCEPTABLE },
+    };
+    for (const TextCase &c : texts)
+        EXPECT_EQ(ShellArgumentProblem(c.text.c_str(), c.width, ITEM_TITLE_MAX), c.problem) << c.text;
 }
 
 // The trailer is not covered by the CRC: its offsets are checked by the seeks

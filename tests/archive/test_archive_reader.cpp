@@ -16,7 +16,7 @@ protected:
     std::string BuildTwoEntries()
     {
         Source("a.txt", "alpha\n");
-        Source("b.dll", fixture::NoiseBytes(70000, 2));
+        Source("b.dll", support::NoiseBytes(70000, 2));
         return BuildSetup("a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
                           "b.dll, system, 32, file, , 1996-05-17 14:30:00\n");
     }

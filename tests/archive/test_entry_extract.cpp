@@ -23,7 +23,7 @@ protected:
         for (int line = 0; big.size() < WORK_CHUNK + 5000; line++)
             big += "line " + std::to_string(line) + " of the big entry\n";
         big.resize(WORK_CHUNK + 5000);
-        noise = fixture::NoiseBytes(3 * WORK_CHUNK, 9);
+        noise = support::NoiseBytes(3 * WORK_CHUNK, 9);
         Source("empty.txt", "");
         Source("big.dat", big);
         Source("license.txt", License());
@@ -55,7 +55,7 @@ protected:
         _lclose(file);
         return extracted;
     }
-    std::string Output() { return fixture::ReadFile(HostPath("c/OUT.TMP")); }
+    std::string Output() { return support::ReadFile(HostPath("c/OUT.TMP")); }
     std::string OnlyBoxText()
     {
         std::vector<MessageBoxSeen> boxes = Boxes();
@@ -229,18 +229,18 @@ TEST_F(ExtractTest, RawBlocksAreCopiedIntoExistingFiles)
 {
     std::string bytes = BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
-    fixture::WriteFile(HostPath("c/PROBE.TMP"), "");
-    fixture::WriteFile(HostPath("c/SOUND.TMP"), "0123456789abcdefghij");
+    support::WriteFile(HostPath("c/PROBE.TMP"), "");
+    support::WriteFile(HostPath("c/SOUND.TMP"), "0123456789abcdefghij");
     EXPECT_TRUE(ExtractProbe("C:\\PROBE.TMP"));
-    EXPECT_EQ(fixture::ReadFile(HostPath("c/PROBE.TMP")), "verprobe image");
+    EXPECT_EQ(support::ReadFile(HostPath("c/PROBE.TMP")), "verprobe image");
     EXPECT_TRUE(ExtractSound("C:\\SOUND.TMP"));
-    EXPECT_EQ(fixture::ReadFile(HostPath("c/SOUND.TMP")), "RIFF soundabcdefghij") << "neither created nor truncated";
+    EXPECT_EQ(support::ReadFile(HostPath("c/SOUND.TMP")), "RIFF soundabcdefghij") << "neither created nor truncated";
     EXPECT_FALSE(ExtractSound("C:\\MISSING.TMP"));
     EXPECT_FALSE(CopyRawBlock("C:\\NODIR\\X.TMP", 0, 4));
     struct stat status;
     EXPECT_NE(stat(HostPath("c/MISSING.TMP").c_str(), &status), 0);
     EXPECT_TRUE(CopyRawBlock("C:\\PROBE.TMP", 0, 2));
-    EXPECT_EQ(fixture::ReadFile(HostPath("c/PROBE.TMP")), "MZrprobe image");
+    EXPECT_EQ(support::ReadFile(HostPath("c/PROBE.TMP")), "MZrprobe image");
     EXPECT_FALSE(CopyRawBlock("C:\\PROBE.TMP", (DWORD)bytes.size() - 4, 10)) << "past the end of the setup file";
     EXPECT_TRUE(Boxes().empty()) << "raw copies show no message";
 }
@@ -252,9 +252,9 @@ TEST_F(ExtractTest, NoSoundLeavesTheEmptyFileEmpty)
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     EXPECT_EQ(archiveReader.contents.header.soundSize, 0u);
     EXPECT_EQ(EntryDataOffset(0), (LONG)archiveReader.contents.soundOffset);
-    fixture::WriteFile(HostPath("c/SOUND.TMP"), "");
+    support::WriteFile(HostPath("c/SOUND.TMP"), "");
     EXPECT_TRUE(ExtractSound("C:\\SOUND.TMP"));
-    EXPECT_EQ(fixture::ReadFile(HostPath("c/SOUND.TMP")), "");
+    EXPECT_EQ(support::ReadFile(HostPath("c/SOUND.TMP")), "");
 }
 
 TEST_F(ExtractTest, CloseArchiveTwiceIsHarmless)

@@ -81,13 +81,13 @@ TEST_F(PathTest, ItemTargetPathFollowsTheDestination)
 
 TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError)
 {
-    fixture::WriteFile(HostPath("c/WINDOWS/GONE.TXT"), "x");
+    support::WriteFile(HostPath("c/WINDOWS/GONE.TXT"), "x");
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\GONE.TXT"), 0u);
     struct stat status;
     EXPECT_NE(stat(HostPath("c/WINDOWS/GONE.TXT").c_str(), &status), 0);
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\GONE.TXT"), (InstallResult)INSTALL_ABANDONED);
     EXPECT_EQ(DeleteFileByName("C:\\NODIR\\GONE.TXT"), (InstallResult)INSTALL_ABANDONED);
-    fixture::WriteFile(HostPath("c/WINDOWS/BUSY.DLL"), "x");
+    support::WriteFile(HostPath("c/WINDOWS/BUSY.DLL"), "x");
     LoadDesktop("file C:\\WINDOWS\\BUSY.DLL = in use\n");
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\BUSY.DLL"), (InstallResult)VIF_SHARINGVIOLATION);
 }

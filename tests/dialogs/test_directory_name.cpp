@@ -6,6 +6,8 @@
 
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
+#include "tests/support/host_files.h"
+#include "tests/support/recorded.h"
 #include "w32test.h"
 
 namespace {
@@ -41,12 +43,12 @@ TEST(ValidateDirName, AcceptsOnlyDriveRootedNamesOfPlainCharacters) {
         {"D:/APP", 4, kBeginning},
         {"D:\\A\tB", 5, kIllegal},
     };
-    const std::string sandbox = w32test::NewSandbox("dirname");
+    const std::string sandbox = support::NewDirectory("dirname");
     for (const NameCase &c : cases) {
         w32test::LoadDesktop("[desktop]\ndrive C = c\n[user]\non box \"Directory Name Error\" : answer OK\n", sandbox);
         ctx.windowsClass = c.windowsClass;
         int accepted = ValidateDirName(NULL, c.text);
-        std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+        std::vector<support::Event> boxes = support::RecordedEvents("box");
         SCOPED_TRACE(std::string(c.text) + " class " + std::to_string(c.windowsClass));
         if (!c.problem) {
             EXPECT_EQ(accepted, 1);
@@ -55,9 +57,9 @@ TEST(ValidateDirName, AcceptsOnlyDriveRootedNamesOfPlainCharacters) {
         }
         EXPECT_EQ(accepted, 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(boxes[0], "title"), "Directory Name Error");
-        EXPECT_EQ(w32test::JsonField(boxes[0], "text"), c.problem);
-        EXPECT_EQ(std::stoul(w32test::JsonField(boxes[0], "style")), (unsigned long)MB_ICONEXCLAMATION);
+        EXPECT_EQ(boxes[0].Text("title"), "Directory Name Error");
+        EXPECT_EQ(boxes[0].Text("text"), c.problem);
+        EXPECT_EQ(std::stoul(boxes[0].Text("style")), (unsigned long)MB_ICONEXCLAMATION);
     }
     w32test::ResetDesktop();
 }

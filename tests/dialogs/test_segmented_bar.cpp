@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "dialogs/dialogs.h"
+#include "tests/support/host_files.h"
 #include "w32test.h"
 
 namespace {
@@ -19,7 +20,7 @@ const int kBarId = 1014;
 class SegmentedBar : public ::testing::Test {
 protected:
     void SetUp() override {
-        w32test::LoadDesktop("[desktop]\ndrive C = c\n", w32test::NewSandbox("bar"));
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n", support::NewDirectory("bar"));
         parent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100, NULL, NULL, NULL, NULL);
         ASSERT_NE(parent, nullptr);
     }

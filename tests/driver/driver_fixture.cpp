@@ -1,5 +1,7 @@
 #include "driver_fixture.h"
 
+#include "tests/support/host_files.h"
+
 namespace driver_test {
 
 std::vector<Received> received;
@@ -17,9 +19,9 @@ static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam,
 
 void DriverTest::StartDesktop(const std::string &more)
 {
-    std::string sandbox = w32test::NewSandbox("driver");
+    std::string sandbox = support::NewDirectory("driver");
     w32test::LoadDesktop("[desktop]\nscreen = 1024x768\ndrive C = c\n" + more, sandbox);
-    ctx = SetupContext();
+    ResetSetupContext();
     ctx.screenWidth = 1024;
     ctx.screenHeight = 768;
     lstrcpyA(ctx.productName, "Sample");

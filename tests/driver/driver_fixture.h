@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/setup_context.h"
+#include "tests/support/recorded.h"
 #include "w32test.h"
 
 namespace driver_test {

@@ -99,12 +99,12 @@ TEST_P(TwinkleStart, StartsWithPhase8OnlyWithAPalette)
     ctx.logoAnimation.startTick = GetTickCount() - 4626;
     LogoStep();
     ASSERT_EQ(8, ctx.logoAnimation.phase);
-    std::vector<std::string> timers = w32test::TranscriptEvents("settimer");
+    std::vector<support::Event> timers = support::RecordedEvents("settimer");
     if (palette) {
         EXPECT_NE(0u, ctx.twinkleTimer);
         ASSERT_EQ(1u, timers.size());
-        EXPECT_EQ("1", w32test::JsonField(timers[0], "id"));
-        EXPECT_EQ("60", w32test::JsonField(timers[0], "period"));
+        EXPECT_EQ("1", timers[0].Text("id"));
+        EXPECT_EQ("60", timers[0].Text("period"));
     } else {
         EXPECT_EQ(0u, ctx.twinkleTimer);
         EXPECT_TRUE(timers.empty());

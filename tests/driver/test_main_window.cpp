@@ -2,7 +2,7 @@
 // destruction ending the loop and the twinkle timer, and the commands it takes.
 #include "driver_fixture.h"
 
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "driver/main_window.h"
 #include "driver/window_routines.h"
 
@@ -63,7 +63,7 @@ TEST_P(MainWindowDestroy, EndsTheLoopWithCode0AndStopsTheTwinkle)
     EXPECT_EQ(0, RunMessageLoop());
     EXPECT_TRUE(ctx.aborting);
     EXPECT_FALSE(IsWindow(ctx.mainWindow));
-    std::vector<std::string> killed = w32test::TranscriptEvents("killtimer");
+    std::vector<support::Event> killed = support::RecordedEvents("killtimer");
     EXPECT_EQ(twinkling ? 1u : 0u, killed.size());
 }
 

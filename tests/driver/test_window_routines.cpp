@@ -49,13 +49,13 @@ TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit)
     StartDesktop("[user]\non box \"Setup Failed\" : answer OK\n");
     ctx.mainWindow = MakeWindow();
     AbortSetup();
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ("Setup Failed", w32test::JsonField(boxes[0], "title"));
+    EXPECT_EQ("Setup Failed", boxes[0].Text("title"));
     EXPECT_EQ("Sample was not properly installed.\nRun SETUP to completion before using program.",
-              w32test::JsonField(boxes[0], "text"));
-    EXPECT_EQ(std::to_string(MB_ICONINFORMATION), w32test::JsonField(boxes[0], "style"));
-    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), w32test::JsonField(boxes[0], "owner"));
+              boxes[0].Text("text"));
+    EXPECT_EQ(std::to_string(MB_ICONINFORMATION), boxes[0].Text("style"));
+    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), boxes[0].Text("owner"));
     EXPECT_TRUE(ctx.aborting);
     EXPECT_EQ(std::vector<WPARAM>{CMD_QUIT}, TakePostedCommands(ctx.mainWindow));
 }
@@ -78,11 +78,11 @@ TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack)
     SetFocus(ctx.mainWindow);
     EXPECT_EQ(c.confirmed, ConfirmCancel(asking));
     EXPECT_EQ(asking, GetFocus());
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ("Sample not installed.\nCancel setup?", w32test::JsonField(boxes[0], "text"));
-    EXPECT_EQ(std::to_string(0x1024), w32test::JsonField(boxes[0], "style"));
-    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), w32test::JsonField(boxes[0], "owner"));
+    EXPECT_EQ("Sample not installed.\nCancel setup?", boxes[0].Text("text"));
+    EXPECT_EQ(std::to_string(0x1024), boxes[0].Text("style"));
+    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), boxes[0].Text("owner"));
     EXPECT_FALSE(ctx.aborting);
 }
 

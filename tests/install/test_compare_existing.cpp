@@ -8,6 +8,7 @@
 
 #include "install/install.h"
 #include "install/install_result.h"
+#include "tests/support/host_files.h"
 #include "w32test.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct CompareCase {
 void PutHostFile(const std::string &path, const HostFile &file) {
     if (!file.present)
         return;
-    w32test::WriteHostFile(path, file.content);
+    support::WriteFile(path, file.content);
     struct utimbuf times = {file.mtime, file.mtime};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
     if (file.readOnly) {
@@ -62,7 +63,7 @@ TEST(CompareWithExisting, SizeAndTimeDecideIdentityThenWriteAccessThenAge) {
     };
     for (const CompareCase &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string sandbox = w32test::NewSandbox("compare");
+        const std::string sandbox = support::NewDirectory("compare");
         w32test::LoadDesktop("[desktop]\ndrive C = c\n", sandbox);
         PutHostFile(sandbox + "/c/app/old.dll", c.existing);
         PutHostFile(sandbox + "/c/app/zlinstal.000", c.fresh);
@@ -75,7 +76,7 @@ TEST(CompareWithExisting, SizeAndTimeDecideIdentityThenWriteAccessThenAge) {
 }
 
 TEST(CompareWithExisting, KeepsAnIdenticalNewFileWhenNotAskedToDeleteIt) {
-    const std::string sandbox = w32test::NewSandbox("compare");
+    const std::string sandbox = support::NewDirectory("compare");
     w32test::LoadDesktop("[desktop]\ndrive C = c\n", sandbox);
     PutHostFile(sandbox + "/c/old.dll", {true, "abc", kBase, false});
     PutHostFile(sandbox + "/c/new.tmp", {true, "abc", kBase, false});

@@ -10,6 +10,7 @@
 
 #include "archive/setup_context.h"
 #include "install/install.h"
+#include "tests/support/host_files.h"
 #include "w32test.h"
 
 namespace {
@@ -40,9 +41,9 @@ TEST(LocateFile, ACopyInTheSourceDirectoryRaisesNoLocationQuestion) {
     };
     for (const LocateCase &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string sandbox = w32test::NewSandbox("locate");
+        const std::string sandbox = support::NewDirectory("locate");
         if (c.existing)
-            w32test::WriteHostFile(sandbox + "/" + c.existing, "installed");
+            support::WriteFile(sandbox + "/" + c.existing, "installed");
         std::string desktop = "[desktop]\ndrive C = c\n";
         if (c.fault)
             desktop += std::string("[faults]\n") + c.fault + "\n";

@@ -7,8 +7,11 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "tests/archive/setup_fixture.h"
+#include "tests/support/host_files.h"
+#include "tests/support/setup_file.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace {
@@ -23,17 +26,17 @@ const char SetupSection[] =
 // Sources that the manifests of these tests name.
 std::string SourceDirectory()
 {
-    std::string dir = fixture::NewDirectory("mksetup");
-    fixture::WriteFile(dir + "/a.txt", "alpha\n");
-    fixture::WriteFile(dir + "/longername.txt", "long\n");
-    fixture::WriteFile(dir + "/readme.html", "<p>\n");
-    fixture::WriteFile(dir + "/sub/b.dll", "bravo");
+    std::string dir = support::NewDirectory("mksetup");
+    support::WriteFile(dir + "/a.txt", "alpha\n");
+    support::WriteFile(dir + "/longername.txt", "long\n");
+    support::WriteFile(dir + "/readme.html", "<p>\n");
+    support::WriteFile(dir + "/sub/b.dll", "bravo");
     return dir;
 }
 
 std::string Refusal(const std::string &dir, const std::string &manifest)
 {
-    fixture::WriteFile(dir + "/manifest.ini", manifest);
+    support::WriteFile(dir + "/manifest.ini", manifest);
     mksetup::Manifest parsed;
     std::string error;
     if (mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error))
@@ -120,7 +123,7 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths)
 TEST(Manifest, KindsNamesAndDates)
 {
     std::string dir = SourceDirectory();
-    fixture::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n"
+    support::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n"
         "; a comment\n"
         "a.txt, windows, 16, readme, \"Alpha, the first\", 1996-05-17 14:30:01\r\n"
         "sub/b.dll, 1, 2, 7, Bravo, name=bravo32.dll, 2000-02-29 23:59:59\n"
@@ -194,18 +197,18 @@ protected:
     void SetUp() override
     {
         dir = SourceDirectory();
-        big = fixture::NoiseBytes(200000, 3) + std::string(100000, 'z');
-        fixture::WriteFile(dir + "/big.dat", big);
-        fixture::WriteFile(dir + "/empty.txt", "");
-        fixture::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+        big = support::NoiseBytes(200000, 3) + std::string(100000, 'z');
+        support::WriteFile(dir + "/big.dat", big);
+        support::WriteFile(dir + "/empty.txt", "");
+        support::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
         manifest = std::string(SetupSection) + "Sound = start.wav\n[Files]\n"
             "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
             "big.dat, system, 32, file, , 1996-05-17 14:30:02\n"
             "empty.txt, windows, 16, license, Empty, 1996-05-17 14:30:04\n";
         std::string error;
-        path = fixture::BuildSetup(dir, manifest, "MZ image", "probe!", &error);
+        path = support::BuildSetupIn(dir, manifest, "MZ image", "probe!", &error);
         ASSERT_EQ(error, "");
-        bytes = fixture::ReadFile(path);
+        bytes = support::ReadFile(path);
     }
     std::string dir, big, manifest, path, bytes;
 };
@@ -241,9 +244,9 @@ TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks)
 TEST_F(BuiltSetup, RebuildingGivesTheSameBytes)
 {
     std::string error;
-    std::string again = fixture::BuildSetup(dir, manifest, "MZ image", "probe!", &error);
+    std::string again = support::BuildSetupIn(dir, manifest, "MZ image", "probe!", &error);
     ASSERT_EQ(error, "");
-    EXPECT_TRUE(fixture::ReadFile(again) == bytes);
+    EXPECT_TRUE(support::ReadFile(again) == bytes);
 }
 
 TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc)
@@ -251,10 +254,10 @@ TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc)
     struct utimbuf times = { 832343400, 832343400 };  // 1996-05-17 14:30:00 UTC
     ASSERT_EQ(utime((dir + "/a.txt").c_str(), &times), 0);
     std::string error;
-    std::string built = fixture::BuildSetup(dir, std::string(SetupSection) + "[Files]\na.txt, app, common, file, \n",
+    std::string built = support::BuildSetupIn(dir, std::string(SetupSection) + "[Files]\na.txt, app, common, file, \n",
                                             "MZ", "P", &error);
     ASSERT_EQ(error, "");
-    fixture::Archive archive = fixture::Decode(fixture::ReadFile(built));
+    fixture::Archive archive = fixture::Decode(support::ReadFile(built));
     EXPECT_EQ(archive.entries[0].dosDate, (16 << 9) | (5 << 5) | 17);
     EXPECT_EQ(archive.entries[0].dosTime, (14 << 11) | (30 << 5));
 }
@@ -306,8 +309,8 @@ TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason)
 {
     std::string damaged = bytes;
     damaged[3] ^= 0x10;
-    fixture::WriteFile(dir + "/DAMAGED.EXE", damaged);
-    fixture::WriteFile(dir + "/SHORT.EXE", "tiny");
+    support::WriteFile(dir + "/DAMAGED.EXE", damaged);
+    support::WriteFile(dir + "/SHORT.EXE", "tiny");
     struct Case {
         std::string file;
         const char *reason;
@@ -329,17 +332,15 @@ struct ProgramRun {
     std::string output;  // standard output and standard error
 };
 
+// The arguments are separated by blanks (the tests' paths hold none).
 ProgramRun RunMksetup(const std::string &arguments)
 {
-    std::string command = std::string(MKSETUP_PROGRAM) + " " + arguments + " 2>&1";
-    std::FILE *pipe = popen(command.c_str(), "r");
+    std::vector<std::string> argv = { support::BuilderProgram() };
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;)
+        argv.push_back(word);
     ProgramRun run = { -1, "" };
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.code = support::RunTool(argv, &run.output);
     return run;
 }
 
@@ -348,13 +349,13 @@ TEST_F(BuiltSetup, CommandLine)
     std::string images = " --program " + dir + "/program.img --probe " + dir + "/probe.img";
     ProgramRun built = RunMksetup(dir + "/manifest.ini" + images + " -o " + dir + "/CLI.EXE");
     EXPECT_EQ(built.code, 0) << built.output;
-    EXPECT_TRUE(fixture::ReadFile(dir + "/CLI.EXE") == bytes);
+    EXPECT_TRUE(support::ReadFile(dir + "/CLI.EXE") == bytes);
 
     ProgramRun listed = RunMksetup("--list " + dir + "/CLI.EXE");
     EXPECT_EQ(listed.code, 0);
     EXPECT_NE(listed.output.find("BIG.DAT       system   32"), std::string::npos);
 
-    fixture::WriteFile(dir + "/bad.ini", std::string(SetupSection) + "[Files]\na.txt, app, common, file, \"[x]\"\n");
+    support::WriteFile(dir + "/bad.ini", std::string(SetupSection) + "[Files]\na.txt, app, common, file, \"[x]\"\n");
     ProgramRun refused = RunMksetup(dir + "/bad.ini" + images + " -o " + dir + "/BAD.EXE");
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.output, dir + "/bad.ini:7: title holds a square bracket\n");
@@ -369,7 +370,7 @@ TEST_F(BuiltSetup, CommandLine)
 
     std::string damaged = bytes;
     damaged[bytes.size() - TRAILER_SIZE - 1] ^= 1;
-    fixture::WriteFile(dir + "/DAMAGED.EXE", damaged);
+    support::WriteFile(dir + "/DAMAGED.EXE", damaged);
     ProgramRun rejected = RunMksetup("--list " + dir + "/DAMAGED.EXE");
     EXPECT_EQ(rejected.code, 1);
     EXPECT_EQ(rejected.output,

@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using support::File;
 
-const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
 const char kUntracked[] =
     "Setup Problem|Unable to track some system files\nUninstall will not be able to remove all files\nContinue anyway?";
 const char kNoLog[] =
@@ -57,7 +55,7 @@ TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
     };
     for (const CountCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
+        support::Sandbox sandbox;
         sandbox.Write("c/APP/KEEP", "");
         if (c.logIsADirectory)
             sandbox.Write("c/APP/ZLINSTAL.LOG/KEEP", "");
@@ -65,19 +63,17 @@ TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
             sandbox.Write("c/WINDOWS/ZLASK.INI", c.counterBefore);
         if (c.ownBefore)
             sandbox.Write("c/WINDOWS/SAMPLE.INI", c.ownBefore);
-        scenario::Product product;
+        support::Product product;
         product.iniFile = c.iniFile;
         product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
                          File("WIN.DRV", "driver", "windows")};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
+        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";
         std::string own = sandbox.Exists("c/WINDOWS/SAMPLE.INI") ? sandbox.Read("c/WINDOWS/SAMPLE.INI") : "";
-        EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", "SYS_DLL"), c.counted);
-        EXPECT_EQ(copytest::IniValue(own, "WinSysCnt", "SYS_DLL"), c.marked);
+        EXPECT_EQ(support::IniValue(counter, "WinSysCnt", "SYS_DLL"), c.counted);
+        EXPECT_EQ(support::IniValue(own, "WinSysCnt", "SYS_DLL"), c.marked);
         EXPECT_EQ(sandbox.Exists("c/WINDOWS/WIN.DRV"), c.lastInstalled);
         if (c.iniFile[0] == 0) {
             EXPECT_EQ(counter, "");

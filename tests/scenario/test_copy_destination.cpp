@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using support::File;
 
-const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
 const char kCancelQuery[] = "Cancel Setup Query|Sample Product not installed.\nCancel setup?";
 const char kIllegal[] = "Directory Name Error|Illegal characters in directory";
 const char kBeginning[] = "Directory Name Error|Path must begin with\ndrive letter, colon, backslash";
@@ -23,13 +21,11 @@ std::string CreateQuery(const std::string &path) {
     return "Create Query|" + path + " does not exist.\nCreate directory?";
 }
 
-scenario::RunResult RunWith(scenario::Sandbox &sandbox, const std::vector<scenario::ProductFile> &files,
-                            const scenario::DesktopFile &desktop) {
-    scenario::Product product;
+support::RunResult RunWith(support::Sandbox &sandbox, const std::vector<support::ProductFile> &files,
+                            const support::DesktopFile &desktop) {
+    support::Product product;
     product.files = files;
-    std::string error;
-    EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::RunResult run = sandbox.RunSetup(desktop);
+    support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     return run;
 }
@@ -76,9 +72,9 @@ TEST(CopyDirectoryName, TypedAndPickedDirectories) {
     };
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
+        support::Sandbox sandbox;
         sandbox.Write("d/TOOLS/README", "tools");
-        scenario::DesktopFile desktop;
+        support::DesktopFile desktop;
         desktop.Desktop("version setup", c.version)
             .Desktop("version probe", c.version)
             .User("on dialog MYWINCHK : click 1")
@@ -91,15 +87,15 @@ TEST(CopyDirectoryName, TypedAndPickedDirectories) {
             .User("on box \"Setup Completed\" : answer OK");
         for (size_t i = 0; i < c.picks.size(); i++)
             desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
-        copytest::AnswerReports(desktop);
-        scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        support::AnswerReports(desktop);
+        support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         if (c.installedIn) {
             EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), "program");
         }
         EXPECT_EQ(run.transcript.All("picker").size(), c.picks.size());
         size_t windowsChecks = 0;
-        for (const scenario::Event *dialog : run.transcript.All("dialog"))
+        for (const support::Event *dialog : run.transcript.All("dialog"))
             windowsChecks += dialog->Text("template") == "MYWINCHK";
         EXPECT_EQ(windowsChecks, c.windowsChecks);
     }
@@ -133,19 +129,19 @@ TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
     };
     for (const DestinationCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::DesktopFile desktop;
+        support::Sandbox sandbox;
+        support::DesktopFile desktop;
         desktop.User("on dialog MYWINCHK : click 1")
-            .User(std::string("on dialog MYSELDIR : type 1006 \"") + copytest::Escaped(c.typed) + "\" ; click 1")
+            .User(std::string("on dialog MYSELDIR : type 1006 \"") + support::ScriptText(c.typed) + "\" ; click 1")
             .User("on dialog MYGRPSEL : click 5")
             .User("on box \"Setup Completed\" : answer OK");
         for (const std::string &rule : c.extraRules)
             desktop.User(rule);
         for (const std::string &fault : c.faults)
             desktop.Fault(fault);
-        copytest::AnswerReports(desktop);
-        scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        support::AnswerReports(desktop);
+        support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         for (const std::string &path : c.existing)
             EXPECT_TRUE(sandbox.Exists(path)) << path;
         for (const std::string &path : c.missing)
@@ -154,10 +150,10 @@ TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
 }
 
 TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
-    scenario::Sandbox sandbox;
+    support::Sandbox sandbox;
     sandbox.Write("c/APP", "not a directory");
-    scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, copytest::UsualDesktop());
-    EXPECT_EQ(copytest::Boxes(run.transcript),
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, support::UsualDesktop());
+    EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{"Destination Check|C:\\APP\nis NOT a directory!\nSetup canceled.",
                                         kNotInstalled}));
     EXPECT_EQ(sandbox.Read("c/APP"), "not a directory");
@@ -167,7 +163,7 @@ TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
 TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
     const struct {
         const char *what;
-        std::vector<scenario::ProductFile> files;
+        std::vector<support::ProductFile> files;
         std::vector<std::string> boxes;
     } cases[] = {
         {"the first item",
@@ -179,11 +175,11 @@ TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        support::Sandbox sandbox;
+        support::DesktopFile desktop = support::UsualDesktop();
         desktop.Desktop("system", "C:\\WINDOWS\\NEWSYS");
-        scenario::RunResult run = RunWith(sandbox, c.files, desktop);
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        support::RunResult run = RunWith(sandbox, c.files, desktop);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         EXPECT_EQ(sandbox.Read("c/WINDOWS/NEWSYS/SAMPLE.DLL"), "library");
         EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
     }
@@ -196,11 +192,11 @@ TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
     while (directory.size() < 250)
         directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     directory.resize(250);
-    scenario::Sandbox sandbox;
-    scenario::DesktopFile desktop = copytest::UsualDesktop(directory);
+    support::Sandbox sandbox;
+    support::DesktopFile desktop = support::UsualDesktop(directory);
     desktop.User("on box \"ZLINSTAL.LOG problem\" : answer YES");
-    scenario::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
-    EXPECT_EQ(copytest::Boxes(run.transcript),
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{CreateQuery(directory),
                                         "ZLINSTAL.LOG problem|Could not open ZLINSTAL.LOG\nThis file is used for "
                                         "un-install.\nContinue anyway?",

@@ -5,38 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
-
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
-
-std::vector<std::string> TempFiles(const scenario::Sandbox &sandbox, const std::string &dir) {
-    std::vector<std::string> temps;
-    for (const std::string &name : sandbox.List(dir))
-        if (name.compare(0, 9, "ZLINSTAL.") == 0 && name != "ZLINSTAL.LOG")
-            temps.push_back(name);
-    return temps;
-}
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using copytest::TempFiles;
+using support::File;
 
 TEST(CopyFaults, ADiskThatFillsKeepsTheInstalledCopy) {
-    scenario::Sandbox sandbox;
-    const std::string installed = copytest::Noise(200000, 1);
+    support::Sandbox sandbox;
+    const std::string installed = support::NoiseBytes(200000, 1);
     sandbox.Write("c/APP/BIG.DAT", installed);
-    scenario::Product product;
-    product.files = {File("FIRST.EXE", "program", "app", "32"), File("BIG.DAT", copytest::Noise(200000, 2), "app"),
+    support::Product product;
+    product.files = {File("FIRST.EXE", "program", "app", "32"), File("BIG.DAT", support::NoiseBytes(200000, 2), "app"),
                      File("LAST.DAT", "last", "app")};
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::DesktopFile desktop = copytest::UsualDesktop();
+    support::DesktopFile desktop = support::UsualDesktop();
     desktop.Fault("write C:\\APP\\ZLINSTAL.000 after 65536 = disk full");
-    scenario::RunResult run = sandbox.RunSetup(desktop);
+    support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-    EXPECT_EQ(copytest::Boxes(run.transcript),
+    EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{"Install Suspended|BIG.DAT cannot be extracted.\nCannot create temporary "
                                         "extracted file",
                                         kNotInstalled}));
@@ -49,18 +38,16 @@ TEST(CopyFaults, ADiskThatFillsKeepsTheInstalledCopy) {
 }
 
 TEST(CopyFaults, CancelDuringALargeFileLetsThatFileFinish) {
-    scenario::Sandbox sandbox;
+    support::Sandbox sandbox;
     sandbox.Write("c/APP/KEEP", "");
-    const std::string large = copytest::Noise(600000, 5);
-    scenario::Product product;
+    const std::string large = support::NoiseBytes(600000, 5);
+    support::Product product;
     product.files = {File("LARGE.DAT", large, "app", "32"), File("LATER.DAT", "later", "app")};
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::DesktopFile desktop = copytest::UsualDesktop();
+    support::DesktopFile desktop = support::UsualDesktop();
     desktop.User("on command 1014 100000 : click 2").User("on box \"Cancel Setup Query\" : answer YES");
-    scenario::RunResult run = sandbox.RunSetup(desktop);
+    support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-    EXPECT_EQ(copytest::Boxes(run.transcript),
+    EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?",
                                         kNotInstalled}));
     EXPECT_EQ(sandbox.Read("c/APP/LARGE.DAT"), large);

@@ -10,29 +10,39 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using scenario::Product;
-using scenario::ProductFile;
-using scenario::RunResult;
-using scenario::Sandbox;
+using support::Product;
+using support::ProductFile;
+using support::RunResult;
+using support::Sandbox;
+
+// Text with LF line ends turned into CR LF, as the log is written.
+std::string Crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 // One file of each destination, one of each package, a license, and a program
 // larger than two output chunks.
 Product CopyProduct() {
     Product product;
-    ProductFile license = copytest::File("LICENSE.TXT", "You may use this.\r\n", "app");
+    ProductFile license = support::File("LICENSE.TXT", "You may use this.\r\n", "app");
     license.role = "license";
     product.files = {
         license,
-        copytest::File("SAMPLE.EXE", copytest::Noise(150000, 7), "app", "32", "Sample Program", "1997-02-03 04:05:06"),
-        copytest::File("SAMPLE16.EXE", "a 16-bit program", "app", "16", "Sample 16"),
-        copytest::File("SAMPLE.HLP", "help text\n", "app"),
-        copytest::File("SAMPLE.INF", "[inf]\n", "windows"),
-        copytest::File("SAMPLE.DLL", copytest::Noise(70000, 3), "system", "common", "", "1998-12-31 23:59:58"),
+        support::File("SAMPLE.EXE", support::NoiseBytes(150000, 7), "app", "32", "Sample Program", "1997-02-03 04:05:06"),
+        support::File("SAMPLE16.EXE", "a 16-bit program", "app", "16", "Sample 16"),
+        support::File("SAMPLE.HLP", "help text\n", "app"),
+        support::File("SAMPLE.INF", "[inf]\n", "windows"),
+        support::File("SAMPLE.DLL", support::NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58"),
     };
     return product;
 }
@@ -54,7 +64,6 @@ const ProductFile &Source(const Product &product, const std::string &name) {
     ADD_FAILURE() << "no file " << name;
     return product.files[0];
 }
-
 
 // A 24-bit snapshot of the screen, as rows of 0xRRGGBB from the top.
 struct Picture {
@@ -132,13 +141,11 @@ std::string Lit(char colour, int lit) { return std::string(lit, colour) + std::s
 class CopyPass : public ::testing::Test {
 protected:
     RunResult Run(const Product &product, const std::vector<std::string> &rules = {}) {
-        std::string error;
-        EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop("C:\\MY APP");
+        support::DesktopFile desktop = support::UsualDesktop("C:\\MY APP");
         for (const std::string &rule : rules)
             desktop.User(rule);
         desktop.Desktop("system", "C:\\Windows\\System");
-        RunResult run = sandbox.RunSetup(desktop);
+        RunResult run = sandbox.Install(product, desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors << run.transcript.Dump();
         return run;
     }
@@ -148,7 +155,7 @@ protected:
 TEST_F(CopyPass, InstallsEveryFileOfThePackageWithItsStoredTime) {
     Product product = CopyProduct();
     RunResult run = Run(product);
-    EXPECT_EQ(copytest::Boxes(run.transcript),
+    EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{"Create Query|C:\\MY APP does not exist.\nCreate directory?",
                                         "Setup Completed|Sample Product successfully installed."}));
     for (const Placed &placed : kPlaced) {
@@ -157,11 +164,11 @@ TEST_F(CopyPass, InstallsEveryFileOfThePackageWithItsStoredTime) {
         std::string relative = std::string(placed.hostDir) + "/" + placed.name;
         ASSERT_TRUE(sandbox.Exists(relative));
         // The times before the content: reading the file may move its access time.
-        long long stored = copytest::UtcSeconds(source.date);
-        copytest::HostTimes times = copytest::TimesOf(sandbox.Host(relative));
+        long long stored = support::UtcSeconds(source.date);
+        support::HostTimes times = support::TimesOf(sandbox.Host(relative));
         EXPECT_EQ(times.modified, stored);
         EXPECT_EQ(times.accessed, stored);
-        EXPECT_EQ(copytest::CreationSeconds(sandbox, relative.substr(2)), stored);
+        EXPECT_EQ(sandbox.CreationSeconds(relative.substr(2)), stored);
         EXPECT_EQ(sandbox.Read(relative), source.content);
     }
     EXPECT_FALSE(sandbox.Exists("c/MY APP/SAMPLE16.EXE"));
@@ -190,10 +197,10 @@ TEST_F(CopyPass, ProgressReachesEachFileAndTheBarsShowIt) {
     }
     rules.push_back("on command 1014 150001 : snapshot \"past the end\"");
     RunResult run = Run(product, rules);
-    std::vector<const scenario::Event *> snapshots = run.transcript.All("user");
+    std::vector<const support::Event *> snapshots = run.transcript.All("user");
     std::vector<std::string> names;
     size_t k = 0;
-    for (const scenario::Event *action : snapshots) {
+    for (const support::Event *action : snapshots) {
         if (action->Text("action") != "snapshot")
             continue;
         names.push_back(action->Text("name"));
@@ -211,17 +218,17 @@ TEST_F(CopyPass, CountsWindowsAndSystemFilesAndLogsTheRun) {
     RunResult run = Run(CopyProduct());
     const std::string counter = sandbox.Read("c/WINDOWS/ZLASK.INI");
     const std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
-    EXPECT_EQ(copytest::IniValue(counter, "WinCnt", "SAMPLE_INF"), "1");
-    EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", "SAMPLE_DLL"), "1");
-    EXPECT_EQ(copytest::IniValue(own, "WinCnt", "SAMPLE_INF"), "1");
-    EXPECT_EQ(copytest::IniValue(own, "WinSysCnt", "SAMPLE_DLL"), "1");
+    EXPECT_EQ(support::IniValue(counter, "WinCnt", "SAMPLE_INF"), "1");
+    EXPECT_EQ(support::IniValue(counter, "WinSysCnt", "SAMPLE_DLL"), "1");
+    EXPECT_EQ(support::IniValue(own, "WinCnt", "SAMPLE_INF"), "1");
+    EXPECT_EQ(support::IniValue(own, "WinSysCnt", "SAMPLE_DLL"), "1");
     for (const char *key : {"SAMPLE_EXE", "SAMPLE_HLP", "LICENSE_TXT"}) {
-        EXPECT_EQ(copytest::IniValue(counter, "WinCnt", key), "") << key;
-        EXPECT_EQ(copytest::IniValue(counter, "WinSysCnt", key), "") << key;
+        EXPECT_EQ(support::IniValue(counter, "WinCnt", key), "") << key;
+        EXPECT_EQ(support::IniValue(counter, "WinSysCnt", key), "") << key;
     }
     // Blanks become underscores in the APP line only; the System directory was
     // upper-cased before the copy.
-    EXPECT_EQ(sandbox.Read("c/MY APP/ZLINSTAL.LOG"), copytest::Crlf("# new install run\n"
+    EXPECT_EQ(sandbox.Read("c/MY APP/ZLINSTAL.LOG"), Crlf("# new install run\n"
                                                                     "APP Sample_Product\n"
                                                                     "DIR 0 C:\\WINDOWS\n"
                                                                     "DIR 1 C:\\WINDOWS\\SYSTEM\n"
@@ -240,16 +247,16 @@ TEST_F(CopyPass, ARepeatedRunLeavesInstalledFilesAndCountsAsTheyWere) {
     Run(product);
     const std::string counter = sandbox.Read("c/WINDOWS/ZLASK.INI");
     const std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
-    copytest::HostTimes windowsFile = copytest::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
-    copytest::HostTimes systemFile = copytest::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
+    support::HostTimes windowsFile = support::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
+    support::HostTimes systemFile = support::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
     const std::string firstLog = sandbox.Read("c/MY APP/ZLINSTAL.LOG");
 
     RunResult again = Run(product);
     // The directory exists now: nothing is asked before the copy.
     EXPECT_EQ(again.transcript.FirstBox("Create Query"), nullptr);
     // Identical Windows and System directory copies are not touched at all.
-    copytest::HostTimes windowsAfter = copytest::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
-    copytest::HostTimes systemAfter = copytest::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
+    support::HostTimes windowsAfter = support::TimesOf(sandbox.Host("c/WINDOWS/SAMPLE.INF"));
+    support::HostTimes systemAfter = support::TimesOf(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.DLL"));
     EXPECT_EQ(windowsAfter.inode, windowsFile.inode);
     EXPECT_EQ(windowsAfter.changed, windowsFile.changed);
     EXPECT_EQ(systemAfter.inode, systemFile.inode);
@@ -258,8 +265,8 @@ TEST_F(CopyPass, ARepeatedRunLeavesInstalledFilesAndCountsAsTheyWere) {
     for (const char *name : {"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP"}) {
         std::string relative = std::string("c/MY APP/") + name;
         EXPECT_EQ(sandbox.Read(relative), Source(product, name).content) << name;
-        EXPECT_EQ(copytest::TimesOf(sandbox.Host(relative)).modified,
-                  copytest::UtcSeconds(Source(product, name).date))
+        EXPECT_EQ(support::TimesOf(sandbox.Host(relative)).modified,
+                  support::UtcSeconds(Source(product, name).date))
             << name;
     }
     EXPECT_EQ(sandbox.Read("c/WINDOWS/ZLASK.INI"), counter);
@@ -272,13 +279,13 @@ TEST_F(CopyPass, ASecondProductSharingASystemFileRaisesItsCount) {
     Product other;
     other.productName = "Other";
     other.iniFile = "OTHER.INI";
-    other.files = {copytest::File("OTHER.EXE", "other", "app", "32"),
-                   copytest::File("SAMPLE.DLL", copytest::Noise(70000, 3), "system", "common", "", "1998-12-31 23:59:58")};
+    other.files = {support::File("OTHER.EXE", "other", "app", "32"),
+                   support::File("SAMPLE.DLL", support::NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58")};
     Run(other);
-    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
-    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/OTHER.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
-    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/SAMPLE.INI"), "WinSysCnt", "SAMPLE_DLL"), "1");
-    EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INF"), "1");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/OTHER.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/SAMPLE.INI"), "WinSysCnt", "SAMPLE_DLL"), "1");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INF"), "1");
 }
 
 }  // namespace

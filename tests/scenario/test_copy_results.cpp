@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using copytest::TempFiles;
+using support::File;
 
 const char kDate[] = "1996-05-17 14:30:00";
 const char kNew[] = "new library";
-const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
 const char kUserCanceled[] = "Setup Problem|User canceled setup.";
 const char kOlderText[] =
     "Sample Product|SAMPLE.DLL:\nFile not installed\n\n"
@@ -39,22 +38,14 @@ struct Existing {
     bool readOnly;
 };
 
-void PutExisting(const scenario::Sandbox &sandbox, const Existing &file) {
+void PutExisting(const support::Sandbox &sandbox, const Existing &file) {
     sandbox.Write(file.relative, file.content);
-    long long when = copytest::UtcSeconds(kDate) + file.secondsAfterEntry;
+    long long when = support::UtcSeconds(kDate) + file.secondsAfterEntry;
     struct timespec times[2] = {{(time_t)when, 0}, {(time_t)when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, sandbox.Host(file.relative).c_str(), times, 0), 0);
     if (file.readOnly) {
         ASSERT_EQ(chmod(sandbox.Host(file.relative).c_str(), 0444), 0);
     }
-}
-
-std::vector<std::string> TempFiles(const scenario::Sandbox &sandbox, const std::string &dir) {
-    std::vector<std::string> temps;
-    for (const std::string &name : sandbox.List(dir))
-        if (name.compare(0, 9, "ZLINSTAL.") == 0 && name != "ZLINSTAL.LOG")
-            temps.push_back(name);
-    return temps;
 }
 
 struct ResultCase {
@@ -121,18 +112,16 @@ TEST(CopyResults, InstallsOverWhatIsThere) {
     };
     for (const ResultCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
+        support::Sandbox sandbox;
         sandbox.Write("c/APP/KEEP", "");
         for (const Existing &file : c.existing)
             PutExisting(sandbox, file);
-        scenario::Product product;
+        support::Product product;
         product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                          File("SAMPLE.EXE", "program", "app", "32")};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
+        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         for (const auto &expected : c.contents) {
             if (expected.second.empty()) {
                 EXPECT_FALSE(sandbox.Exists(expected.first)) << expected.first;
@@ -142,7 +131,7 @@ TEST(CopyResults, InstallsOverWhatIsThere) {
         }
         EXPECT_EQ(TempFiles(sandbox, "c/WINDOWS/SYSTEM"), c.tempsLeftInSystem);
         EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
-        EXPECT_EQ(copytest::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), c.count);
+        EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), c.count);
         // Installed or not, the file's line is in the log, which ends the run.
         std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
         EXPECT_NE(log.find("FILE 1 SAMPLE.DLL \"\"\r\n"), std::string::npos);
@@ -151,16 +140,14 @@ TEST(CopyResults, InstallsOverWhatIsThere) {
 }
 
 TEST(CopyResults, LeftoverTemporaryFilesGoFromTheApplicationDirectory) {
-    scenario::Sandbox sandbox;
+    support::Sandbox sandbox;
     sandbox.Write("c/APP/ZLINSTAL.000", "taken");
     sandbox.Write("c/APP/ZLINSTAL.001", "taken");
     sandbox.Write("c/APP/ZLINSTAL.003", "after a gap");
-    scenario::Product product;
+    support::Product product;
     product.files = {File("SAMPLE.EXE", "program", "app", "32")};
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
-    EXPECT_EQ(copytest::Boxes(run.transcript), (std::vector<std::string>{kCompleted}));
+    support::RunResult run = sandbox.Install(product, support::UsualDesktop());
+    EXPECT_EQ(run.transcript.BoxLines(), (std::vector<std::string>{kCompleted}));
     EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
     // The sweep stops at the first missing number.
     EXPECT_EQ(TempFiles(sandbox, "c/APP"), (std::vector<std::string>{"ZLINSTAL.003"}));
@@ -168,7 +155,7 @@ TEST(CopyResults, LeftoverTemporaryFilesGoFromTheApplicationDirectory) {
 
 struct LocationCase {
     const char *what;
-    std::vector<scenario::ProductFile> files;
+    std::vector<support::ProductFile> files;
     std::vector<std::string> rules;
     std::vector<std::string> faults;
     std::vector<std::string> boxes;
@@ -181,7 +168,7 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
         "Existing Application|Sample Product is currently installed in\nC:\\WINDOWS\nUse existing directory?";
     const std::string deleteQuery = "Delete Query|Installing in new location.\nDelete existing application?";
     const std::string inUse = "Setup Problem|C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL is currently in use\nWhat do you wish to do?";
-    const std::vector<scenario::ProductFile> dllFirst = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
+    const std::vector<support::ProductFile> dllFirst = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                                                          File("SAMPLE.EXE", "program", "app", "32")};
     const LocationCase cases[] = {
         {"Yes", dllFirst, {"on box \"Existing Application\" : answer YES"}, {}, {existing, kCompleted}, "", kNew},
@@ -201,19 +188,17 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
     };
     for (const LocationCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
+        support::Sandbox sandbox;
         sandbox.Write("c/APP/KEEP", "");
         // The copy in use is the installed one in the System directory; the others
         // lie in the Windows directory, which the location service searches first.
         PutExisting(sandbox, {c.faults.empty() ? "c/WINDOWS/SAMPLE.DLL" : "c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100,
                               false});
-        scenario::Product product;
+        support::Product product;
         product.files = c.files;
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktopWith(c.rules, c.faults));
+        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         auto content = [&](const std::string &relative) {
             return sandbox.Exists(relative) ? sandbox.Read(relative) : std::string();
         };
@@ -227,20 +212,18 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
 // installed copy of its own: a file of the same name in the Windows directory is
 // neither compared with nor deleted.
 TEST(CopyLocation, AnApplicationFileIgnoresWhatAnEarlierQueryFound) {
-    scenario::Sandbox sandbox;
+    support::Sandbox sandbox;
     sandbox.Write("c/APP/KEEP", "");
     PutExisting(sandbox, {"c/WINDOWS/SAMPLE.DLL", "old", -100, false});
     PutExisting(sandbox, {"c/WINDOWS/README.TXT", "the Windows readme", 100, false});
-    scenario::Product product;
+    support::Product product;
     product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                      File("README.TXT", "the product's readme", "app", "32", "", kDate)};
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::DesktopFile desktop = copytest::UsualDesktop();
+    support::DesktopFile desktop = support::UsualDesktop();
     desktop.User("on box \"Existing Application\" : answer NO").User("on box \"Delete Query\" : answer YES");
-    scenario::RunResult run = sandbox.RunSetup(desktop);
+    support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-    EXPECT_EQ(copytest::Boxes(run.transcript).back(), kCompleted);
+    EXPECT_EQ(run.transcript.BoxLines().back(), kCompleted);
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SAMPLE.DLL"));
     EXPECT_EQ(sandbox.Read("c/WINDOWS/SYSTEM/SAMPLE.DLL"), kNew);
     EXPECT_EQ(sandbox.Read("c/WINDOWS/README.TXT"), "the Windows readme");

@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using scenario::ProductFile;
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using support::ProductFile;
 
 const char kNoPackage[] = "No application|No 32-bit application in setup file!\nInstallation canceled.";
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
-const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
 
 struct SelectionCase {
     const char *what;
@@ -27,7 +25,7 @@ struct SelectionCase {
 };
 
 TEST(CopySelection, InstallsTheChosenPackageOnly) {
-    using copytest::File;
+    using support::File;
     const SelectionCase cases[] = {
         {"common, 16-bit and 32-bit files",
          {File("COMMON.DAT", "c", "app"), File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")},
@@ -47,14 +45,12 @@ TEST(CopySelection, InstallsTheChosenPackageOnly) {
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = c.files;
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        support::RunResult run = sandbox.Install(product, support::UsualDesktop());
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        std::vector<std::string> boxes = copytest::Boxes(run.transcript);
+        std::vector<std::string> boxes = run.transcript.BoxLines();
         if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0)
             boxes.erase(boxes.begin());
         EXPECT_EQ(boxes, c.boxes);

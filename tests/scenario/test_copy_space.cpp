@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
-
-const char kCompleted[] = "Setup Completed|Sample Product successfully installed.";
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using support::File;
 
 std::string LowSpace(const char *label, const char *required, const char *available) {
     char text[200];
@@ -30,7 +27,7 @@ std::string CreateQuery(const std::string &path) {
 
 struct SpaceCase {
     const char *what;
-    std::vector<scenario::ProductFile> files;
+    std::vector<support::ProductFile> files;
     std::vector<std::string> desktop;  // extra [desktop] lines
     std::vector<std::string> faults;
     const char *typed;
@@ -63,12 +60,10 @@ TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
     };
     for (const SpaceCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = c.files;
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop = copytest::UsualDesktop(c.typed, "click 2");
+        support::DesktopFile desktop = support::UsualDesktop(c.typed, "click 2");
         desktop.User("on box \"Low Disk Space\" : answer OK")
             .User("on box \"Cancel Setup Query\" : answer YES")
             .User("on box \"Unknown disk space\" : answer OK");
@@ -78,9 +73,9 @@ TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
         }
         for (const std::string &fault : c.faults)
             desktop.Fault(fault);
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        support::RunResult run = sandbox.Install(product, desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         std::string appDir = std::string(c.typed[0] == 'C' ? "c" : "d") + "/APP/APP.DAT";
         EXPECT_EQ(sandbox.Exists(appDir), c.installed);
     }
@@ -111,13 +106,11 @@ TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
     };
     for (const ExistingCase &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = {File("SAMPLE.EXE", std::string(2500, 'x'), "app", "32")};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
         sandbox.Write("c/WINDOWS/SAMPLE.INI", std::string("[Main]\r\nHelpLoc=") + c.helpLoc + "\r\n");
-        scenario::DesktopFile desktop = copytest::UsualDesktop();
+        support::DesktopFile desktop = support::UsualDesktop();
         if (c.answer)
             desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
         desktop.User("on box \"Low Disk Space\" : answer OK");
@@ -125,11 +118,11 @@ TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
             size_t eq = line.find(" = ");
             desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
         }
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        support::RunResult run = sandbox.Install(product, desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), std::string(2500, 'x'));
-        const scenario::Event *location = run.transcript.Dialog("MYSELDIR");
+        const support::Event *location = run.transcript.Dialog("MYSELDIR");
         bool accepted = c.answer && std::string(c.answer) == "YES";
         ASSERT_EQ(location == nullptr, accepted);
         if (location) {

@@ -8,28 +8,27 @@
 #include <vector>
 
 #include "archive/format.h"
-#include "harness.h"
 #include "test_copy_support.h"
 
 namespace {
 
-using copytest::File;
+using copytest::kCompleted;
+using copytest::kNotInstalled;
+using support::File;
 
-const char kNotInstalled[] =
-    "Setup Failed|Sample Product was not properly installed.\nRun SETUP to completion before using program.";
 const char kCannotRead[] =
     "Setup Error|Cannot read the license file.\nThis SETUP program is invalid,\nplease try again or re-download.";
 
-scenario::ProductFile License(const std::string &text) {
-    scenario::ProductFile license = File("LICENSE.TXT", text, "app");
+support::ProductFile License(const std::string &text) {
+    support::ProductFile license = File("LICENSE.TXT", text, "app");
     license.role = "license";
     return license;
 }
 
 // The texts that the run set on one control of the first dialog of a template;
 // id 0 is the dialog's caption.
-std::vector<std::string> TextsOf(const scenario::Transcript &transcript, const std::string &templateName, int id) {
-    const scenario::Event *dialog = transcript.Dialog(templateName);
+std::vector<std::string> TextsOf(const support::Transcript &transcript, const std::string &templateName, int id) {
+    const support::Event *dialog = transcript.Dialog(templateName);
     if (!dialog)
         return {};
     return transcript.ControlTexts(dialog->Number("hwnd"), id);
@@ -48,12 +47,10 @@ TEST(CopyLicense, ShowsTheTextWithoutItsUnprintableTail) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = {License(c.text), File("SAMPLE.EXE", "program", "app", "32")};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        support::RunResult run = sandbox.Install(product, support::UsualDesktop());
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
         ASSERT_FALSE(texts.empty()) << run.transcript.Dump();
@@ -67,7 +64,7 @@ TEST(CopyLicense, ShowsTheTextWithoutItsUnprintableTail) {
 
 // Changes one byte of the setup file and gives the trailer the CRC-32 of the
 // changed file, so that the archive still authenticates.
-void DamageAndReseal(const scenario::Sandbox &sandbox, size_t fromEnd) {
+void DamageAndReseal(const support::Sandbox &sandbox, size_t fromEnd) {
     std::string file = sandbox.Read("d/SETUP.EXE");
     ASSERT_GT(file.size(), TRAILER_SIZE + fromEnd);
     size_t body = file.size() - TRAILER_SIZE;
@@ -94,29 +91,27 @@ TEST(CopyLicense, ALicenseThatCannotBeReadEndsSetup) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
         std::string error;
         ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
         if (c.damaged)
             DamageAndReseal(sandbox, 2);
-        scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+        support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(copytest::Boxes(run.transcript), c.boxes);
+        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
         EXPECT_EQ(run.transcript.Dialog("MYWINCHK"), nullptr);
         EXPECT_FALSE(sandbox.Exists("c/APP"));
     }
 }
 
 TEST(CopyLicense, ALicenseThatJustFitsIsShownWhole) {
-    scenario::Sandbox sandbox;
+    support::Sandbox sandbox;
     std::string text(16379, 'y');
-    scenario::Product product;
+    support::Product product;
     product.files = {License(text), File("SAMPLE.EXE", "program", "app", "32")};
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    scenario::RunResult run = sandbox.RunSetup(copytest::UsualDesktop());
+    support::RunResult run = sandbox.Install(product, support::UsualDesktop());
     std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), text);
@@ -140,12 +135,10 @@ TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version);
-        scenario::Sandbox sandbox;
-        scenario::Product product;
+        support::Sandbox sandbox;
+        support::Product product;
         product.files = {File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        scenario::DesktopFile desktop;
+        support::DesktopFile desktop;
         // Enter first: with Next disabled it must not move on.
         desktop.Desktop("version setup", c.version)
             .Desktop("version probe", c.version)
@@ -155,8 +148,8 @@ TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
             .User("on box \"Create Query\" : answer OK")
             .User("on dialog MYGRPSEL : click 5")
             .User("on box \"Setup Completed\" : answer OK");
-        copytest::AnswerReports(desktop);
-        scenario::RunResult run = sandbox.RunSetup(desktop);
+        support::AnswerReports(desktop);
+        support::RunResult run = sandbox.Install(product, desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
         std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
         std::vector<std::string> verdicts = TextsOf(run.transcript, "MYWINCHK", 1023);
@@ -164,7 +157,7 @@ TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
         ASSERT_FALSE(verdicts.empty());
         EXPECT_EQ(lines.back(), c.line);
         EXPECT_EQ(verdicts.back(), c.verdict);
-        const scenario::Event *disabled = run.transcript.First("enable", "id", "1");
+        const support::Event *disabled = run.transcript.First("enable", "id", "1");
         EXPECT_EQ(disabled != nullptr && !disabled->Flag("enabled"), !c.nextEnabled);
         EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.nextEnabled);
         // The 32-bit package is installed wherever the run gets that far.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace scenario;
+using namespace support;
 using namespace shelltest;
 
 namespace {
@@ -13,17 +13,11 @@ namespace {
 const char ItemFailure[] =
     "Problem creating, opening, or adding to\nWindows folder Sample Group\nAll files are otherwise installed";
 
-RunResult Install(Sandbox &sandbox, DesktopFile desktop, const Product &product = ShellProduct()) {
-    std::string error;
-    EXPECT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    return sandbox.RunSetup(desktop);
-}
-
 TEST(Shell, UnreachableShellEndsTheRunWithExitCodeOne) {
     Sandbox sandbox;
     DesktopFile desktop = InstallDesktop();
     desktop.Set("shell", "service", "absent").User("on box \"Setup Error\" : answer OK");
-    RunResult run = Install(sandbox, desktop);
+    RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
@@ -31,12 +25,12 @@ TEST(Shell, UnreachableShellEndsTheRunWithExitCodeOne) {
     ASSERT_NE(nullptr, box) << t.Dump();
     EXPECT_EQ("Cannot connect to Windows shell", box->Text("text"));
     EXPECT_EQ(0x30, box->Number("style"));  // warning icon, OK
-    EXPECT_EQ(MainWindow(t), box->Number("owner"));
+    EXPECT_EQ(t.MainWindow(), box->Number("owner"));
     EXPECT_NE(nullptr, t.Dialog("MYGRPSEL"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
-    EXPECT_TRUE(Dde(t, "request").empty());
-    EXPECT_TRUE(Commands(t).empty());
+    EXPECT_TRUE(t.Dde("request").empty());
+    EXPECT_TRUE(t.ShellCommands().empty());
     // The files are installed and the log is closed.
     EXPECT_TRUE(sandbox.Exists("c/APP/SAMPLE.EXE"));
     std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
@@ -62,7 +56,7 @@ TEST_P(DdemlRefusal, AbortRetryIgnore) {
     DesktopFile desktop = InstallDesktop();
     desktop.Set("shell", "ddeml refuses", c.refusals).Set("shell", "groups", "Accessories");
     desktop.User(std::string("on box \"Setup Error\" \"Cannot setup files\" : ") + c.answers);
-    RunResult run = Install(sandbox, desktop);
+    RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(c.exitCode, t.ExitCode()) << run.errors << t.Dump();
@@ -71,12 +65,12 @@ TEST_P(DdemlRefusal, AbortRetryIgnore) {
         if (box->Text("text") == "Cannot setup files in Windows\nFiles are otherwise installed") {
             boxes++;
             EXPECT_EQ(0x30 | 0x2, box->Number("style"));
-            EXPECT_EQ(MainWindow(t), box->Number("owner"));
+            EXPECT_EQ(t.MainWindow(), box->Number("owner"));
         }
     EXPECT_EQ(c.boxes, boxes);
     EXPECT_EQ(c.exitCode == 0, t.FirstBox("Setup Completed") != nullptr);
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
-    EXPECT_EQ(c.items ? ItemCommands("Sample Group") : std::vector<std::string>{}, Commands(t));
+    EXPECT_EQ(c.items ? ItemCommands("Sample Group") : std::vector<std::string>{}, t.ShellCommands());
     EXPECT_EQ(c.items ? "group \"Accessories\"\n" + ItemState("Sample Group") : "group \"Accessories\"\n",
               ShellState(sandbox));
 }
@@ -91,7 +85,7 @@ TEST(Shell, FailingAddItemShowsItsBoxAndEndsWithCodeOne) {
     Sandbox sandbox;
     DesktopFile desktop = InstallDesktop();
     desktop.Set("shell", "fail AddItem", "2").User("on box \"Setup Error\" : answer OK");
-    RunResult run = Install(sandbox, desktop);
+    RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
@@ -99,13 +93,13 @@ TEST(Shell, FailingAddItemShowsItsBoxAndEndsWithCodeOne) {
     ASSERT_NE(nullptr, box) << t.Dump();
     EXPECT_EQ(ItemFailure, box->Text("text"));
     EXPECT_EQ(0x10, box->Number("style"));  // error icon, OK
-    EXPECT_EQ(MainWindow(t), box->Number("owner"));
+    EXPECT_EQ(t.MainWindow(), box->Number("owner"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
     // Nothing after the failing AddItem: no ExitProgman.
     std::vector<std::string> expected = ItemCommands("Sample Group");
     expected.pop_back();
-    EXPECT_EQ(expected, Commands(t));
+    EXPECT_EQ(expected, t.ShellCommands());
     EXPECT_EQ("group \"Sample Group\"\nitem \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n",
               ShellState(sandbox));
 }
@@ -114,12 +108,12 @@ TEST(Shell, RunWithoutTitledItemsSendsNoCommandAtAll) {
     Sandbox sandbox;
     Product product = ShellProduct();
     for (ProductFile &f : product.files) f.title.clear();
-    RunResult run = Install(sandbox, InstallDesktop(), product);
+    RunResult run = sandbox.Install(product, InstallDesktop());
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
-    EXPECT_EQ(1u, Dde(t, "request").size());
-    EXPECT_TRUE(Commands(t).empty());
+    EXPECT_EQ(1u, t.Dde("request").size());
+    EXPECT_TRUE(t.ShellCommands().empty());
     EXPECT_EQ("", ShellState(sandbox));
     EXPECT_NE(nullptr, t.FirstBox("Setup Completed"));
 }
@@ -128,20 +122,20 @@ TEST(Shell, TwoTitledItemsGoOutInTheExactOrderOnce) {
     Sandbox sandbox;
     DesktopFile desktop = InstallDesktop("type 1013 \"My Tools\" ; click 1");
     desktop.Set("shell", "groups", "Accessories, Games");
-    RunResult run = Install(sandbox, desktop);
+    RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
-    ASSERT_EQ(1u, Dde(t, "request").size());
-    EXPECT_EQ("Accessories\r\nGames\r\n", Dde(t, "request")[0]->Text("data"));
-    EXPECT_EQ(ItemCommands("My Tools"), Commands(t));
+    ASSERT_EQ(1u, t.Dde("request").size());
+    EXPECT_EQ("Accessories\r\nGames\r\n", t.Dde("request")[0]->Text("data"));
+    EXPECT_EQ(ItemCommands("My Tools"), t.ShellCommands());
     // Only the DeleteItems of items that are not there yet fail, unnoticed.
-    for (const Event *e : Dde(t, "execute"))
+    for (const Event *e : t.Dde("execute"))
         EXPECT_EQ(e->Text("command").rfind("[DeleteItem", 0) == 0 ? 0 : 1, e->Number("result")) << e->line;
     EXPECT_EQ("group \"Accessories\"\ngroup \"Games\"\n" + ItemState("My Tools"), ShellState(sandbox));
     // The conversation ends at exit.
-    EXPECT_EQ(1u, Dde(t, "disconnect").size());
-    EXPECT_EQ(1u, Dde(t, "uninitialize").size());
+    EXPECT_EQ(1u, t.Dde("disconnect").size());
+    EXPECT_EQ(1u, t.Dde("uninitialize").size());
     std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
     EXPECT_NE(std::string::npos, log.find("GROUP My_Tools\r\n")) << log;
 }
@@ -149,13 +143,13 @@ TEST(Shell, TwoTitledItemsGoOutInTheExactOrderOnce) {
 TEST(Shell, ASecondRunReplacesItsItemsInTheSameGroup) {
     Sandbox sandbox;
     DesktopFile desktop = InstallDesktop();
-    RunResult first = Install(sandbox, desktop);
+    RunResult first = sandbox.Install(ShellProduct(), desktop);
     ASSERT_EQ(0, first.transcript.ExitCode()) << first.transcript.Dump();
     desktop.User("on box \"Existing Program Found\" : answer YES");
     RunResult second = sandbox.RunSetup(desktop);
     ASSERT_FALSE(second.timedOut) << second.transcript.Dump();
     EXPECT_EQ(0, second.transcript.ExitCode()) << second.errors << second.transcript.Dump();
-    EXPECT_EQ("Sample Group\r\n", Dde(second.transcript, "request")[0]->Text("data"));
+    EXPECT_EQ("Sample Group\r\n", second.transcript.Dde("request")[0]->Text("data"));
     EXPECT_EQ(ItemState("Sample Group"), ShellState(sandbox));
 }
 
@@ -184,13 +178,13 @@ TEST_P(ReadmeOffer, OpensTheReadmeWhereItsDestinationKindPutIt) {
         files.push_back(f);
     }
     product.files = files;
-    RunResult run = Install(sandbox, InstallDesktop("click 1", c.answer), product);
+    RunResult run = sandbox.Install(product, InstallDesktop("click 1", c.answer));
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
     const Event *box = t.FirstBox("Setup Completed");
     ASSERT_NE(nullptr, box) << t.Dump();
-    EXPECT_EQ(MainWindow(t), box->Number("owner"));
+    EXPECT_EQ(t.MainWindow(), box->Number("owner"));
     if (c.withReadme) {
         EXPECT_EQ(std::string(InstalledText) + ReadmeQuestion, box->Text("text"));
         EXPECT_EQ(0x20 | 0x4, box->Number("style"));  // question icon, Yes and No

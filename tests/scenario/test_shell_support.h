@@ -1,13 +1,13 @@
 // What the shell and whole-run scenarios share: a product with program items, a
-// README and a license; the user's way through every dialog; and reading back
-// the shell's side of a run.
+// README and a license; the usual path up to the group dialog; and the shell's
+// side of a run.
 #ifndef SCENARIO_TEST_SHELL_SUPPORT_H
 #define SCENARIO_TEST_SHELL_SUPPORT_H
 
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/support/sandbox.h"
 
 namespace shelltest {
 
@@ -17,17 +17,13 @@ const char ReadmeQuestion[] = "\n\nWould you like to view\nthe README file at th
 // A 32-bit program and a common help file with titles, a 16-bit program with a
 // title that the 32-bit package does not install, a System directory library,
 // a README in the Windows directory and a license.
-inline scenario::Product ShellProduct() {
-    scenario::Product product;
+inline support::Product ShellProduct() {
+    support::Product product;
     auto file = [](const char *name, const char *destination, const char *package, const char *role,
                    const char *title) {
-        scenario::ProductFile f;
-        f.name = name;
-        f.content = std::string("content of ") + name + "\n";
-        f.destination = destination;
-        f.package = package;
+        support::ProductFile f =
+            support::File(name, std::string("content of ") + name + "\n", destination, package, title);
         f.role = role;
-        f.title = title;
         return f;
     };
     product.files = {
@@ -43,52 +39,17 @@ inline scenario::Product ShellProduct() {
 
 // Through every dialog to the group dialog, where groupAction is done; the
 // README question answered with readmeAnswer.
-inline scenario::DesktopFile InstallDesktop(const std::string &groupAction = "click 1",
-                                            const std::string &readmeAnswer = "NO") {
-    scenario::DesktopFile desktop;
-    desktop.User("on dialog MYLICCHK : click 1")
-        .User("on dialog MYWINCHK : click 1")
-        .User("on dialog MYSELDIR : type 1006 \"C:\\\\APP\" ; click 1")
-        .User("on box \"Create Query\" : answer OK")
-        .User("on dialog MYGRPSEL : " + groupAction)
-        .User("on box \"Setup Completed\" : answer " + readmeAnswer);
-    return desktop;
-}
-
-inline std::vector<const scenario::Event *> Dde(const scenario::Transcript &t, const std::string &type) {
-    std::vector<const scenario::Event *> events;
-    for (const scenario::Event *e : t.All("dde"))
-        if (e->Text("type") == type) events.push_back(e);
-    return events;
-}
-
-// The handle number of setup's main window, which owns the shell's boxes.
-inline long long MainWindow(const scenario::Transcript &t) {
-    const scenario::Event *window = t.First("window", "class", "MYSETUP");
-    return window ? window->Number("hwnd") : -1;
-}
-
-// The texts the program set on a dialog's control, in order.
-inline std::vector<std::string> ControlTexts(const scenario::Transcript &t, long long dialog, long long id) {
-    std::vector<long long> controls;
-    for (const scenario::Event *w : t.All("window"))
-        if (w->Number("parent") == dialog && w->Number("id") == id) controls.push_back(w->Number("hwnd"));
-    std::vector<std::string> texts;
-    for (const scenario::Event *e : t.All("text"))
-        for (long long control : controls)
-            if (e->Number("hwnd") == control) texts.push_back(e->Text("text"));
-    return texts;
-}
-
-// The execute commands that went out, in order.
-inline std::vector<std::string> Commands(const scenario::Transcript &t) {
-    std::vector<std::string> commands;
-    for (const scenario::Event *e : Dde(t, "execute")) commands.push_back(e->Text("command"));
-    return commands;
+inline support::DesktopFile InstallDesktop(const std::string &groupAction = "click 1",
+                                           const std::string &readmeAnswer = "NO") {
+    support::UsualPath path;
+    path.group = groupAction;
+    path.completed = readmeAnswer;
+    path.answerReports = false;
+    return support::UsualDesktop(path);
 }
 
 // The shell's state file without its comment line.
-inline std::string ShellState(const scenario::Sandbox &sandbox) {
+inline std::string ShellState(const support::Sandbox &sandbox) {
     if (!sandbox.Exists("shell.txt")) return "<none>";
     std::string text = sandbox.Read("shell.txt");
     return text.compare(0, 1, ";") == 0 ? text.substr(text.find('\n') + 1) : text;

@@ -1,7 +1,7 @@
 // setup's start-up on the desktop: the splash box and its minimum times, the
 // probe, the sound and the hand-over to the install sequence; the archive
 // failure; Cancel on the splash box; a second setup.
-#include "harness.h"
+#include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-using namespace scenario;
+using namespace support;
 
 namespace {
 
@@ -70,9 +70,7 @@ bool EndsWith(const std::string &text, const std::string &end)
 TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo)
 {
     Sandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
-    RunResult run = sandbox.RunSetup(QuitAtWindowsCheck());
+    RunResult run = sandbox.Install(ProductWithSound(), QuitAtWindowsCheck());
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
@@ -210,8 +208,6 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup)
 {
     const SplashCancelCase &c = GetParam();
     Sandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
     DesktopFile desktop;
     if (*c.processes)
         desktop.Add("processes", c.processes);
@@ -221,7 +217,7 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup)
     desktop.User("on box \"Cancel Setup Query\" #1 : answer NO");
     desktop.User("on box \"Cancel Setup Query\" #2 : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
-    RunResult run = sandbox.RunSetup(desktop);
+    RunResult run = sandbox.Install(ProductWithSound(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
@@ -331,8 +327,6 @@ TEST_P(TempFiles, LeaveNothingBehind)
 {
     const TempFileCase &c = GetParam();
     Sandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
     DesktopFile desktop;
     desktop.Fault(c.fault);
     desktop.Desktop("version setup", c.setupWord);
@@ -342,7 +336,7 @@ TEST_P(TempFiles, LeaveNothingBehind)
     desktop.User("on box \"Cancel Setup Query\" : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
     desktop.User("on box \"Unsupported Version\" : answer OK");
-    RunResult run = sandbox.RunSetup(desktop);
+    RunResult run = sandbox.Install(ProductWithSound(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();

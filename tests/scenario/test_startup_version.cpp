@@ -1,13 +1,13 @@
 // Windows version detection in whole runs: which version word counts (the
 // probe's within its 5,000 ms, else setup's own), the "OS" test and the refusal
 // of an unsupported version; and verprobe alone on the desktop.
-#include "harness.h"
+#include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-using namespace scenario;
+using namespace support;
 
 namespace {
 
@@ -209,8 +209,6 @@ TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit)
 {
     const TempDirCase &c = GetParam();
     Sandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(SampleProduct(), &error)) << error;
     std::string tempHost = sandbox.HostOfWindowsPath(c.tempDir);
     sandbox.MakeDir(tempHost.substr(sandbox.Root().size() + 1));
     DesktopFile desktop;
@@ -221,7 +219,7 @@ TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit)
     desktop.User("on dialog MYWINCHK : key Escape");
     desktop.User("on box \"Cancel Setup Query\" : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
-    RunResult run = sandbox.RunSetup(desktop);
+    RunResult run = sandbox.Install(SampleProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace scenario;
+using namespace support;
 using namespace shelltest;
 
 namespace {
@@ -29,33 +29,30 @@ std::ostream &operator<<(std::ostream &out, const WholeRun &c) { return out << c
 
 class WholeRuns : public testing::TestWithParam<WholeRun> {};
 
+// The usual path with the case's actions; Cancel in the dialog named, confirmed
+// (in the Windows check the case's own action is the cancel).
 DesktopFile DesktopFor(const WholeRun &c) {
-    DesktopFile desktop;
+    UsualPath path;
+    path.windowsCheck = c.windowsCheck;
+    path.group = c.groupAction;
+    path.completed = "YES";
+    path.answerReports = false;
+    const std::string cancelAt = c.cancelAt;
+    if (cancelAt == "MYLICCHK") path.license = "click 2";
+    if (cancelAt == "MYSELDIR") path.location = "click 2";
+    if (cancelAt == "MYGRPSEL") path.group = "click 2";
+    DesktopFile desktop = UsualDesktop(path);
     desktop.Desktop("version setup", c.version).Desktop("version probe", c.version);
     if (c.os[0]) desktop.Environment("OS", c.os);
     desktop.Set("shell", "groups", "Accessories, StartUp");
-    const char *dialogs[] = {"MYLICCHK", "MYWINCHK", "MYSELDIR", "MYGRPSEL"};
-    for (const char *dialog : dialogs) {
-        std::string action = std::string(dialog) == "MYLICCHK"   ? "click 1"
-                             : std::string(dialog) == "MYWINCHK" ? c.windowsCheck
-                             : std::string(dialog) == "MYSELDIR" ? "type 1006 \"C:\\\\APP\" ; click 1"
-                                                                 : c.groupAction;
-        if (std::string(dialog) == c.cancelAt) action = std::string(dialog) == "MYWINCHK" ? c.windowsCheck : "click 2";
-        desktop.User(std::string("on dialog ") + dialog + " : " + action);
-    }
-    desktop.User("on box \"Create Query\" : answer OK")
-        .User("on box \"Cancel Setup Query\" : answer YES")
-        .User("on box \"Setup Failed\" : answer OK")
-        .User("on box \"Setup Completed\" : answer YES");
+    desktop.User("on box \"Cancel Setup Query\" : answer YES").User("on box \"Setup Failed\" : answer OK");
     return desktop;
 }
 
 TEST_P(WholeRuns, EndToEnd) {
     const WholeRun &c = GetParam();
     Sandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(sandbox.BuildSetup(ShellProduct(), &error)) << error;
-    RunResult run = sandbox.RunSetup(DesktopFor(c));
+    RunResult run = sandbox.Install(ShellProduct(), DesktopFor(c));
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
@@ -79,17 +76,17 @@ TEST_P(WholeRuns, EndToEnd) {
             return c.folders ? std::vector<std::string>{text} : std::vector<std::string>{};
         };
         EXPECT_EQ(folderText("Windows Folder Setup"), t.ControlTexts(hwnd, 0));
-        EXPECT_EQ(folderText("Select the folder into which"), ControlTexts(t, hwnd, 1010));
-        EXPECT_EQ(folderText("&Windows Folder Name"), ControlTexts(t, hwnd, 1025));
-        EXPECT_EQ(std::vector<std::string>{"Sample Product"}, ControlTexts(t, hwnd, 1012));
-        EXPECT_EQ(std::vector<std::string>{"Sample Group"}, ControlTexts(t, hwnd, 1013));
-        EXPECT_EQ(1u, Dde(t, "request").size());
+        EXPECT_EQ(folderText("Select the folder into which"), t.ControlTexts(hwnd, 1010));
+        EXPECT_EQ(folderText("&Windows Folder Name"), t.ControlTexts(hwnd, 1025));
+        EXPECT_EQ(std::vector<std::string>{"Sample Product"}, t.ControlTexts(hwnd, 1012));
+        EXPECT_EQ(std::vector<std::string>{"Sample Group"}, t.ControlTexts(hwnd, 1013));
+        EXPECT_EQ(1u, t.Dde("request").size());
     } else {
         EXPECT_TRUE(t.All("dde").empty()) << t.Dump();
     }
 
     // The shell: the items of the 32-bit package, or none.
-    EXPECT_EQ(c.itemsMade ? ItemCommands("Sample Group") : std::vector<std::string>{}, Commands(t));
+    EXPECT_EQ(c.itemsMade ? ItemCommands("Sample Group") : std::vector<std::string>{}, t.ShellCommands());
     std::string initial = "group \"Accessories\"\ngroup \"StartUp\"\n";
     EXPECT_EQ(!reachedGroup ? "<none>" : c.itemsMade ? initial + ItemState("Sample Group") : initial,
               ShellState(sandbox));

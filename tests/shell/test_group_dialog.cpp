@@ -2,7 +2,7 @@
 // shells, the sorted list from the default name and the shell's reply, and what
 // Setup, Skip and Cancel leave behind.
 #include "archive/setup_context.h"
-#include "driver/commands.h"
+#include "driver/command_handlers.h"
 #include "resources/resource.h"
 #include "shell/shell.h"
 
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_files.h"
+#include "tests/support/recorded.h"
 #include "w32test.h"
 
 namespace {
@@ -23,9 +25,8 @@ LRESULT CALLBACK TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 class GroupDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const SetupContext initial = ctx;
-        ctx = initial;
-        sandbox = w32test::NewSandbox("groupdialog");
+        ResetSetupContext();
+        sandbox = support::NewDirectory("groupdialog");
     }
     void TearDown() override {
         if (ctx.logFile) fclose(ctx.logFile);
@@ -81,7 +82,7 @@ protected:
     std::string Log() {
         if (ctx.logFile) fclose(ctx.logFile);
         ctx.logFile = NULL;
-        return w32test::ReadHostFile(sandbox + "/c/ZLINSTAL.LOG");
+        return support::ReadFile(sandbox + "/c/ZLINSTAL.LOG");
     }
 
     std::string sandbox;
@@ -135,7 +136,7 @@ TEST_F(GroupDialog, ListsTheDefaultNameAmongTheShellsGroupsSorted) {
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.shell);
-        sandbox = w32test::NewSandbox("groupdialog");
+        sandbox = support::NewDirectory("groupdialog");
         HWND dialog = Open(c.shell, "on box \"Setup Error\" : answer OK\n");
         ASSERT_NE(dialog, (HWND)0);
         EXPECT_EQ(ListNames(dialog), c.names);
@@ -200,9 +201,9 @@ TEST_F(GroupDialog, NameThatWouldBreakACommandIsRefusedAndTheDialogStays) {
         HWND dialog = Open("groups = Main\n", "on box \"Setup Problem\" : answer OK\n", 3);
         SetDlgItemTextA(dialog, IDC_GRP_NAME, name);
         SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-        std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+        std::vector<support::Event> boxes = support::RecordedEvents("box");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(boxes[0], "text"), "Group names cannot contain \" [ or ]");
+        EXPECT_EQ(boxes[0].Text("text"), "Group names cannot contain \" [ or ]");
         EXPECT_TRUE(IsWindow(dialog));
         EXPECT_STREQ(ctx.groupName, "Sample Group");
         EXPECT_TRUE(PostedCommands().empty());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_files.h"
+#include "tests/support/recorded.h"
 #include "w32test.h"
 
 namespace {
@@ -16,9 +18,8 @@ namespace {
 class ShellClient : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const SetupContext initial = ctx;
-        ctx = initial;
-        sandbox = w32test::NewSandbox("shellclient");
+        ResetSetupContext();
+        sandbox = support::NewDirectory("shellclient");
     }
     void TearDown() override {
         DisconnectShell();
@@ -35,18 +36,13 @@ protected:
         lstrcpynA(item.itemTitle, title, ITEM_TITLE_CHARS);
     }
 
-    static std::vector<std::string> Field(const std::vector<std::string> &lines, const char *key) {
-        std::vector<std::string> values;
-        for (const std::string &line : lines) values.push_back(w32test::JsonField(line, key));
-        return values;
+    static std::vector<support::Event> DdeOfType(const char *type) {
+        std::vector<support::Event> found;
+        for (const support::Event &e : support::RecordedEvents("dde"))
+            if (e.Text("type") == type) found.push_back(e);
+        return found;
     }
-    static std::vector<std::string> DdeOfType(const char *type) {
-        std::vector<std::string> lines;
-        for (const std::string &line : w32test::TranscriptEvents("dde"))
-            if (w32test::JsonField(line, "type") == type) lines.push_back(line);
-        return lines;
-    }
-    static std::vector<std::string> Commands() { return Field(DdeOfType("execute"), "command"); }
+    static std::vector<std::string> Commands() { return support::Recorded().ShellCommands(); }
 
     // The exit code of a pending end request, or -1 when none was made.
     static int QuitCode() {
@@ -83,15 +79,15 @@ TEST_F(ShellClient, ConnectsAndCopiesTheGroupListWithAZeroAfterIt) {
     EXPECT_FALSE(ctx.aborting);
     // The shell's bytes (their own zero included) and one more zero.
     EXPECT_EQ(GroupListText(), std::string("Main\r\n\r\nGames\0\0", 15));
-    std::vector<std::string> connect = DdeOfType("connect");
+    std::vector<support::Event> connect = DdeOfType("connect");
     ASSERT_EQ(connect.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(connect[0], "service"), "PROGMAN");
-    EXPECT_EQ(w32test::JsonField(connect[0], "topic"), "PROGMAN");
-    std::vector<std::string> request = DdeOfType("request");
+    EXPECT_EQ(connect[0].Text("service"), "PROGMAN");
+    EXPECT_EQ(connect[0].Text("topic"), "PROGMAN");
+    std::vector<support::Event> request = DdeOfType("request");
     ASSERT_EQ(request.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(request[0], "item"), "Groups");
-    EXPECT_EQ(w32test::JsonField(request[0], "format"), std::to_string(CF_TEXT));
-    EXPECT_EQ(w32test::JsonField(request[0], "timeout"), "10000");
+    EXPECT_EQ(request[0].Text("item"), "Groups");
+    EXPECT_EQ(request[0].Text("format"), std::to_string(CF_TEXT));
+    EXPECT_EQ(request[0].Text("timeout"), "10000");
     EXPECT_EQ(QuitCode(), -1);
 }
 
@@ -108,10 +104,10 @@ TEST_F(ShellClient, SecondConnectSendsNoSecondRequest) {
 TEST_F(ShellClient, UnreachableShellEndsTheRunWithCodeOne) {
     Load("service = absent\n", "on box \"Setup Error\" \"Cannot connect to Windows shell\" : answer OK\n");
     ConnectShell();
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(boxes[0], "text"), "Cannot connect to Windows shell");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "style"), std::to_string(MB_ICONEXCLAMATION | MB_OK));
+    EXPECT_EQ(boxes[0].Text("text"), "Cannot connect to Windows shell");
+    EXPECT_EQ(boxes[0].Text("style"), std::to_string(MB_ICONEXCLAMATION | MB_OK));
     EXPECT_NE(ctx.ddeInstance, 0u);
     EXPECT_EQ(ctx.ddeConversation, (HCONV)0);
     EXPECT_TRUE(ctx.aborting);
@@ -142,10 +138,10 @@ TEST_F(ShellClient, DdemlThatWillNotStartAsksAbortRetryIgnore) {
         Load(std::string("groups = Main\nddeml refuses = ") + c.refusals + "\n",
              std::string("on box \"Setup Error\" \"Cannot setup files in Windows\" : answer ") + c.answer + "\n");
         ConnectShell();
-        std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+        std::vector<support::Event> boxes = support::RecordedEvents("box");
         ASSERT_EQ(boxes.size(), c.boxes);
-        EXPECT_EQ(w32test::JsonField(boxes[0], "text"), "Cannot setup files in Windows\nFiles are otherwise installed");
-        EXPECT_EQ(w32test::JsonField(boxes[0], "style"), std::to_string(MB_ICONEXCLAMATION | MB_ABORTRETRYIGNORE));
+        EXPECT_EQ(boxes[0].Text("text"), "Cannot setup files in Windows\nFiles are otherwise installed");
+        EXPECT_EQ(boxes[0].Text("style"), std::to_string(MB_ICONEXCLAMATION | MB_ABORTRETRYIGNORE));
         EXPECT_EQ(QuitCode(), c.quitCode);
         EXPECT_EQ(ctx.aborting != FALSE, c.quitCode == 1);
         EXPECT_EQ(ctx.skipProgramItems != FALSE, c.skip);
@@ -184,11 +180,11 @@ TEST_F(ShellClient, TwoTitledItemsGoOutInTheirOrderAndLandInTheShell) {
                               "[AddItem(\"C:\\MYAPP\\README.TXT\",\"Read Me\")]",
                               "[ExitProgman(1)]",
                           }));
-    for (const std::string &line : DdeOfType("execute")) {
-        EXPECT_EQ(w32test::JsonField(line, "format"), std::to_string(CF_TEXT)) << line;
-        EXPECT_EQ(w32test::JsonField(line, "timeout"), "10000") << line;
+    for (const support::Event &e : DdeOfType("execute")) {
+        EXPECT_EQ(e.Text("format"), std::to_string(CF_TEXT)) << e.line;
+        EXPECT_EQ(e.Text("timeout"), "10000") << e.line;
     }
-    EXPECT_EQ(w32test::ReadHostFile(sandbox + "/shell.txt"),
+    EXPECT_EQ(support::ReadFile(sandbox + "/shell.txt"),
               "; The groups and program items of the desktop's shell.\n"
               "group \"Main\"\n"
               "group \"My Product\"\n"
@@ -229,7 +225,7 @@ TEST_F(ShellClient, WithoutDdemlNothingIsSent) {
     EXPECT_EQ(AddProgramItem(ctx.groupName, 0), 0);
     EXPECT_EQ(AddProgramItem(NULL, 0), 0);
     DisconnectShell();
-    EXPECT_TRUE(w32test::TranscriptEvents("dde").empty());
+    EXPECT_TRUE(support::RecordedEvents("dde").empty());
 }
 
 TEST_F(ShellClient, LongestTargetPathAndTitleGoOutWhole) {
@@ -253,11 +249,11 @@ TEST_F(ShellClient, DisconnectEndsTheConversationAndFreesTheList) {
     ASSERT_NE(ctx.groupList, (HGLOBAL)0);
     DisconnectShell();
     EXPECT_EQ(ctx.groupList, (HGLOBAL)0);
-    std::vector<std::string> lines = w32test::TranscriptEvents("dde");
+    std::vector<support::Event> lines = support::RecordedEvents("dde");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(w32test::JsonField(lines[lines.size() - 2], "type"), "disconnect");
-    EXPECT_EQ(w32test::JsonField(lines[lines.size() - 2], "result"), "1");
-    EXPECT_EQ(w32test::JsonField(lines.back(), "type"), "uninitialize");
+    EXPECT_EQ(lines[lines.size() - 2].Text("type"), "disconnect");
+    EXPECT_EQ(lines[lines.size() - 2].Text("result"), "1");
+    EXPECT_EQ(lines.back().Text("type"), "uninitialize");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The manifest: an INI-style text with a [Setup] section for the archive's header
 // and a [Files] section with one line per entry (see docs/mksetup.md). Everything
 // that setup's reader would refuse or its install plan cannot hold is refused
-// here, naming the manifest line.
+// here, naming the manifest line; what an archive may hold is decided by the
+// reader's own rules (archive/format.h).
 #include <sys/stat.h>
 
 #include <cctype>
@@ -87,10 +88,10 @@ bool SplitFields(const std::string &line, std::vector<std::string> *fields)
 }
 
 // A kind given by its word or its number; -1 when it is neither.
-int ParseKind(const std::string &text, const char *const words[3])
+int ParseKind(const std::string &text, const char *const words[], int count)
 {
     std::string lower = Lower(text);
-    for (int value = 0; value < 3; value++) {
+    for (int value = 0; value < count; value++) {
         if (lower == words[value] || lower == std::string(1, (char)('0' + value)))
             return value;
     }
@@ -100,7 +101,7 @@ int ParseKind(const std::string &text, const char *const words[3])
 bool ParseRole(const std::string &text, int32_t *role)
 {
     static const char *const words[3] = { "file", "readme", "license" };
-    int kind = ParseKind(text, words);
+    int kind = ParseKind(text, words, (int)(sizeof words / sizeof words[0]));
     if (kind >= 0) {
         *role = kind;
         return true;
@@ -136,28 +137,49 @@ bool IsDosName(const std::string &name)
     return true;
 }
 
-// The reason a name cannot be an entry's file name, or "" when it can.
+// The width of a text field that holds text and its terminating zero.
+uint32_t FieldWidth(const std::string &text)
+{
+    return (uint32_t)text.size() + 1;
+}
+
+// The reason a name cannot be an entry's file name, or "" when it can. Beyond
+// what the reader takes, the builder asks for an 8.3 name.
 std::string FileNameProblem(const std::string &name)
 {
-    if (name.find_first_of("/\\") != std::string::npos)
+    switch (EntryFileNameProblem(name.c_str(), FieldWidth(name))) {
+    case NAME_HOLDS_SEPARATOR:
         return "file name '" + name + "' holds a path separator";
-    if (name.find(':') != std::string::npos)
+    case NAME_HOLDS_COLON:
         return "file name '" + name + "' holds a colon";
-    if (name.find("..") != std::string::npos)
+    case NAME_HOLDS_PARENT:
         return "file name '" + name + "' holds '..'";
-    if (!IsDosName(name) || !EntryFileNameAcceptable(name.c_str(), (uint32_t)name.size() + 1))
-        return "file name '" + name + "' is not an 8.3 name";
+    case NAME_ACCEPTABLE:
+        if (IsDosName(name))
+            return "";
+        break;
+    }
+    return "file name '" + name + "' is not an 8.3 name";
+}
+
+// The reason a title or group name cannot go into the shell's commands, or "".
+std::string TitleProblem(const std::string &what, const std::string &title, uint32_t longest)
+{
+    switch (ShellArgumentProblem(title.c_str(), FieldWidth(title), longest)) {
+    case TEXT_TOO_LONG:
+        return what + " is longer than " + std::to_string(longest) + " characters";
+    case TEXT_HOLDS_QUOTE:
+        return what + " holds a double quote";
+    case TEXT_HOLDS_BRACKET:
+        return what + " holds a square bracket";
+    }
     return "";
 }
 
-std::string TitleProblem(const std::string &what, const std::string &title, size_t widest)
+std::string LengthProblem(const std::string &what, const std::string &text, uint32_t longest)
 {
-    if (title.size() > widest)
-        return what + " is longer than " + std::to_string(widest) + " characters";
-    if (title.find('"') != std::string::npos)
-        return what + " holds a double quote";
-    if (title.find_first_of("[]") != std::string::npos)
-        return what + " holds a square bracket";
+    if (text.size() > longest)
+        return what + " is longer than " + std::to_string(longest) + " characters";
     return "";
 }
 
@@ -246,21 +268,17 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
     std::string reason;
     if (key == "productname") {
         manifest_->productName = value;
-        if (value.size() > HEADER_NAME_WIDTH - 1)
-            reason = "ProductName is longer than " + std::to_string(HEADER_NAME_WIDTH - 1) + " characters";
-        if (value.empty())
-            reason = "ProductName is empty";
+        reason = value.empty() ? "ProductName is empty" : LengthProblem("ProductName", value, PRODUCT_NAME_MAX);
     } else if (key == "groupname") {
         manifest_->groupName = value;
-        reason = TitleProblem("GroupName", value, HEADER_NAME_WIDTH - 1);
+        reason = TitleProblem("GroupName", value, GROUP_NAME_MAX);
     } else if (key == "inifile") {
         manifest_->iniFile = value;
-        if (value.size() > INI_FILE_NAME_MAX)
+        if (!IniFileNameAcceptable(value.c_str(), FieldWidth(value)))
             reason = "IniFile is longer than " + std::to_string(INI_FILE_NAME_MAX) + " characters";
     } else if (key == "defaultdir") {
         manifest_->defaultDir = value;
-        if (value.size() > HEADER_DIR_WIDTH - 1)
-            reason = "DefaultDir is longer than " + std::to_string(HEADER_DIR_WIDTH - 1) + " characters";
+        reason = LengthProblem("DefaultDir", value, DEFAULT_DIR_MAX);
     } else if (key == "sound") {
         manifest_->soundLine = line;
         if (!value.empty()) {
@@ -305,8 +323,8 @@ bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, Manife
 
 bool ManifestReader::FilesLine(const std::string &text, int line, Problem *problem)
 {
-    static const char *const destinations[3] = { "windows", "system", "app" };
-    static const char *const packages[3] = { "common", "16", "32" };
+    static const char *const destinations[DESTINATION_KIND_COUNT] = { "windows", "system", "app" };
+    static const char *const packages[PACKAGE_KIND_COUNT] = { "common", "16", "32" };
     std::vector<std::string> fields;
     if (!SplitFields(text, &fields)) {
         *problem = { "unbalanced double quote", line };
@@ -323,14 +341,14 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
     ManifestEntry entry;
     entry.line = line;
     entry.source = Resolve(manifest_->path, fields[0]);
-    entry.destination = ParseKind(fields[1], destinations);
-    entry.package = ParseKind(fields[2], packages);
+    entry.destination = ParseKind(fields[1], destinations, DESTINATION_KIND_COUNT);
+    entry.package = ParseKind(fields[2], packages, PACKAGE_KIND_COUNT);
     entry.title = fields[4];
     std::string reason;
     std::string name = Upper(BaseName(fields[0]));
     if (entry.destination < 0)
         reason = "unknown destination kind '" + fields[1] + "' (windows, system or app)";
-    else if (entry.package < 0)
+    else if (!PackageKindAcceptable(entry.package))
         reason = "unknown package kind '" + fields[2] + "' (common, 16 or 32)";
     else if (!ParseRole(fields[3], &entry.role))
         reason = "unknown role '" + fields[3] + "' (file, readme, license or a number)";

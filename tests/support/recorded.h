@@ -1,0 +1,29 @@
+// What the test desktop of a unit test recorded so far (w32test.h), read with the
+// one transcript reader. Only for tests that run on the layer in their own
+// process.
+#ifndef TESTS_SUPPORT_RECORDED_H
+#define TESTS_SUPPORT_RECORDED_H
+
+#include <string>
+#include <vector>
+
+#include "tests/support/transcript.h"
+#include "w32test.h"
+
+namespace support {
+
+inline Transcript Recorded() { return ParseTranscript(w32test::TranscriptLines()); }
+
+// The recorded events of that name, in order.
+inline std::vector<Event> RecordedEvents(const std::string &name)
+{
+    Transcript transcript = Recorded();
+    std::vector<Event> found;
+    for (const Event *e : transcript.All(name))
+        found.push_back(*e);
+    return found;
+}
+
+}  // namespace support
+
+#endif
