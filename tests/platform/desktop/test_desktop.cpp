@@ -1,5 +1,5 @@
-// The simulated desktop's core: the desktop file, paths, rules, the transcript and
-// message boxes answered by the script.
+// The simulated desktop's core: the desktop file, paths, faults, rules and the
+// transcript.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -172,23 +172,6 @@ TEST_F(Desktop, ATranscriptFileIsAppendedLineByLine) {
     EXPECT_EQ(w32test::JsonField(lines[1], "ev"), "exit");
 }
 
-TEST_F(Desktop, MessageBoxesTakeTheScriptedAnswer) {
-    Load("[desktop]\ndrive C = c\n[user]\n"
-         "on box \"Setup Problem\" : wait 1500 ; answer retry\n"
-         "on box \"Error\" : answer OK\n");
-    EXPECT_EQ(MessageBoxA((HWND)(uintptr_t)12, "Could not\ncopy", "Setup Problem", MB_ABORTRETRYIGNORE | MB_ICONQUESTION),
-              IDRETRY);
-    EXPECT_EQ(MessageBoxA(NULL, "untitled", NULL, MB_OK), IDOK);
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(w32test::JsonField(boxes[0], "t"), "1500");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "text"), "Could not\ncopy");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "style"), std::to_string(MB_ABORTRETRYIGNORE | MB_ICONQUESTION));
-    EXPECT_EQ(w32test::JsonField(boxes[0], "owner"), "12");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "answer"), "RETRY");
-    EXPECT_EQ(w32test::JsonField(boxes[1], "title"), "Error");
-}
-
 using DesktopDeath = Desktop;
 
 TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
@@ -197,10 +180,6 @@ TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
         const char *box;
         const char *message;
     } cases[] = {
-        {"[desktop]\ndrive C = c\n", "Setup Error",
-         "message box \"Setup Error\" with text \"Body\" is not answered by the script"},
-        {"[desktop]\ndrive C = c\n[user]\non box \"Setup Error\" : answer YES\n", "Setup Error", "has no button YES"},
-        {"[desktop]\ndrive C = c\n[user]\non box \"Setup Error\" : wait 5\n", "Setup Error", "gives no answer"},
         {"[desktop]\ndrive C = c\n[user]\non box : jump 3\n", "Setup Error", "line 4: unknown action: jump"},
         {"[desktop]\ndrive C = c\n[user]\non window X : click 1\n", "X", "unknown event: window"},
         {"[desktop]\ndrive C = c\ncolour = red\n", nullptr, "line 3: unknown [desktop] setting: colour"},

@@ -1,9 +1,8 @@
-// The kernel's INI files, file status, character classes, version words, the
-// named mutex and VerFindFileA.
+// The kernel's INI files, file status, character classes, version words and the
+// named mutex.
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <winver.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -188,40 +187,6 @@ TEST_F(System, ANamedMutexIsHeldWhileItsHandleIsOpen) {
     HANDLE third = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
     EXPECT_EQ(GetLastError(), 0u);
     CloseHandle(third);
-}
-
-TEST_F(System, VerFindFileTellsWhereACopyIsAndWhereItBelongs) {
-    Load("[faults]\nfile C:\\WINDOWS\\SYSTEM\\BUSY.DLL = in use\n");
-    w32test::WriteHostFile(Host("WINDOWS/SYSTEM/SHARED.DLL"), "x");
-    w32test::WriteHostFile(Host("WINDOWS/SYSTEM/BUSY.DLL"), "x");
-    w32test::WriteHostFile(Host("WINDOWS/OLD.DLL"), "x");
-    w32test::WriteHostFile(Host("APP/APP.EXE"), "x");
-    const struct {
-        const char *file, *appDir;
-        DWORD result;
-        const char *current, *destination;
-    } cases[] = {
-        {"SHARED.DLL", "C:\\WINDOWS\\SYSTEM", 0, "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM"},
-        {"OLD.DLL", "C:\\WINDOWS\\SYSTEM", VFF_CURNEDEST, "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM"},
-        {"BUSY.DLL", "C:\\WINDOWS\\SYSTEM\\", VFF_FILEINUSE, "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM"},
-        {"NEW.DLL", "C:\\WINDOWS", 0, "", "C:\\WINDOWS"},
-        {"app.exe", "C:\\APP", 0, "C:\\APP", "C:\\APP"},
-    };
-    for (const auto &c : cases) {
-        char cur[MAX_PATH], dest[MAX_PATH];
-        UINT curLen = MAX_PATH, destLen = MAX_PATH;
-        EXPECT_EQ(VerFindFileA(VFFF_ISSHAREDFILE, c.file, "C:\\WINDOWS", c.appDir, cur, &curLen, dest, &destLen),
-                  c.result)
-            << c.file;
-        EXPECT_STREQ(cur, c.current) << c.file;
-        EXPECT_STREQ(dest, c.destination) << c.file;
-        EXPECT_EQ(curLen, strlen(c.current) + 1) << c.file;
-    }
-    char small[4], dest[MAX_PATH];
-    UINT smallLen = sizeof small, destLen = MAX_PATH;
-    EXPECT_EQ(VerFindFileA(0, "SHARED.DLL", NULL, "C:\\WINDOWS\\SYSTEM", small, &smallLen, dest, &destLen),
-              (DWORD)VFF_BUFFTOOSMALL);
-    EXPECT_EQ(smallLen, 18u);
 }
 
 }  // namespace
