@@ -1,0 +1,44 @@
+// The host's entry point of a program of the desktop: loads the desktop, passes
+// the command line without the program's name to WinMain and records the exit.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "desktop/desktop.h"
+
+namespace {
+
+std::string WholeCommandLine(int argc, char **argv) {
+    if (const char *given = w32::HostEnvironment(w32::kCommandLineVariable)) return given;
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+// What follows the program's name (quoted or not) and the blanks after it.
+std::string ArgumentsOf(const std::string &line) {
+    size_t i = 0;
+    if (i < line.size() && line[i] == '"') {
+        size_t close = line.find('"', 1);
+        i = close == std::string::npos ? line.size() : close + 1;
+    } else {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return line.substr(i);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    w32::TheDesktop();
+    std::string arguments = ArgumentsOf(WholeCommandLine(argc, argv));
+    const int showNormal = 1;  // SW_SHOWNORMAL
+    int code = WinMain((HINSTANCE)w32::kProgramInstance, NULL, &arguments[0], showNormal);
+    w32::Record("exit", {w32::Field("code", code)});
+    exit(code);
+}

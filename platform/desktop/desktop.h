@@ -1,0 +1,192 @@
+// The simulated desktop's core, shared by every part of the layer: the desktop
+// file, path mapping, the virtual clock, the transcript, the scripted user's rules,
+// the desktop's peers and fatal desktop errors. Only the layer includes this header.
+#ifndef W32_DESKTOP_DESKTOP_H
+#define W32_DESKTOP_DESKTOP_H
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace w32 {
+
+// ---- The desktop file ---------------------------------------------------------
+// An INI-like text: [sections] of "key = value" lines, ';' starts a comment.
+// Every part of the layer reads the sections it owns through DesktopSection.
+struct DesktopEntry {
+    std::string key;    // as written, blanks folded to one
+    std::string value;  // after the first '=', trimmed
+    int line;
+};
+
+struct Drive {
+    char letter;          // upper case
+    std::string hostDir;  // absolute host directory
+    long long freeBytes = -1;  // "free X = N KB" of the desktop, -1 for the host's figure
+};
+
+struct Desktop {
+    std::string file;          // host path of the desktop file, empty for a test desktop
+    std::string baseDir;       // relative host directories are relative to this
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    bool paletteDevice = false;
+    std::vector<Drive> drives;
+    std::string windowsDir = "C:\\WINDOWS";
+    std::string systemDir = "C:\\WINDOWS\\SYSTEM";
+    std::string tempDir = "C:\\TEMP";
+    std::string program;       // Windows path where the running program appears
+    uint32_t versionSetup = 0xC0000A04;
+    uint32_t versionProbe = 0xC0000A04;
+    uint32_t clockStart = 0;   // GetTickCount at virtual time 0
+    bool realTime = false;
+    uint64_t stallLimitMs = 600000;  // virtual time without progress before a stall
+    std::string transcript;    // host path of the transcript file
+    std::string currentDir = "C:\\";  // the running program's current directory
+};
+
+// The desktop of this process, loaded on first use from the file named by the
+// environment variable W32_DESKTOP (a DesktopError when it is missing).
+Desktop &TheDesktop();
+const std::vector<DesktopEntry> &DesktopSection(const std::string &name);
+// True for a process started by WinExec on the desktop (the probe), false for
+// the first program of the desktop.
+bool IsStartedProcess();
+
+// ---- Paths --------------------------------------------------------------------
+// A Windows path made absolute against the current directory, with '/' turned
+// into '\', "." and ".." resolved, and no trailing backslash except on a root.
+std::string FullWinPath(const std::string &winPath);
+// Maps a Windows path to the host path. Each component that exists on the host
+// is matched without regard to case; a missing one keeps its spelling. False when
+// the drive is not on the desktop.
+bool HostPath(const std::string &winPath, std::string &hostPath);
+// Case-insensitive comparison of two Windows paths, '*' in the pattern matching
+// any run of characters.
+bool WinPathMatches(const std::string &pattern, const std::string &winPath);
+
+// ---- Faults -------------------------------------------------------------------
+// Lines of [faults]: "OPERATION TARGET [ARGUMENTS] = RESULT", for example
+// "write C:\APP\BIG.DAT after 65536 = disk full" or "alloc 3 = fail".
+struct FaultRule {
+    std::string operation;               // lower case: write, rename, delete, mkdir, ...
+    std::string target;                  // path pattern or other subject, may be empty
+    std::vector<std::string> arguments;  // words after the target
+    std::string result;                  // lower case
+    int line;
+};
+const std::vector<FaultRule> &Faults();
+// The first fault of that operation whose target matches the Windows path
+// (WinPathMatches), or null.
+const FaultRule *FindFault(const std::string &operation, const std::string &winPath);
+
+// ---- The virtual clock --------------------------------------------------------
+// Milliseconds since the desktop started; shared by the processes of a desktop.
+uint64_t VirtualNow();
+// GetTickCount: clockStart plus VirtualNow, modulo 2^32.
+uint32_t TickCount();
+// Lets time pass: in virtual time the clock moves by ms, in real-time mode the
+// process sleeps that long.
+void AdvanceClock(uint64_t ms);
+// Moves the clock to t when it is behind it (waiting for the next timer or
+// scripted action).
+void AdvanceClockTo(uint64_t t);
+
+// ---- The transcript -----------------------------------------------------------
+// One JSON object per line: {"t":<virtual ms>,"proc":"setup"|"probe","ev":...,...}.
+struct Field {
+    Field(const char *k, const std::string &v) : key(k), text(v), quoted(true) {}
+    Field(const char *k, const char *v) : key(k), text(v ? v : ""), quoted(true) {}
+    Field(const char *k, long long v) : key(k), text(std::to_string(v)), quoted(false) {}
+    Field(const char *k, unsigned long long v) : key(k), text(std::to_string(v)), quoted(false) {}
+    Field(const char *k, int v) : key(k), text(std::to_string(v)), quoted(false) {}
+    Field(const char *k, unsigned v) : key(k), text(std::to_string(v)), quoted(false) {}
+    Field(const char *k, bool v) : key(k), text(v ? "true" : "false"), quoted(false) {}
+    const char *key;
+    std::string text;
+    bool quoted;
+};
+void Record(const char *event, std::initializer_list<Field> fields);
+
+// ---- The scripted user --------------------------------------------------------
+// Lines of [user]: "on EVENT [MATCH...] [#N] : ACTION ; ACTION ...".
+// Events: dialog NAME | box "TITLE" ["TEXT"] | picker | command ID VALUE.
+// Actions: click ID | key Enter|Escape | type ID "TEXT" | answer BUTTON |
+//          pick "DIR" | cancel | wait MS | snapshot "NAME".
+struct UserAction {
+    std::string verb;               // lower case
+    std::vector<std::string> args;  // quotes removed, \n and \\ decoded
+    int line;
+};
+struct UserRule {
+    std::string event;               // dialog, box, picker, command
+    std::vector<std::string> match;  // quotes removed, \n and \\ decoded
+    int occurrence;                  // 0: every matching event, else only the n-th
+    std::vector<UserAction> actions;
+    int line;
+};
+// The first rule that answers this event, counting the event against every rule
+// whose match fits. Matching: dialog names and box titles without regard to case
+// (titles exactly otherwise), a box rule's text as a substring of the box text,
+// "command ID VALUE" when the id is equal and the event's value is VALUE or more.
+const UserRule *MatchUserRule(const std::string &event, const std::vector<std::string> &subject);
+
+// ---- The desktop's peers -----------------------------------------------------
+// Programs of the desktop that run beside the program: the shell serves DDE. A
+// peer registers how it starts (and starts only once, or not at all when the
+// desktop file says it is absent); the desktop starts the peers of a service when
+// the program first needs it, so that they seem to have run before the program.
+enum class PeerService { Dde };
+void RegisterPeer(PeerService service, void (*start)());
+void StartPeers(PeerService service);
+
+// ---- Fatal errors -------------------------------------------------------------
+// Ends the run: records {"ev":"error","message":...}, prints "desktop: message"
+// on standard error and exits the process with code 70.
+[[noreturn]] void DesktopError(const std::string &message);
+
+// ---- Additions shared by the parts of the layer -------------------------------
+// The environment variables between the processes of a desktop.
+constexpr const char *kDesktopVariable = "W32_DESKTOP";
+constexpr const char *kTranscriptVariable = "W32_TRANSCRIPT";
+constexpr const char *kRoleVariable = "W32_ROLE";             // "started" in a started process
+constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
+// The started program's whole command line as WinExec was given it (program name
+// included, blanks kept); without it the host's arguments are joined with blanks.
+constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+
+// True once this process's desktop is loaded (the runtime wrappers pass to the
+// host until then).
+bool DesktopLoaded();
+// The host's own environment, read without the runtime wrapping.
+const char *HostEnvironment(const char *name);
+
+// The instance handle that WinMain receives (the module of the running program).
+constexpr uintptr_t kProgramInstance = 0x00400000;
+
+// Upper case in the ANSI code page (1252), as CharUpperA does it.
+char UpperAnsi(char c);
+// Case-insensitive comparison in the ANSI code page.
+bool SameTextNoCase(const std::string &a, const std::string &b);
+// The desktop's [environment] value of a variable (names without regard to case).
+const std::string *DesktopVariable(const std::string &name);
+// The drive of a letter (either case), or null.
+const Drive *FindDrive(char letter);
+// Where a Windows directory or file lives on the host, without the test for the
+// drive: the caller has already checked it. Empty when the drive is unknown.
+std::string HostPathOrEmpty(const std::string &winPath);
+
+// Every part that keeps state of its own registers a routine that forgets it; the
+// test interface calls them all between tests (w32test::ResetDesktop).
+void RegisterReset(void (*reset)());
+
+// A modal loop's wait (a message box waiting for its scripted answer). The user
+// part installs the routine that keeps handling the thread's messages meanwhile;
+// without one the clock just moves.
+void SetModalWait(void (*wait)(uint64_t ms));
+void ModalWait(uint64_t ms);
+
+}  // namespace w32
+
+#endif

@@ -1,0 +1,316 @@
+// Starting programs of the desktop (WinExec) and the parent's side of their
+// channel: their sends are handled when the parent's thread looks at its queue,
+// and the parent's clock waits until every started program has either sent a
+// message or ended, so that the run does not depend on the host's speed. The
+// [processes] section can make a started program's messages late or lost.
+#include "desktop/desktop.h"
+#include "desktop/text.h"
+#include "desktop/process_channel.h"
+#include "user/desktop_side.h"
+#include "user/window_state.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace w32 {
+namespace {
+
+constexpr int kSettleLimitMs = 30000;  // real time a started program may take to answer or end
+
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    uint64_t start = 0;          // the parent's virtual time when it started
+    std::string program;         // its Windows path
+    bool ended = false;          // its end of the channel is closed
+    bool hasRequest = false;
+    SendRequest request{};
+};
+
+struct ProcessSettings {
+    bool read = false;
+    uint64_t replyDelay = 0;
+    bool replyNever = false;
+};
+
+struct ProcessState {
+    std::vector<Child> children;
+    ProcessSettings settings;
+    bool exitHook = false;
+};
+
+ProcessState &State() {
+    static ProcessState state;
+    return state;
+}
+
+void EndChildren() {
+    for (Child &c : State().children) {
+        if (c.pid > 0) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+            c.pid = -1;
+        }
+        if (c.fd >= 0) close(c.fd);
+        c.fd = -1;
+    }
+    State().children.clear();
+}
+
+void Forget() {
+    EndChildren();
+    State() = ProcessState();
+}
+
+const bool registered = (RegisterReset(Forget), true);
+
+const ProcessSettings &Settings() {
+    ProcessSettings &s = State().settings;
+    if (s.read) return s;
+    s.read = true;
+    for (const DesktopEntry &e : DesktopSection("processes")) {
+        std::string key = ToLower(e.key);
+        std::string value = ToLower(e.value);
+        if (key == "reply delay") {
+            if (!ParseUnsigned(e.value, s.replyDelay))
+                DesktopError("desktop file line " + std::to_string(e.line) + ": reply delay wants milliseconds");
+        } else if (key == "reply" && (value == "never" || value == "normal")) {
+            s.replyNever = value == "never";
+        } else {
+            DesktopError("desktop file line " + std::to_string(e.line) + ": unknown [processes] setting: " + e.key);
+        }
+    }
+    return s;
+}
+
+void Reap(Child &c) {
+    c.ended = true;
+    if (c.fd >= 0) close(c.fd);
+    c.fd = -1;
+    if (c.pid > 0) waitpid(c.pid, nullptr, 0);
+    c.pid = -1;
+}
+
+// Reads a child's request, or notes its end; false when nothing is there yet.
+bool ReadFrom(Child &c) {
+    SendRequest r;
+    if (!ReadWhole(c.fd, &r, sizeof r) || r.magic != kRequestMagic) {
+        Reap(c);
+        return true;
+    }
+    c.request = r;
+    c.hasRequest = true;
+    return true;
+}
+
+void Reply(Child &c, LRESULT result, bool delivered) {
+    SendReply reply{(int64_t)result, VirtualNow(), delivered ? 1u : 0u, 0};
+    c.hasRequest = false;
+    if (!WriteWhole(c.fd, &reply, sizeof reply)) Reap(c);
+}
+
+void RecordSend(const Child &c, LRESULT result, bool delivered) {
+    const SendRequest &r = c.request;
+    Record("send", {Field("from", c.program), Field("hwnd", (unsigned long long)r.hwnd),
+                    Field("msg", r.message), Field("wparam", (unsigned long long)r.wParam),
+                    Field("lparam", (long long)r.lParam), Field("result", (long long)result),
+                    Field("delivered", delivered)});
+}
+
+// The program's path and the rest of a command line: the first word, or a path in
+// double quotes.
+void SplitCommandLine(const std::string &line, std::string &program, std::string &rest) {
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ') i++;
+    if (i < line.size() && line[i] == '"') {
+        size_t end = line.find('"', i + 1);
+        if (end == std::string::npos) end = line.size();
+        program = line.substr(i + 1, end - i - 1);
+        i = end < line.size() ? end + 1 : end;
+    } else {
+        size_t end = line.find(' ', i);
+        if (end == std::string::npos) end = line.size();
+        program = line.substr(i, end - i);
+        i = end;
+    }
+    rest = line.substr(i);
+}
+
+// Whether a program can run; when it cannot, `refusal` is what WinExec returns:
+// 0 (out of memory) or a system error code up to 31.
+bool Runnable(const std::string &winPath, std::string &host, UINT &refusal) {
+    if (const FaultRule *f = FindFault("exec", winPath)) {
+        uint64_t code = 0;
+        refusal = ParseUnsigned(f->result, code) && code <= 31 ? (UINT)code : 0;
+        return false;
+    }
+    refusal = 3;  // ERROR_PATH_NOT_FOUND
+    if (!HostPath(winPath, host)) return false;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        size_t slash = host.find_last_of('/');
+        struct stat dir;
+        if (slash != std::string::npos && stat(host.substr(0, slash).c_str(), &dir) == 0)
+            refusal = 2;  // ERROR_FILE_NOT_FOUND
+        return false;
+    }
+    refusal = 5;  // ERROR_ACCESS_DENIED
+    if (!S_ISREG(st.st_mode)) return false;
+    char head[4] = {0, 0, 0, 0};
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    bool read4 = fd >= 0 && read(fd, head, 4) == 4;
+    if (fd >= 0) close(fd);
+    bool hostImage = read4 && ((head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
+                               (head[0] == '#' && head[1] == '!'));
+    refusal = 11;  // ERROR_BAD_FORMAT
+    if (!hostImage) return false;
+    chmod(host.c_str(), st.st_mode | S_IXUSR | S_IXGRP | S_IXOTH);
+    return true;
+}
+
+// Starts the host image with the desktop's variables; false when it cannot run.
+bool Start(const std::string &host, const std::string &cmdline, const std::string &winPath) {
+    int channel[2], report[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(channel[0]);
+        close(channel[1]);
+        return false;
+    }
+    const Desktop &d = TheDesktop();
+    std::string startMs = std::to_string(VirtualNow());
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        close(report[0]);
+        fcntl(channel[1], F_SETFD, 0);
+        setenv(kRoleVariable, "started", 1);
+        setenv(kClockStartVariable, startMs.c_str(), 1);
+        setenv(kCommandLineVariable, cmdline.c_str(), 1);
+        setenv(kChannelVariable, std::to_string(channel[1]).c_str(), 1);
+        if (!d.file.empty()) setenv(kDesktopVariable, d.file.c_str(), 1);
+        if (!d.transcript.empty()) setenv(kTranscriptVariable, d.transcript.c_str(), 1);
+        char *argv[] = {const_cast<char *>(host.c_str()), nullptr};
+        execv(host.c_str(), argv);
+        int e = errno;
+        if (write(report[1], &e, sizeof e) < 0) _exit(127);
+        _exit(127);
+    }
+    close(channel[1]);
+    close(report[1]);
+    if (pid < 0) {
+        close(channel[0]);
+        close(report[0]);
+        return false;
+    }
+    int e = 0;
+    ssize_t n;
+    do n = read(report[0], &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n > 0) {
+        waitpid(pid, nullptr, 0);
+        close(channel[0]);
+        return false;
+    }
+    Child c;
+    c.pid = pid;
+    c.fd = channel[0];
+    c.start = VirtualNow();
+    c.program = winPath;
+    ProcessState &s = State();
+    s.children.push_back(c);
+    if (!s.exitHook) {
+        s.exitHook = true;
+        atexit(EndChildren);
+    }
+    return true;
+}
+
+void SettleChildren() {
+    (void)registered;
+    ProcessState &s = State();
+    int waited = 0;
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<Child *> owners;
+        for (Child &c : s.children)
+            if (!c.ended && !c.hasRequest) {
+                fds.push_back(pollfd{c.fd, POLLIN, 0});
+                owners.push_back(&c);
+            }
+        if (fds.empty()) return;
+        int ready = poll(fds.data(), fds.size(), 100);
+        if (ready < 0 && errno != EINTR) return;
+        for (size_t i = 0; i < fds.size(); i++)
+            if (fds[i].revents) ReadFrom(*owners[i]);
+        if (ready == 0 && (waited += 100) >= kSettleLimitMs)
+            DesktopError("the started program " + owners[0]->program +
+                         " neither sent a message nor ended within 30 s of real time");
+    }
+}
+
+bool HandleIncomingSends() {
+    bool handled = false;
+    const ProcessSettings &settings = Settings();
+    for (Child &c : State().children) {
+        if (!c.hasRequest) continue;
+        if (settings.replyNever) {
+            RecordSend(c, 0, false);
+            Reply(c, 0, false);
+            continue;
+        }
+        if (VirtualNow() < c.start + settings.replyDelay) continue;
+        HWND target = (HWND)(uintptr_t)c.request.hwnd;
+        bool exists = FindWindowRecord(target) != nullptr;
+        LRESULT result = exists ? SendToWindow(target, c.request.message, (WPARAM)c.request.wParam,
+                                               (LPARAM)c.request.lParam)
+                                : 0;
+        RecordSend(c, result, exists);
+        Reply(c, result, exists);
+        NoteProgress();
+        handled = true;
+    }
+    return handled;
+}
+
+bool NextIncomingDue(uint64_t &due) {
+    bool any = false;
+    const ProcessSettings &settings = Settings();
+    for (const Child &c : State().children)
+        if (c.hasRequest) {
+            uint64_t t = settings.replyNever ? VirtualNow() : c.start + settings.replyDelay;
+            if (!any || t < due) due = t;
+            any = true;
+        }
+    return any;
+}
+
+const bool installed = (InstallStartedPrograms({HandleIncomingSends, SettleChildren, NextIncomingDue}), true);
+
+}  // namespace
+}  // namespace w32
+
+UINT WINAPI WinExec(LPCSTR cmdLine, UINT cmdShow) {
+    std::string line = cmdLine ? cmdLine : "";
+    std::string program, rest, host;
+    w32::SplitCommandLine(line, program, rest);
+    UINT result = 2;  // ERROR_FILE_NOT_FOUND
+    if (!program.empty()) {
+        std::string winPath = w32::FullWinPath(program);
+        // Success gives a value above 31, as the platform's instance handles are.
+        if (w32::Runnable(winPath, host, result)) result = w32::Start(host, line, winPath) ? 33 : 11;
+    }
+    w32::Record("exec", {w32::Field("cmdline", line), w32::Field("show", cmdShow),
+                         w32::Field("result", result)});
+    return result;
+}
+

@@ -1,0 +1,108 @@
+// Deleting and moving files, creating and removing directories, file attributes.
+#include "kernel/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace w32 {
+
+DWORD DeleteWinFile(const WinFile &f) {
+    if (HostIsDirectory(f.host)) return ERROR_ACCESS_DENIED;
+    if (!HostExists(f.host)) return ErrorFromErrno(ENOENT, f.host);
+    if (DWORD fault = FaultError("delete", f.win)) return fault;
+    if (InUseFault(f) || IsOpen(f.host)) return ERROR_SHARING_VIOLATION;
+    if (IsReadOnly(f)) return ERROR_ACCESS_DENIED;
+    if (unlink(f.host.c_str()) != 0) return ErrorFromErrno(errno, f.host);
+    ForgetCreationTime(f.host);
+    return 0;
+}
+
+DWORD MoveWinFile(const WinFile &from, const WinFile &to) {
+    if (!HostExists(from.host)) return ErrorFromErrno(ENOENT, from.host);
+    if (HostExists(to.host)) return SameTextNoCase(from.win, to.win) ? 0 : ERROR_ALREADY_EXISTS;
+    size_t slash = to.host.rfind('/');
+    if (!HostIsDirectory(to.host.substr(0, slash))) return ERROR_PATH_NOT_FOUND;
+    if (DWORD fault = FaultError("rename", from.win)) return fault;
+    if (DWORD fault = FaultError("rename", to.win)) return fault;
+    if (InUseFault(from) || IsOpen(from.host)) return ERROR_SHARING_VIOLATION;
+    if (renameat(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str()) != 0) return ErrorFromErrno(errno, to.host);
+    MoveCreationTime(from.host, to.host);
+    return 0;
+}
+
+DWORD CreateWinDirectory(const WinFile &dir) {
+    if (HostExists(dir.host)) return ERROR_ALREADY_EXISTS;
+    if (DWORD fault = FaultError("mkdir", dir.win)) return fault;
+    if (mkdir(dir.host.c_str(), 0755) != 0) return ErrorFromErrno(errno, dir.host);
+    return 0;
+}
+
+}  // namespace w32
+
+namespace {
+
+// Resolves both names, runs the operation, and gives the platform's BOOL result.
+BOOL Done(DWORD error) {
+    if (error) {
+        w32::Fail(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(lpFileName, f);
+    return Done(error ? error : w32::DeleteWinFile(f));
+}
+
+BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+    w32::WinFile from, to;
+    DWORD error = w32::ResolveWinPath(lpExistingFileName, from);
+    if (!error) error = w32::ResolveWinPath(lpNewFileName, to);
+    return Done(error ? error : w32::MoveWinFile(from, to));
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+    w32::WinFile dir;
+    DWORD error = w32::ResolveWinPath(lpPathName, dir);
+    return Done(error ? error : w32::CreateWinDirectory(dir));
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+    w32::WinFile dir;
+    DWORD error = w32::ResolveWinPath(lpPathName, dir);
+    if (!error && rmdir(dir.host.c_str()) != 0) error = w32::ErrorFromErrno(errno, dir.host);
+    return Done(error);
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(lpFileName, f);
+    struct stat st;
+    if (!error && stat(f.host.c_str(), &st) != 0) error = w32::ErrorFromErrno(errno, f.host);
+    if (error) {
+        w32::Fail(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return w32::IsReadOnly(f) ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+// Only the read-only attribute is kept: in the host file's owner-write bit.
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(lpFileName, f);
+    struct stat st;
+    if (!error && stat(f.host.c_str(), &st) != 0) error = w32::ErrorFromErrno(errno, f.host);
+    if (!error) {
+        mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | 0200);
+        if (chmod(f.host.c_str(), mode & 07777) != 0) error = w32::ErrorFromErrno(errno, f.host);
+    }
+    return Done(error);
+}

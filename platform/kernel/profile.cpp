@@ -1,0 +1,264 @@
+// Private-profile INI files. As on the platform, the most recently used file is
+// kept in a cache: writes change the cache, which is written out by the call
+// with no section, key and value, or when another INI file is used. A file name
+// without a full path lives in the Windows directory. Sections and keys are found
+// without regard to case; lines are written "key=value" with CR LF ends, and every
+// other line of the file (comments, blank lines) is kept.
+#include "kernel/files.h"
+#include "desktop/text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+struct Cache {
+    bool loaded = false;
+    bool dirty = false;
+    std::string win;  // full Windows path of the cached file
+    std::vector<std::string> lines;
+};
+
+Cache &TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+void Forget() { TheCache() = Cache(); }
+const bool registered = (w32::RegisterReset(Forget), true);
+
+std::string IniPath(LPCSTR file) {
+    std::string name = file ? file : "";
+    bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+    return w32::FullWinPath(absolute ? name : w32::TheDesktop().windowsDir + "\\" + name);
+}
+
+// Writes the cached file; 0 or the error.
+DWORD Flush() {
+    Cache &c = TheCache();
+    if (!c.loaded || !c.dirty) return 0;
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(c.win.c_str(), f);
+    if (error) return error;
+    std::string text;
+    for (const std::string &line : c.lines) text += line + "\r\n";
+    int fd = open(f.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return w32::ErrorFromErrno(errno, f.host);
+    ssize_t n = write(fd, text.data(), text.size());
+    close(fd);
+    if (n != (ssize_t)text.size()) return ERROR_DISK_FULL;
+    c.dirty = false;
+    return 0;
+}
+
+// Makes the file the cached one, writing out the one before.
+Cache &Use(const std::string &win) {
+    (void)registered;
+    Cache &c = TheCache();
+    if (c.loaded && w32::SameTextNoCase(c.win, win)) return c;
+    Flush();
+    c = Cache();
+    c.loaded = true;
+    c.win = win;
+    w32::WinFile f;
+    if (w32::ResolveWinPath(win.c_str(), f) == 0) {
+        std::istringstream in(w32::ReadHostText(f.host));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            c.lines.push_back(line);
+        }
+    }
+    return c;
+}
+
+bool SectionName(const std::string &line, std::string &name) {
+    std::string t = w32::Trim(line);
+    if (t.empty() || t[0] != '[') return false;
+    size_t close = t.find(']');
+    name = w32::Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+bool KeyValue(const std::string &line, std::string &key, std::string &value) {
+    std::string t = w32::Trim(line);
+    if (t.empty() || t[0] == ';') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    key = w32::Trim(t.substr(0, eq));
+    value = w32::Trim(t.substr(eq + 1));
+    return true;
+}
+
+// The lines [begin, end) of a section's body; begin is npos when it is absent.
+void FindSection(const Cache &c, const std::string &section, size_t &header, size_t &end) {
+    header = std::string::npos;
+    std::string name;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        if (!SectionName(c.lines[i], name)) continue;
+        if (header != std::string::npos) {
+            end = i;
+            return;
+        }
+        if (w32::SameTextNoCase(name, section)) header = i;
+    }
+    end = c.lines.size();
+}
+
+size_t FindKey(const Cache &c, size_t header, size_t end, const std::string &key) {
+    std::string k, v;
+    for (size_t i = header + 1; i < end; ++i)
+        if (KeyValue(c.lines[i], k, v) && w32::SameTextNoCase(k, key)) return i;
+    return std::string::npos;
+}
+
+// Copies a list of zero-terminated names ending with a second zero.
+DWORD CopyList(const std::vector<std::string> &names, LPSTR out, DWORD size) {
+    if (size < 2) {
+        if (size) out[0] = '\0';
+        return 0;
+    }
+    DWORD at = 0;
+    for (const std::string &n : names) {
+        if (at + n.size() + 2 > size) {
+            // Too small: what fits, with the two terminators, and size - 2.
+            if (at < size - 2) memcpy(out + at, n.data(), size - 2 - at);
+            out[size - 2] = '\0';
+            out[size - 1] = '\0';
+            return size - 2;
+        }
+        memcpy(out + at, n.c_str(), n.size() + 1);
+        at += (DWORD)n.size() + 1;
+    }
+    out[at] = '\0';
+    return at;
+}
+
+DWORD CopyValue(const std::string &value, LPSTR out, DWORD size) {
+    if (size == 0) return 0;
+    size_t n = value.size() < size - 1 ? value.size() : size - 1;
+    memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return (DWORD)n;
+}
+
+std::string Unquoted(const std::string &v) {
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace
+
+namespace w32 {
+std::string ReadHostText(const std::string &host) {
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, (size_t)n);
+    close(fd);
+    return text;
+}
+}  // namespace w32
+
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                      DWORD nSize, LPCSTR lpFileName) {
+    Cache &c = Use(IniPath(lpFileName));
+    std::string k, v, name;
+    if (!lpAppName) {
+        std::vector<std::string> sections;
+        for (const std::string &line : c.lines)
+            if (SectionName(line, name)) sections.push_back(name);
+        return CopyList(sections, lpReturnedString, nSize);
+    }
+    size_t header, end;
+    FindSection(c, lpAppName, header, end);
+    if (!lpKeyName) {
+        std::vector<std::string> keys;
+        if (header != std::string::npos)
+            for (size_t i = header + 1; i < end; ++i)
+                if (KeyValue(c.lines[i], k, v)) keys.push_back(k);
+        return CopyList(keys, lpReturnedString, nSize);
+    }
+    size_t at = header == std::string::npos ? std::string::npos : FindKey(c, header, end, lpKeyName);
+    if (at != std::string::npos) {
+        KeyValue(c.lines[at], k, v);
+        return CopyValue(Unquoted(v), lpReturnedString, nSize);
+    }
+    // The default loses its trailing blanks.
+    std::string fallback = lpDefault ? lpDefault : "";
+    size_t last = fallback.find_last_not_of(' ');
+    fallback = last == std::string::npos ? "" : fallback.substr(0, last + 1);
+    return CopyValue(fallback, lpReturnedString, nSize);
+}
+
+UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+    char buf[64];
+    if (!lpAppName || !lpKeyName) return (UINT)nDefault;
+    if (GetPrivateProfileStringA(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName) == 0) return (UINT)nDefault;
+    const char *p = buf;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    unsigned value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (unsigned)(*p - '0');
+    return negative ? 0u - value : value;
+}
+
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+    if (!lpAppName && !lpKeyName && !lpString) {
+        // Writes out the cached file; the platform answers FALSE even when it succeeds.
+        DWORD error = Flush();
+        SetLastError(error);
+        return FALSE;
+    }
+    if (!lpAppName) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string win = IniPath(lpFileName);
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(win.c_str(), f);
+    if (!error) error = w32::FaultError("ini", f.win);
+    if (!error && w32::HostExists(f.host) && (w32::IsReadOnly(f) || w32::HostIsDirectory(f.host))) error = ERROR_ACCESS_DENIED;
+    if (!error && !w32::HostIsDirectory(f.host.substr(0, f.host.rfind('/')))) error = ERROR_PATH_NOT_FOUND;
+    if (error) {
+        w32::Fail(error);
+        return FALSE;
+    }
+    Cache &c = Use(win);
+    size_t header, end;
+    FindSection(c, lpAppName, header, end);
+    if (!lpKeyName) {
+        if (header != std::string::npos) {
+            c.lines.erase(c.lines.begin() + (long)header, c.lines.begin() + (long)end);
+            c.dirty = true;
+        }
+        return TRUE;
+    }
+    if (header == std::string::npos) {
+        if (!lpString) return TRUE;
+        if (!c.lines.empty() && !w32::Trim(c.lines.back()).empty()) c.lines.push_back("");
+        c.lines.push_back(std::string("[") + lpAppName + "]");
+        header = c.lines.size() - 1;
+        end = c.lines.size();
+    }
+    size_t at = FindKey(c, header, end, lpKeyName);
+    if (!lpString) {
+        if (at != std::string::npos) c.lines.erase(c.lines.begin() + (long)at);
+    } else if (at != std::string::npos) {
+        std::string k, v;
+        KeyValue(c.lines[at], k, v);
+        c.lines[at] = k + "=" + lpString;
+    } else {
+        // After the section's last non-blank line.
+        size_t insert = end;
+        while (insert > header + 1 && w32::Trim(c.lines[insert - 1]).empty()) --insert;
+        c.lines.insert(c.lines.begin() + (long)insert, std::string(lpKeyName) + "=" + lpString);
+    }
+    c.dirty = true;
+    return TRUE;
+}

@@ -1,0 +1,70 @@
+// The standard static class: texts, icons and the filled and framed
+// rectangles. A black rectangle paints black whenever it is painted, so what a
+// program draws on it lasts until the next repaint.
+#include "desktop/desktop.h"
+#include "user/window_state.h"
+
+namespace w32 {
+namespace {
+
+void Paint(HWND hwnd, Window &w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    DWORD type = w.style & SS_TYPEMASK;
+    switch (type) {
+    case SS_BLACKRECT: FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)); break;
+    case SS_GRAYRECT: FillRect(dc, &r, SystemColourBrush(COLOR_BACKGROUND)); break;
+    case SS_WHITERECT: FillRect(dc, &r, SystemColourBrush(COLOR_WINDOW)); break;
+    case SS_BLACKFRAME: FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)); break;
+    case SS_GRAYFRAME: FrameRect(dc, &r, SystemColourBrush(COLOR_BACKGROUND)); break;
+    case SS_WHITEFRAME: FrameRect(dc, &r, SystemColourBrush(COLOR_WINDOW)); break;
+    default: {
+        HBRUSH back = (HBRUSH)SendToWindow(w.parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)hwnd);
+        if (!back) back = SystemColourBrush(COLOR_BTNFACE);
+        FillRect(dc, &r, back);
+        if (type == SS_ICON && w.icon) DrawIcon(dc, 0, 0, w.icon);
+        break;
+    }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window *w = FindWindowRecord(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case STM_SETICON: {
+        HICON old = w->icon;
+        w->icon = (HICON)wParam;
+        // An icon control takes the size of its icon.
+        if (GdiObject *o = FindObject(w->icon)) {
+            if (o->image) {
+                RECT r;
+                GetWindowRect(hwnd, &r);
+                SetWindowPos(hwnd, nullptr, 0, 0, o->image->width, o->image->height,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return (LRESULT)old;
+    }
+    case STM_GETICON: return (LRESULT)w->icon;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_SETFONT: w->font = (HFONT)wParam; return 0;
+    case WM_GETFONT: return (LRESULT)w->font;
+    case WM_PAINT: Paint(hwnd, *w); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace w32

@@ -1,0 +1,161 @@
+// The runtime as a program of the desktop sees it (fopen, rename, getenv and
+// strtoul wrapped at link time), and the host entry point that runs WinMain.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "w32test.h"
+
+namespace {
+
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox = w32test::NewSandbox("runtime");
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n[environment]\nOS = Windows_NT\n", sandbox);
+        w32test::WriteHostFile(sandbox + "/c/APP/.keep", "");
+    }
+    void TearDown() override { w32test::ResetDesktop(); }
+    std::string sandbox;
+};
+
+TEST_F(Runtime, TextAppendWritesCrLfOnWindowsPaths) {
+    FILE *log = fopen("C:\\app\\ZLINSTAL.LOG", "a");
+    ASSERT_NE(log, nullptr);
+    fprintf(log, "APP Demo\nDIR C:\\APP\n");
+    fclose(log);
+    log = fopen("C:\\APP\\zlinstal.log", "at");
+    fputs("END\n", log);
+    fclose(log);
+    EXPECT_EQ(w32test::ReadHostFile(sandbox + "/c/APP/ZLINSTAL.LOG"), "APP Demo\r\nDIR C:\\APP\r\nEND\r\n");
+
+    char line[64];
+    FILE *in = fopen("C:\\APP\\ZLINSTAL.LOG", "r");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "APP Demo\n");
+    fclose(in);
+    in = fopen("C:\\APP\\ZLINSTAL.LOG", "rb");
+    ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "APP Demo\r\n");
+    fclose(in);
+
+    errno = 0;
+    EXPECT_EQ(fopen("C:\\APP\\MISSING.LOG", "r"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    chmod((sandbox + "/c/APP/ZLINSTAL.LOG").c_str(), 0444);
+    EXPECT_EQ(fopen("C:\\APP\\ZLINSTAL.LOG", "a"), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(fopen("Q:\\LOG", "a"), nullptr);
+}
+
+TEST_F(Runtime, RenameMovesButNeverReplaces) {
+    w32test::WriteHostFile(sandbox + "/c/APP/ZLX1.TMP", "wave");
+    w32test::WriteHostFile(sandbox + "/c/APP/TAKEN.WAV", "old");
+    EXPECT_EQ(rename("C:\\APP\\ZLX1.TMP", "C:\\APP\\TAKEN.WAV"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(rename("c:\\app\\zlx1.tmp", "C:\\APP\\ZLX1.WAV"), 0);
+    EXPECT_EQ(w32test::ReadHostFile(sandbox + "/c/APP/ZLX1.WAV"), "wave");
+    EXPECT_EQ(rename("C:\\APP\\ZLX1.TMP", "C:\\APP\\AGAIN.WAV"), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(Runtime, GetenvReadsTheDesktopsEnvironment) {
+    ASSERT_NE(getenv("os"), nullptr);
+    EXPECT_STREQ(getenv("OS"), "Windows_NT");
+    setenv("W32_RUNTIME_TEST_HOST_ONLY", "1", 1);
+    EXPECT_EQ(getenv("W32_RUNTIME_TEST_HOST_ONLY"), nullptr);
+    w32test::ResetDesktop();
+    EXPECT_STREQ(getenv("W32_RUNTIME_TEST_HOST_ONLY"), "1");  // no desktop: the host's
+}
+
+TEST(Strtoul, HasThirtyTwoBitRules) {
+    const struct {
+        const char *text;
+        unsigned long value;
+        int consumed;
+        bool range;
+    } cases[] = {
+        {"987", 987, 3, false},
+        {"  77abc", 77, 4, false},
+        {"abc", 0, 0, false},
+        {"", 0, 0, false},
+        {"4294967295", 4294967295UL, 10, false},
+        {"4294967296", 4294967295UL, 10, true},
+        {"99999999999999999999999", 4294967295UL, 23, true},
+        {"-1", 4294967295UL, 2, false},
+        {"-4294967295", 1, 11, false},
+        {"-4294967296", 4294967295UL, 11, true},
+    };
+    for (const auto &c : cases) {
+        char *end = nullptr;
+        errno = 0;
+        EXPECT_EQ(strtoul(c.text, &end, 10), c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.consumed) << c.text;
+        EXPECT_EQ(errno == ERANGE, c.range) << c.text;
+    }
+}
+
+// Runs the entry point's test program on a desktop file; returns its exit code.
+int RunChild(const std::string &desktop, const char *cmdline, const std::vector<std::string> &args) {
+    std::string command = "W32_DESKTOP='" + desktop + "' ";
+    if (cmdline) command += std::string("W32_CMDLINE='") + cmdline + "' ";
+    command += ENTRY_CHILD;
+    for (const std::string &a : args) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    int status = system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Entry, WinMainGetsTheCommandLineWithoutTheProgramName) {
+    std::string dir = w32test::NewSandbox("entry");
+    std::string desktop = dir + "/desktop.ini";
+    w32test::WriteHostFile(desktop, "[desktop]\ndrive C = c\n[user]\non box \"Command Line 4194304 1 1\" : answer NO\n");
+    const struct {
+        const char *cmdline;
+        std::vector<std::string> args;
+        const char *seen;
+    } cases[] = {
+        {nullptr, {"12345"}, "12345"},
+        {nullptr, {"two", "words"}, "two words"},
+        {nullptr, {}, ""},
+        {"C:\\TEMP\\ZLX1.EXE   77 letters", {}, "77 letters"},
+        {"\"C:\\My Dir\\P.EXE\" 987", {}, "987"},
+        {"C:\\TEMP\\P.EXE", {}, ""},
+    };
+    for (const auto &c : cases) {
+        remove((dir + "/transcript.jsonl").c_str());
+        EXPECT_EQ(RunChild(desktop, c.cmdline, c.args), IDNO) << c.seen;
+        w32test::LoadDesktopFile(desktop);
+        std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+        std::vector<std::string> exits = w32test::TranscriptEvents("exit");
+        ASSERT_EQ(boxes.size(), 1u) << c.seen;
+        EXPECT_EQ(w32test::JsonField(boxes[0], "text"), c.seen);
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_EQ(w32test::JsonField(exits[0], "code"), std::to_string(IDNO));
+        w32test::ResetDesktop();
+    }
+}
+
+TEST(Entry, AnUnansweredBoxEndsTheRunWithAnError) {
+    std::string dir = w32test::NewSandbox("entry");
+    std::string desktop = dir + "/desktop.ini";
+    w32test::WriteHostFile(desktop, "[desktop]\ndrive C = c\ntranscript = run.jsonl\n");
+    EXPECT_EQ(RunChild(desktop, nullptr, {"hello"}), 70);
+    w32test::LoadDesktopFile(desktop);
+    std::vector<std::string> errors = w32test::TranscriptEvents("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(w32test::JsonField(errors[0], "message").find("\"hello\" is not answered"), std::string::npos);
+    EXPECT_TRUE(w32test::TranscriptEvents("exit").empty());
+    w32test::ResetDesktop();
+    EXPECT_EQ(RunChild(dir + "/missing.ini", nullptr, {}), 70);
+}
+
+}  // namespace

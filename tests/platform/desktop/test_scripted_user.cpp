@@ -1,0 +1,153 @@
+// The scripted user: actions of dialog and command rules delivered as input at
+// their time, what happens to a click that cannot be made, and pictures of the
+// screen.
+#include "user_fixture.h"
+
+#include "desktop/desktop.h"
+#include "test_ids.h"
+#include "w32test.h"
+
+#include <functional>
+
+namespace {
+
+const HINSTANCE kInstance = (HINSTANCE)0x00400000;
+
+class Script : public UserDesktop {
+protected:
+    HWND Show(const char *name = "TESTDLG") {
+        HWND d = CreateDialogParamA(kInstance, name, nullptr, LoggingDialogProc, 0);
+        ShowWindow(d, SW_SHOW);
+        return d;
+    }
+    // The program's loop with dialog routing, until the condition holds.
+    void RunUntil(HWND dialog, const std::function<bool()> &done) {
+        MSG m;
+        while (!done()) {
+            ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+            if (IsDialogMessageA(dialog, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    bool Commanded(int id) const {
+        for (const LoggedMessage &m : Logged(WM_COMMAND))
+            if (LOWORD(m.wParam) == id) return true;
+        return false;
+    }
+    std::vector<std::string> UserResults() const {
+        std::vector<std::string> out;
+        for (const std::string &line : w32test::TranscriptEvents("user"))
+            out.push_back(w32test::JsonField(line, "action") + " " + w32test::JsonField(line, "result"));
+        return out;
+    }
+};
+
+TEST_F(Script, TypeThenClickAsTheUserWould) {
+    Load("[user]\non dialog TESTDLG : type 1001 \"C:\\\\APPS\" ; click 1\n");
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDOK); });
+    char text[40];
+    GetDlgItemTextA(d, IDC_NAME, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\APPS");
+    EXPECT_EQ(UserResults(), (std::vector<std::string>{"type typed", "click clicked"}));
+    // The field the user typed into has the focus.
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NAME));
+}
+
+TEST_F(Script, WaitDelaysTheActionsAfterIt) {
+    Load("[user]\non dialog TESTDLG : wait 300 ; click 2 ; wait 50 ; click 1\n");
+    uint64_t shown = w32::VirtualNow();
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDCANCEL); });
+    EXPECT_EQ(w32::VirtualNow(), shown + 300);
+    RunUntil(d, [&] { return Commanded(IDOK); });
+    EXPECT_EQ(w32::VirtualNow(), shown + 350);
+}
+
+TEST_F(Script, ClicksThatCannotHappenAreRecordedAndChangeNothing) {
+    Load("[user]\non dialog TESTDLG : click 1003 ; click 4242 ; click 2\n");
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDCANCEL); });
+    EXPECT_FALSE(Commanded(IDC_OTHER));
+    EXPECT_EQ(UserResults(), (std::vector<std::string>{"click disabled", "click absent", "click clicked"}));
+}
+
+TEST_F(Script, KeysGoToTheFocusAndTheDialogManagerTurnsThemIntoCommands) {
+    struct Case {
+        const char *script;
+        int command;
+    } cases[] = {
+        {"[user]\non dialog TESTDLG : key Enter\n", IDOK},
+        {"[user]\non dialog TESTDLG : key escape\n", IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        w32test::ResetDesktop();
+        log.clear();
+        Load(c.script);
+        HWND d = Show();
+        RunUntil(d, [&] { return Commanded(c.command); });
+        EXPECT_EQ(Logged(WM_COMMAND).size(), 1u) << c.script;
+    }
+}
+
+TEST_F(Script, TypingRespectsTheFieldsLimits) {
+    Load("[user]\non dialog TESTDLG : type 1002 \"abcdefghijklmnopqrstuvwxyz\" ; click 1\n");
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDOK); });
+    // IDC_SHORT has no auto-scrolling: 40 dialog units, 60 pixels, show 9 characters.
+    char text[40];
+    GetDlgItemTextA(d, IDC_SHORT, text, sizeof text);
+    EXPECT_STREQ(text, "abcdefghi");
+    EXPECT_EQ(UserResults()[0], "type cut to 9 characters");
+}
+
+TEST_F(Script, CommandRuleReactsToAProgressValue) {
+    Load("[user]\non command 1015 500 : click 2\n");
+    HWND d = Show();
+    SendMessageA(d, WM_COMMAND, 1015, 499);  // below the value: nothing
+    Pump(d);
+    EXPECT_FALSE(Commanded(IDCANCEL));
+    SendMessageA(d, WM_COMMAND, 1015, 600);
+    Pump(d);
+    EXPECT_TRUE(Commanded(IDCANCEL));
+}
+
+TEST_F(Script, ActionsAfterABoxsAnswerActOnTheDialogThatOwnsTheBox) {
+    Load("[user]\non box \"Hold\" : answer OK ; wait 20 ; click 2\n");
+    HWND d = Show();
+    HWND other = CreateDialogParamA(kInstance, "VISIBLEDLG", nullptr, LoggingDialogProc, 0);  // in front
+    EXPECT_EQ(MessageBoxA(GetDlgItem(d, IDC_NAME), "text", "Hold", MB_OK), IDOK);
+    uint64_t answered = w32::VirtualNow();
+    RunUntil(d, [&] { return Commanded(IDCANCEL); });
+    EXPECT_EQ(w32::VirtualNow(), answered + 20);
+    for (const LoggedMessage &m : Logged(WM_COMMAND)) EXPECT_NE(m.hwnd, other);
+}
+
+TEST_F(Script, ActionsWaitForPostedMessagesButNotForPolling) {
+    Load("[user]\non dialog TESTDLG : click 1\n");
+    HWND d = Show();
+    PostMessageA(d, WM_USER, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_USER);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_LBUTTONDOWN);
+    EXPECT_EQ(m.hwnd, GetDlgItem(d, IDOK));
+}
+
+TEST_F(Script, SnapshotWritesTheScreen) {
+    Load("[user]\non dialog TESTDLG : snapshot \"shown\" ; click 1\n");
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDOK); });
+    std::string bmp = w32test::ReadHostFile(sandbox + "/shown.bmp");
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    int width = (unsigned char)bmp[18] | (unsigned char)bmp[19] << 8;
+    int height = (unsigned char)bmp[22] | (unsigned char)bmp[23] << 8;
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(bmp.size(), 54u + 640u * 3 * 480);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The kernel's INI files, file status, character classes, version words and the
+// named mutex.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "w32test.h"
+
+namespace {
+
+class System : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox = w32test::NewSandbox("system");
+        Load("");
+    }
+    void TearDown() override { w32test::ResetDesktop(); }
+    void Load(const std::string &more) {
+        w32test::LoadDesktop("[desktop]\ndrive C = c\nwindows = C:\\WINDOWS\nsystem = C:\\WINDOWS\\SYSTEM\n"
+                             "version setup = 0xC0000A04\nversion probe = 0x0A03\n" + more,
+                             sandbox);
+        w32test::WriteHostFile(Host("WINDOWS/SYSTEM/.keep"), "");
+    }
+    std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
+    std::string Read(const std::string &relative) { return w32test::ReadHostFile(Host(relative)); }
+    std::string sandbox;
+};
+
+TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
+    w32test::WriteHostFile(Host("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("winsyscnt", "ctl3d.dll", "2", "ZLASK.INI"));
+    EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "VBRUN.DLL", "1", "zlask.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("WinCnt", "README.TXT", "1", "C:\\WINDOWS\\ZLASK.INI"));
+    char buf[64];
+    EXPECT_EQ(GetPrivateProfileStringA("WINSYSCNT", "Ctl3d.Dll", "0", buf, sizeof buf, "ZLASK.INI"), 1u);
+    EXPECT_STREQ(buf, "2");
+    // Nothing reached the file yet.
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
+    EXPECT_FALSE(WritePrivateProfileStringA(NULL, NULL, NULL, "ZLASK.INI"));  // the flush answers FALSE
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=2\r\nVBRUN.DLL=1\r\n\r\n"
+                                         "[Other]\r\nA=1\r\n\r\n[WinCnt]\r\nREADME.TXT=1\r\n");
+}
+
+TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
+    EXPECT_TRUE(WritePrivateProfileStringA("Main", "HelpLoc", "C:\\APP", "DEMO.INI"));
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "");
+    char buf[16];
+    GetPrivateProfileStringA("WinCnt", "X", "", buf, sizeof buf, "ZLASK.INI");
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\APP\r\n");
+}
+
+TEST_F(System, IniReadsFollowThePlatform) {
+    w32test::WriteHostFile(Host("WINDOWS/DEMO.INI"),
+                           "[Main]\r\nHelpLoc = \"C:\\My App\" \r\n;Key=commented\r\nEmpty=\r\n[Second]\r\nK=v\r\n");
+    char buf[64];
+    const struct {
+        const char *section, *key, *def;
+        DWORD size;
+        const char *want;
+        DWORD length;
+    } cases[] = {
+        {"Main", "HelpLoc", "", 64, "C:\\My App", 9},
+        {"main", "helploc", "", 5, "C:\\M", 4},
+        {"Main", "Key", "none  ", 64, "none", 4},
+        {"Main", "Empty", "x", 64, "", 0},
+        {"Missing", "HelpLoc", NULL, 64, "", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GetPrivateProfileStringA(c.section, c.key, c.def, buf, c.size, "DEMO.INI"), c.length) << c.key;
+        EXPECT_STREQ(buf, c.want) << c.key;
+    }
+    EXPECT_EQ(GetPrivateProfileStringA(NULL, NULL, "", buf, sizeof buf, "DEMO.INI"), 12u);
+    EXPECT_EQ(std::string(buf, 13), std::string("Main\0Second\0", 12) + '\0');
+    EXPECT_EQ(GetPrivateProfileStringA("Main", NULL, "", buf, sizeof buf, "DEMO.INI"), 14u);
+    EXPECT_EQ(std::string(buf, 14), std::string("HelpLoc\0Empty\0", 14));
+    // Lists that do not fit end with two zeros inside the buffer.
+    const DWORD sizes[] = {2, 5, 6, 7, 12};
+    for (DWORD size : sizes) {
+        char small[16];
+        memset(small, 'x', sizeof small);
+        EXPECT_EQ(GetPrivateProfileStringA(NULL, NULL, "", small, size, "DEMO.INI"), size - 2) << size;
+        EXPECT_EQ(small[size - 2], '\0') << size;
+        EXPECT_EQ(small[size - 1], '\0') << size;
+        EXPECT_EQ(small[size], 'x') << size;
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("Second", "K", 7, "DEMO.INI"), 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("Second", "None", 7, "DEMO.INI"), 7u);
+}
+
+TEST_F(System, IniDeletesAndFailures) {
+    Load("[faults]\nini C:\\WINDOWS\\BROKEN.INI = fail\n");
+    w32test::WriteHostFile(Host("WINDOWS/DEMO.INI"), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "X", NULL, "DEMO.INI"));
+    EXPECT_TRUE(WritePrivateProfileStringA("b", NULL, NULL, "DEMO.INI"));
+    WritePrivateProfileStringA(NULL, NULL, NULL, "DEMO.INI");
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[A]\r\ny=2\r\n");
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "B", "C", "BROKEN.INI"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "B", "C", "C:\\NODIR\\X.INI"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
+    w32test::WriteHostFile(Host("APP/PROG.EXE"), "12345");
+    w32test::WriteHostFile(Host("APP/RO.TXT"), "1");
+    chmod(Host("APP/RO.TXT").c_str(), 0444);
+    struct _stat st;
+    ASSERT_EQ(_stat("c:\\app\\prog.exe", &st), 0);
+    EXPECT_EQ(st.st_size, 5);
+    EXPECT_EQ(st.st_mode & _S_IFMT, _S_IFREG);
+    EXPECT_TRUE(st.st_mode & _S_IWRITE);
+    EXPECT_TRUE(st.st_mode & _S_IEXEC);
+    struct stat host;
+    stat(Host("APP/PROG.EXE").c_str(), &host);
+    EXPECT_EQ(st.st_mtime, host.st_mtime);
+    ASSERT_EQ(_stat("C:\\APP\\RO.TXT", &st), 0);
+    EXPECT_FALSE(st.st_mode & _S_IWRITE);
+    ASSERT_EQ(_stat("C:\\APP", &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFDIR, S_IFDIR);
+    ASSERT_EQ(_stat("C:\\", &st), 0);
+    const char *missing[] = {"C:\\APP\\NONE.TXT", "C:\\APP\\", "C:\\APP\\*.EXE", "Q:\\X"};
+    for (const char *path : missing) {
+        errno = 0;
+        EXPECT_EQ(_stat(path, &st), -1) << path;
+        EXPECT_EQ(errno, ENOENT) << path;
+    }
+}
+
+TEST_F(System, AnsiCharacterClassesAndUpperCase) {
+    const struct {
+        unsigned char c;
+        bool alpha, alnum;
+        unsigned char upper;
+    } cases[] = {
+        {'a', true, true, 'A'},   {'Z', true, true, 'Z'},    {'5', false, true, '5'},   {'_', false, false, '_'},
+        {' ', false, false, ' '}, {0xE9, true, true, 0xC9},  {0xFF, true, true, 0x9F},  {0x9A, true, true, 0x8A},
+        {0xDF, true, true, 0xDF}, {0xD7, false, false, 0xD7}, {0xF7, false, false, 0xF7}, {0xA9, false, false, 0xA9},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IsCharAlphaA((CHAR)c.c) != 0, c.alpha) << (int)c.c;
+        EXPECT_EQ(IsCharAlphaNumericA((CHAR)c.c) != 0, c.alnum) << (int)c.c;
+        EXPECT_EQ((unsigned char)(uintptr_t)CharUpperA((LPSTR)(uintptr_t)c.c), c.upper) << (int)c.c;
+    }
+    char text[] = "c:\\program files\\\xe9t\xe9";
+    EXPECT_EQ(CharUpperBuffA(text, 6), 6u);
+    EXPECT_STREQ(text, "C:\\PROgram files\\\xe9t\xe9");
+    EXPECT_STREQ(CharUpperA(text), "C:\\PROGRAM FILES\\\xc9T\xc9");
+}
+
+TEST_F(System, EachProgramGetsItsVersionWordAndTheClocksTicks) {
+    EXPECT_EQ(GetVersion(), 0xC0000A04u);
+    setenv("W32_ROLE", "started", 1);
+    EXPECT_EQ(GetVersion(), 0x0A03u);
+    unsetenv("W32_ROLE");
+    DWORD before = GetTickCount();
+    Sleep(1500);
+    EXPECT_EQ(GetTickCount() - before, 1500u);
+}
+
+TEST_F(System, ANamedMutexIsHeldWhileItsHandleIsOpen) {
+    HANDLE first = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    HANDLE second = CreateMutexA(NULL, FALSE, "setupsingleinstance");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    CloseHandle(second);
+    // Another process of the desktop finds the name taken.
+    pid_t child = fork();
+    if (child == 0) {
+        Load("");  // the process forgets what it had: only the desktop can tell
+        HANDLE other = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
+        _exit(other && GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CloseHandle(first);
+    HANDLE third = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
+    EXPECT_EQ(GetLastError(), 0u);
+    CloseHandle(third);
+}
+
+}  // namespace
