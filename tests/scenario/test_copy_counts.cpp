@@ -33,8 +33,10 @@ struct CountCase {
     bool lastInstalled;   // WIN.DRV, the last item
 };
 
-TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
-    const CountCase cases[] = {
+std::ostream &operator<<(std::ostream &out, const CountCase &c) { return out << c.what; }
+
+std::vector<CountCase> SharedCountsTable() {
+    return {
         {"a counter that is no number", "[WinSysCnt]\r\nSYS_DLL=abc\r\n", nullptr, "SAMPLE.INI", {}, {}, false,
          {kCompleted}, "1", "1", true},
         {"a counter with a sign and trailing letters", "[WinSysCnt]\r\nSYS_DLL=+41x\r\n", nullptr, "SAMPLE.INI", {},
@@ -53,33 +55,38 @@ TEST(CopyCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
         {"no log, stop", nullptr, nullptr, "SAMPLE.INI", {}, {"on box \"ZLINSTAL.LOG problem\" : answer NO"}, true,
          {kNoLog, kNotInstalled}, "", "", false},
     };
-    for (const CountCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        sandbox.Write("c/APP/KEEP", "");
-        if (c.logIsADirectory)
-            sandbox.Write("c/APP/ZLINSTAL.LOG/KEEP", "");
-        if (c.counterBefore)
-            sandbox.Write("c/WINDOWS/ZLASK.INI", c.counterBefore);
-        if (c.ownBefore)
-            sandbox.Write("c/WINDOWS/SAMPLE.INI", c.ownBefore);
-        support::Product product;
-        product.iniFile = c.iniFile;
-        product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
-                         File("WIN.DRV", "driver", "windows")};
-        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";
-        std::string own = sandbox.Exists("c/WINDOWS/SAMPLE.INI") ? sandbox.Read("c/WINDOWS/SAMPLE.INI") : "";
-        EXPECT_EQ(support::IniValue(counter, "WinSysCnt", "SYS_DLL"), c.counted);
-        EXPECT_EQ(support::IniValue(own, "WinSysCnt", "SYS_DLL"), c.marked);
-        EXPECT_EQ(sandbox.Exists("c/WINDOWS/WIN.DRV"), c.lastInstalled);
-        if (c.iniFile[0] == 0) {
-            EXPECT_EQ(counter, "");
-            EXPECT_EQ(sandbox.Read("c/APP/ZLINSTAL.LOG").find("INIFILE"), std::string::npos);
-        }
+}
+
+class SharedCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(SharedCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
+    const CountCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    if (c.logIsADirectory)
+        sandbox.Write("c/APP/ZLINSTAL.LOG/KEEP", "");
+    if (c.counterBefore)
+        sandbox.Write("c/WINDOWS/ZLASK.INI", c.counterBefore);
+    if (c.ownBefore)
+        sandbox.Write("c/WINDOWS/SAMPLE.INI", c.ownBefore);
+    support::Product product;
+    product.iniFile = c.iniFile;
+    product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
+                     File("WIN.DRV", "driver", "windows")};
+    support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";
+    std::string own = sandbox.Exists("c/WINDOWS/SAMPLE.INI") ? sandbox.Read("c/WINDOWS/SAMPLE.INI") : "";
+    EXPECT_EQ(support::IniValue(counter, "WinSysCnt", "SYS_DLL"), c.counted);
+    EXPECT_EQ(support::IniValue(own, "WinSysCnt", "SYS_DLL"), c.marked);
+    EXPECT_EQ(sandbox.Exists("c/WINDOWS/WIN.DRV"), c.lastInstalled);
+    if (c.iniFile[0] == 0) {
+        EXPECT_EQ(counter, "");
+        EXPECT_EQ(sandbox.Read("c/APP/ZLINSTAL.LOG").find("INIFILE"), std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyCounts, SharedCounts, testing::ValuesIn(SharedCountsTable()), support::NameFromWhat());
 
 }  // namespace

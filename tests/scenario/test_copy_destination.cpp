@@ -40,10 +40,12 @@ struct NameCase {
     size_t windowsChecks;
 };
 
-TEST(CopyDirectoryName, TypedAndPickedDirectories) {
+std::ostream &operator<<(std::ostream &out, const NameCase &c) { return out << c.what; }
+
+std::vector<NameCase> DirectoryNamesTable() {
     const char *win95 = "0xC0000A04";
     const char *win31 = "0x00000A03";
-    const NameCase cases[] = {
+    return {
         {"blanks on Windows 95", win95, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
          {CreateQuery("D:\\APPS\\MY APP"), kCompleted}, "d/APPS/MY APP", 1},
         {"blanks on Windows 3.1", win31, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
@@ -70,36 +72,39 @@ TEST(CopyDirectoryName, TypedAndPickedDirectories) {
         {"the picker cancelled", win95, "click 3 ; click 1", {"cancel"}, {CreateQuery("C:\\SAMPLE"), kCompleted},
          "c/SAMPLE", 1},
     };
-    for (const NameCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        sandbox.Write("d/TOOLS/README", "tools");
-        support::DesktopFile desktop;
-        desktop.Desktop("version setup", c.version)
-            .Desktop("version probe", c.version)
-            .User("on dialog MYWINCHK : click 1")
-            .User("on dialog MYSELDIR #1 : " + c.locationActions + " ; click 2")
-            .User("on dialog MYSELDIR #2 : type 1006 \"C:\\\\APP\" ; click 1")
-            .User("on box \"Directory Name Error\" : answer OK")
-            .User("on box \"Cancel Setup Query\" : answer YES")
-            .User("on box \"Create Query\" : answer OK")
-            .User("on dialog MYGRPSEL : click 5")
-            .User("on box \"Setup Completed\" : answer OK");
-        for (size_t i = 0; i < c.picks.size(); i++)
-            desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
-        support::AnswerReports(desktop);
-        support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        if (c.installedIn) {
-            EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), "program");
-        }
-        EXPECT_EQ(run.transcript.All("picker").size(), c.picks.size());
-        size_t windowsChecks = 0;
-        for (const support::Event *dialog : run.transcript.All("dialog"))
-            windowsChecks += dialog->Text("template") == "MYWINCHK";
-        EXPECT_EQ(windowsChecks, c.windowsChecks);
-    }
 }
+
+class DirectoryNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DirectoryNames, TypedAndPickedDirectories) {
+    const NameCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("d/TOOLS/README", "tools");
+    support::UsualPath path;
+    path.location = "";
+    support::DesktopFile desktop = support::UsualDesktop(path);
+    desktop.Desktop("version setup", c.version)
+        .Desktop("version probe", c.version)
+        .User("on dialog MYSELDIR #1 : " + c.locationActions + " ; click 2")
+        .User("on dialog MYSELDIR #2 : " + support::TypeDirectory("C:\\APP"))
+        .User("on box \"Directory Name Error\" : answer OK")
+        .User("on box \"Cancel Setup Query\" : answer YES");
+    for (size_t i = 0; i < c.picks.size(); i++)
+        desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    if (c.installedIn) {
+        EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), "program");
+    }
+    EXPECT_EQ(run.transcript.All("picker").size(), c.picks.size());
+    size_t windowsChecks = 0;
+    for (const support::Event *dialog : run.transcript.All("dialog"))
+        windowsChecks += dialog->Text("template") == "MYWINCHK";
+    EXPECT_EQ(windowsChecks, c.windowsChecks);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyDirectoryName, DirectoryNames, testing::ValuesIn(DirectoryNamesTable()),
+                         support::NameFromWhat());
 
 struct DestinationCase {
     const char *what;
@@ -111,9 +116,11 @@ struct DestinationCase {
     std::vector<std::string> missing;   // and those that do not
 };
 
-TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
+std::ostream &operator<<(std::ostream &out, const DestinationCase &c) { return out << c.what; }
+
+std::vector<DestinationCase> DestinationsTable() {
     const std::string nestedFailure = "Destination Check|Could not create directory\nC:\\NEW\\SUB\\DIR\nSetup canceled.";
-    const DestinationCase cases[] = {
+    return {
         {"made from the root down", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"}, {},
          {CreateQuery("C:\\NEW\\SUB\\DIR"), kCompleted}, {"c/NEW/SUB/DIR/SAMPLE.EXE"}, {}},
         {"a level that cannot be made", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"},
@@ -127,27 +134,32 @@ TEST(CopyDestination, FindsOrMakesTheApplicationDirectory) {
          {},
          {"c/APP"}},
     };
-    for (const DestinationCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::DesktopFile desktop;
-        desktop.User("on dialog MYWINCHK : click 1")
-            .User(std::string("on dialog MYSELDIR : type 1006 \"") + support::ScriptText(c.typed) + "\" ; click 1")
-            .User("on dialog MYGRPSEL : click 5")
-            .User("on box \"Setup Completed\" : answer OK");
-        for (const std::string &rule : c.extraRules)
-            desktop.User(rule);
-        for (const std::string &fault : c.faults)
-            desktop.Fault(fault);
-        support::AnswerReports(desktop);
-        support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        for (const std::string &path : c.existing)
-            EXPECT_TRUE(sandbox.Exists(path)) << path;
-        for (const std::string &path : c.missing)
-            EXPECT_FALSE(sandbox.Exists(path)) << path;
-    }
 }
+
+class Destinations : public testing::TestWithParam<DestinationCase> {};
+
+TEST_P(Destinations, FindsOrMakesTheApplicationDirectory) {
+    const DestinationCase &c = GetParam();
+    support::Sandbox sandbox;
+    // The case's own answers to the question whether to create the directory.
+    support::UsualPath path;
+    path.location = support::TypeDirectory(c.typed);
+    path.createQuery = "";
+    support::DesktopFile desktop = support::UsualDesktop(path);
+    for (const std::string &rule : c.extraRules)
+        desktop.User(rule);
+    for (const std::string &fault : c.faults)
+        desktop.Fault(fault);
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    for (const std::string &path : c.existing)
+        EXPECT_TRUE(sandbox.Exists(path)) << path;
+    for (const std::string &path : c.missing)
+        EXPECT_FALSE(sandbox.Exists(path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyDestination, Destinations, testing::ValuesIn(DestinationsTable()),
+                         support::NameFromWhat());
 
 TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
     support::Sandbox sandbox;
@@ -160,12 +172,16 @@ TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
     EXPECT_EQ(run.transcript.Dialog("SETUPCOPY2"), nullptr);
 }
 
-TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
-    const struct {
-        const char *what;
-        std::vector<support::ProductFile> files;
-        std::vector<std::string> boxes;
-    } cases[] = {
+struct ItemCase {
+    const char *what;
+    std::vector<support::ProductFile> files;
+    std::vector<std::string> boxes;
+};
+
+std::ostream &operator<<(std::ostream &out, const ItemCase &c) { return out << c.what; }
+
+std::vector<ItemCase> ItemDirectoriesTable() {
+    return {
         {"the first item",
          {File("SAMPLE.DLL", "library", "system"), File("SAMPLE.EXE", "program", "app", "32")},
          {CreateQuery("C:\\APP"), CreateQuery("C:\\WINDOWS\\NEWSYS"), kCompleted}},
@@ -173,17 +189,23 @@ TEST(CopyDestination, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
          {File("SAMPLE.EXE", "program", "app", "32"), File("SAMPLE.DLL", "library", "system")},
          {CreateQuery("C:\\APP"), kCompleted}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::DesktopFile desktop = support::UsualDesktop();
-        desktop.Desktop("system", "C:\\WINDOWS\\NEWSYS");
-        support::RunResult run = RunWith(sandbox, c.files, desktop);
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        EXPECT_EQ(sandbox.Read("c/WINDOWS/NEWSYS/SAMPLE.DLL"), "library");
-        EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
-    }
 }
+
+class ItemDirectories : public testing::TestWithParam<ItemCase> {};
+
+TEST_P(ItemDirectories, OnlyTheFirstItemAsksBeforeItsDirectoryIsMade) {
+    const ItemCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::DesktopFile desktop = support::UsualDesktop();
+    desktop.Desktop("system", "C:\\WINDOWS\\NEWSYS");
+    support::RunResult run = RunWith(sandbox, c.files, desktop);
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/NEWSYS/SAMPLE.DLL"), "library");
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyDestination, ItemDirectories, testing::ValuesIn(ItemDirectoriesTable()),
+                         support::NameFromWhat());
 
 // A directory name that fills the location field: the directory is made, but no
 // file name fits behind it. The log and the temporary file are refused cleanly.

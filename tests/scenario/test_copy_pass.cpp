@@ -14,6 +14,8 @@
 
 namespace {
 
+using support::File;
+using support::NoiseBytes;
 using support::Product;
 using support::ProductFile;
 using support::RunResult;
@@ -34,15 +36,15 @@ std::string Crlf(const std::string &text) {
 // larger than two output chunks.
 Product CopyProduct() {
     Product product;
-    ProductFile license = support::File("LICENSE.TXT", "You may use this.\r\n", "app");
+    ProductFile license = File("LICENSE.TXT", "You may use this.\r\n", "app");
     license.role = "license";
     product.files = {
         license,
-        support::File("SAMPLE.EXE", support::NoiseBytes(150000, 7), "app", "32", "Sample Program", "1997-02-03 04:05:06"),
-        support::File("SAMPLE16.EXE", "a 16-bit program", "app", "16", "Sample 16"),
-        support::File("SAMPLE.HLP", "help text\n", "app"),
-        support::File("SAMPLE.INF", "[inf]\n", "windows"),
-        support::File("SAMPLE.DLL", support::NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58"),
+        File("SAMPLE.EXE", NoiseBytes(150000, 7), "app", "32", "Sample Program", "1997-02-03 04:05:06"),
+        File("SAMPLE16.EXE", "a 16-bit program", "app", "16", "Sample 16"),
+        File("SAMPLE.HLP", "help text\n", "app"),
+        File("SAMPLE.INF", "[inf]\n", "windows"),
+        File("SAMPLE.DLL", NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58"),
     };
     return product;
 }
@@ -279,8 +281,8 @@ TEST_F(CopyPass, ASecondProductSharingASystemFileRaisesItsCount) {
     Product other;
     other.productName = "Other";
     other.iniFile = "OTHER.INI";
-    other.files = {support::File("OTHER.EXE", "other", "app", "32"),
-                   support::File("SAMPLE.DLL", support::NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58")};
+    other.files = {File("OTHER.EXE", "other", "app", "32"),
+                   File("SAMPLE.DLL", NoiseBytes(70000, 3), "system", "common", "", "1998-12-31 23:59:58")};
     Run(other);
     EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");
     EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/OTHER.INI"), "WinSysCnt", "SAMPLE_DLL"), "2");

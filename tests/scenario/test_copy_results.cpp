@@ -69,13 +69,15 @@ std::vector<std::string> AllTempNames() {
     return names;
 }
 
-TEST(CopyResults, InstallsOverWhatIsThere) {
+std::ostream &operator<<(std::ostream &out, const ResultCase &c) { return out << c.what; }
+
+std::vector<ResultCase> ExistingCopiesTable() {
     const std::string system = "c/WINDOWS/SYSTEM/SAMPLE.DLL";
     const std::string windows = "c/WINDOWS/SAMPLE.DLL";
     std::vector<Existing> allTemps;
     for (const std::string &name : AllTempNames())
         allTemps.push_back({"c/WINDOWS/SYSTEM/" + name, "taken", 0, false});
-    const ResultCase cases[] = {
+    return {
         {"identical copy", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "NEW LIBRARY", 0, false}}, {}, {}, {kCompleted},
          {{system, "NEW LIBRARY"}}, {}, "1"},
         {"identical and read-only", {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "NEW LIBRARY", 0, true}}, {}, {},
@@ -110,34 +112,40 @@ TEST(CopyResults, InstallsOverWhatIsThere) {
           Failed("Cannot delete existing file"), kNotInstalled},
          {{system, ""}, {windows, "old"}}, {}, ""},
     };
-    for (const ResultCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        sandbox.Write("c/APP/KEEP", "");
-        for (const Existing &file : c.existing)
-            PutExisting(sandbox, file);
-        support::Product product;
-        product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
-                         File("SAMPLE.EXE", "program", "app", "32")};
-        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        for (const auto &expected : c.contents) {
-            if (expected.second.empty()) {
-                EXPECT_FALSE(sandbox.Exists(expected.first)) << expected.first;
-            } else {
-                EXPECT_EQ(sandbox.Read(expected.first), expected.second) << expected.first;
-            }
-        }
-        EXPECT_EQ(TempFiles(sandbox, "c/WINDOWS/SYSTEM"), c.tempsLeftInSystem);
-        EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
-        EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), c.count);
-        // Installed or not, the file's line is in the log, which ends the run.
-        std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
-        EXPECT_NE(log.find("FILE 1 SAMPLE.DLL \"\"\r\n"), std::string::npos);
-        EXPECT_EQ(log.substr(log.size() - 5), "END\r\n");
-    }
 }
+
+class ExistingCopies : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(ExistingCopies, InstallsOverWhatIsThere) {
+    const ResultCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    for (const Existing &file : c.existing)
+        PutExisting(sandbox, file);
+    support::Product product;
+    product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
+                     File("SAMPLE.EXE", "program", "app", "32")};
+    support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    for (const auto &expected : c.contents) {
+        if (expected.second.empty()) {
+            EXPECT_FALSE(sandbox.Exists(expected.first)) << expected.first;
+        } else {
+            EXPECT_EQ(sandbox.Read(expected.first), expected.second) << expected.first;
+        }
+    }
+    EXPECT_EQ(TempFiles(sandbox, "c/WINDOWS/SYSTEM"), c.tempsLeftInSystem);
+    EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SAMPLE_DLL"), c.count);
+    // Installed or not, the file's line is in the log, which ends the run.
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    EXPECT_NE(log.find("FILE 1 SAMPLE.DLL \"\"\r\n"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 5), "END\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyResults, ExistingCopies, testing::ValuesIn(ExistingCopiesTable()),
+                         support::NameFromWhat());
 
 TEST(CopyResults, LeftoverTemporaryFilesGoFromTheApplicationDirectory) {
     support::Sandbox sandbox;
@@ -163,14 +171,16 @@ struct LocationCase {
     const char *inWindows;  // and in the Windows directory
 };
 
-TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
+std::ostream &operator<<(std::ostream &out, const LocationCase &c) { return out << c.what; }
+
+std::vector<LocationCase> CopiesElsewhereTable() {
     const std::string existing =
         "Existing Application|Sample Product is currently installed in\nC:\\WINDOWS\nUse existing directory?";
     const std::string deleteQuery = "Delete Query|Installing in new location.\nDelete existing application?";
     const std::string inUse = "Setup Problem|C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL is currently in use\nWhat do you wish to do?";
     const std::vector<support::ProductFile> dllFirst = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                                                          File("SAMPLE.EXE", "program", "app", "32")};
-    const LocationCase cases[] = {
+    return {
         {"Yes", dllFirst, {"on box \"Existing Application\" : answer YES"}, {}, {existing, kCompleted}, "", kNew},
         {"No, No", dllFirst,
          {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer NO"}, {},
@@ -186,26 +196,32 @@ TEST(CopyLocation, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
          {"on box \"Setup Problem\" \"in use\" #1 : answer RETRY", "on box \"Setup Problem\" \"in use\" #2 : answer ABORT"},
          {"file C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL = in use"}, {inUse, inUse, kUserCanceled, kNotInstalled}, "old", ""},
     };
-    for (const LocationCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        sandbox.Write("c/APP/KEEP", "");
-        // The copy in use is the installed one in the System directory; the others
-        // lie in the Windows directory, which the location service searches first.
-        PutExisting(sandbox, {c.faults.empty() ? "c/WINDOWS/SAMPLE.DLL" : "c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100,
-                              false});
-        support::Product product;
-        product.files = c.files;
-        support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        auto content = [&](const std::string &relative) {
-            return sandbox.Exists(relative) ? sandbox.Read(relative) : std::string();
-        };
-        EXPECT_EQ(content("c/WINDOWS/SYSTEM/SAMPLE.DLL"), c.inSystem);
-        EXPECT_EQ(content("c/WINDOWS/SAMPLE.DLL"), c.inWindows);
-    }
 }
+
+class CopiesElsewhere : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(CopiesElsewhere, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
+    const LocationCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    // The copy in use is the installed one in the System directory; the others
+    // lie in the Windows directory, which the location service searches first.
+    PutExisting(sandbox, {c.faults.empty() ? "c/WINDOWS/SAMPLE.DLL" : "c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100,
+                          false});
+    support::Product product;
+    product.files = c.files;
+    support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    auto content = [&](const std::string &relative) {
+        return sandbox.Exists(relative) ? sandbox.Read(relative) : std::string();
+    };
+    EXPECT_EQ(content("c/WINDOWS/SYSTEM/SAMPLE.DLL"), c.inSystem);
+    EXPECT_EQ(content("c/WINDOWS/SAMPLE.DLL"), c.inWindows);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyLocation, CopiesElsewhere, testing::ValuesIn(CopiesElsewhereTable()),
+                         support::NameFromWhat());
 
 // The first item's query found its installed copy in the Windows directory and the
 // user agreed to delete old copies. An application-directory item after it has no

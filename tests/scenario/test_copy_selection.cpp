@@ -24,9 +24,11 @@ struct SelectionCase {
     bool groupDialog;
 };
 
-TEST(CopySelection, InstallsTheChosenPackageOnly) {
+std::ostream &operator<<(std::ostream &out, const SelectionCase &c) { return out << c.what; }
+
+std::vector<SelectionCase> PackagesTable() {
     using support::File;
-    const SelectionCase cases[] = {
+    return {
         {"common, 16-bit and 32-bit files",
          {File("COMMON.DAT", "c", "app"), File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")},
          {"COMMON.DAT", "THIRTY2.EXE", "ZLINSTAL.LOG"},
@@ -43,26 +45,31 @@ TEST(CopySelection, InstallsTheChosenPackageOnly) {
         {"16-bit files only", {File("SIXTEEN.EXE", "16", "app", "16")}, {}, {}, {kNoPackage, kNotInstalled}, false},
         {"no entries at all", {}, {}, {}, {kNoPackage, kNotInstalled}, false},
     };
-    for (const SelectionCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = c.files;
-        support::RunResult run = sandbox.Install(product, support::UsualDesktop());
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        std::vector<std::string> boxes = run.transcript.BoxLines();
-        if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0)
-            boxes.erase(boxes.begin());
-        EXPECT_EQ(boxes, c.boxes);
-        EXPECT_EQ(sandbox.List("c/APP"), c.installed);
-        EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.groupDialog);
-        EXPECT_EQ(run.transcript.Dialog("MYGRPSEL") != nullptr, c.groupDialog);
-        std::vector<std::string> logged;
-        std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
-        for (size_t at = log.find("\nFILE "); at != std::string::npos; at = log.find("\nFILE ", at + 1))
-            logged.push_back(log.substr(at + 1, log.find("\r\n", at) - at - 1));
-        EXPECT_EQ(logged, c.logged);
-    }
 }
+
+class Packages : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Packages, InstallsTheChosenPackageOnly) {
+    const SelectionCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = c.files;
+    support::RunResult run = sandbox.Install(product, support::UsualDesktop());
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    std::vector<std::string> boxes = run.transcript.BoxLines();
+    if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0)
+        boxes.erase(boxes.begin());
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(sandbox.List("c/APP"), c.installed);
+    EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.groupDialog);
+    EXPECT_EQ(run.transcript.Dialog("MYGRPSEL") != nullptr, c.groupDialog);
+    std::vector<std::string> logged;
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    for (size_t at = log.find("\nFILE "); at != std::string::npos; at = log.find("\nFILE ", at + 1))
+        logged.push_back(log.substr(at + 1, log.find("\r\n", at) - at - 1));
+    EXPECT_EQ(logged, c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopySelection, Packages, testing::ValuesIn(PackagesTable()), support::NameFromWhat());
 
 }  // namespace

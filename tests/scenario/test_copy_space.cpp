@@ -35,9 +35,11 @@ struct SpaceCase {
     bool installed;
 };
 
-TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
+std::ostream &operator<<(std::ostream &out, const SpaceCase &c) { return out << c.what; }
+
+std::vector<SpaceCase> FreeSpaceTable() {
     const std::string tenKB(10240, 'a');
-    const SpaceCase cases[] = {
+    return {
         {"exactly as much as required", {File("APP.DAT", tenKB, "app", "32")}, {"free C = 10 KB"}, {}, "C:\\APP",
          {LowSpace("application", "10", "10"), "Cancel Setup Query|Sample Product not installed.\nCancel setup?",
           kNotInstalled},
@@ -58,28 +60,33 @@ TEST(CopySpace, RefusesADriveWithoutRoomForThePackage) {
           CreateQuery("C:\\APP"), kCompleted},
          true},
     };
-    for (const SpaceCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = c.files;
-        support::DesktopFile desktop = support::UsualDesktop(c.typed, "click 2");
-        desktop.User("on box \"Low Disk Space\" : answer OK")
-            .User("on box \"Cancel Setup Query\" : answer YES")
-            .User("on box \"Unknown disk space\" : answer OK");
-        for (const std::string &line : c.desktop) {
-            size_t eq = line.find(" = ");
-            desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
-        }
-        for (const std::string &fault : c.faults)
-            desktop.Fault(fault);
-        support::RunResult run = sandbox.Install(product, desktop);
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        std::string appDir = std::string(c.typed[0] == 'C' ? "c" : "d") + "/APP/APP.DAT";
-        EXPECT_EQ(sandbox.Exists(appDir), c.installed);
-    }
 }
+
+class FreeSpace : public testing::TestWithParam<SpaceCase> {};
+
+TEST_P(FreeSpace, RefusesADriveWithoutRoomForThePackage) {
+    const SpaceCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = c.files;
+    support::DesktopFile desktop = support::UsualDesktop(c.typed, "click 2");
+    desktop.User("on box \"Low Disk Space\" : answer OK")
+        .User("on box \"Cancel Setup Query\" : answer YES")
+        .User("on box \"Unknown disk space\" : answer OK");
+    for (const std::string &line : c.desktop) {
+        size_t eq = line.find(" = ");
+        desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
+    }
+    for (const std::string &fault : c.faults)
+        desktop.Fault(fault);
+    support::RunResult run = sandbox.Install(product, desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    std::string appDir = std::string(c.typed[0] == 'C' ? "c" : "d") + "/APP/APP.DAT";
+    EXPECT_EQ(sandbox.Exists(appDir), c.installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopySpace, FreeSpace, testing::ValuesIn(FreeSpaceTable()), support::NameFromWhat());
 
 struct ExistingCase {
     const char *what;
@@ -90,9 +97,11 @@ struct ExistingCase {
     std::vector<std::string> boxes;
 };
 
-TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
+std::ostream &operator<<(std::ostream &out, const ExistingCase &c) { return out << c.what; }
+
+std::vector<ExistingCase> HelpLocationsTable() {
     const std::string found = "Existing Program Found|Existing Sample Product found at\n\n";
-    const ExistingCase cases[] = {
+    return {
         {"accepted", "C:\\OLDAPP\\SAMPLE.HLP", "YES", "c/OLDAPP", {},
          {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\OLDAPP"), kCompleted}},
         {"declined", "C:\\OLDAPP\\SAMPLE.HLP", "NO", "c/APP", {},
@@ -104,34 +113,40 @@ TEST(CopyExistingInstall, OffersTheDirectoryOfTheHelpFile) {
          {found + "D:\\OLD\n\nUse this directory?", LowSpace("application", "3", "1"), CreateQuery("D:\\OLD"),
           kCompleted}},
     };
-    for (const ExistingCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = {File("SAMPLE.EXE", std::string(2500, 'x'), "app", "32")};
-        sandbox.Write("c/WINDOWS/SAMPLE.INI", std::string("[Main]\r\nHelpLoc=") + c.helpLoc + "\r\n");
-        support::DesktopFile desktop = support::UsualDesktop();
-        if (c.answer)
-            desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
-        desktop.User("on box \"Low Disk Space\" : answer OK");
-        for (const std::string &line : c.desktop) {
-            size_t eq = line.find(" = ");
-            desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
-        }
-        support::RunResult run = sandbox.Install(product, desktop);
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), std::string(2500, 'x'));
-        const support::Event *location = run.transcript.Dialog("MYSELDIR");
-        bool accepted = c.answer && std::string(c.answer) == "YES";
-        ASSERT_EQ(location == nullptr, accepted);
-        if (location) {
-            // The dialog shows the archive's directory, not the one declined.
-            std::vector<std::string> texts = run.transcript.ControlTexts(location->Number("hwnd"), 1006);
-            ASSERT_FALSE(texts.empty());
-            EXPECT_EQ(texts.front(), "C:\\SAMPLE");
-        }
+}
+
+class HelpLocations : public testing::TestWithParam<ExistingCase> {};
+
+TEST_P(HelpLocations, OffersTheDirectoryOfTheHelpFile) {
+    const ExistingCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("SAMPLE.EXE", std::string(2500, 'x'), "app", "32")};
+    sandbox.Write("c/WINDOWS/SAMPLE.INI", std::string("[Main]\r\nHelpLoc=") + c.helpLoc + "\r\n");
+    support::DesktopFile desktop = support::UsualDesktop();
+    if (c.answer)
+        desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
+    desktop.User("on box \"Low Disk Space\" : answer OK");
+    for (const std::string &line : c.desktop) {
+        size_t eq = line.find(" = ");
+        desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
+    }
+    support::RunResult run = sandbox.Install(product, desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), std::string(2500, 'x'));
+    const support::Event *location = run.transcript.Dialog("MYSELDIR");
+    bool accepted = c.answer && std::string(c.answer) == "YES";
+    ASSERT_EQ(location == nullptr, accepted);
+    if (location) {
+        // The dialog shows the archive's directory, not the one declined.
+        std::vector<std::string> texts = run.transcript.ControlTexts(location->Number("hwnd"), 1006);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "C:\\SAMPLE");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CopyExistingInstall, HelpLocations, testing::ValuesIn(HelpLocationsTable()),
+                         support::NameFromWhat());
 
 }  // namespace

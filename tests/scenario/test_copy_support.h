@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/sandbox.h"
 
 namespace copytest {

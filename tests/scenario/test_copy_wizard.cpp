@@ -34,33 +34,42 @@ std::vector<std::string> TextsOf(const support::Transcript &transcript, const st
     return transcript.ControlTexts(dialog->Number("hwnd"), id);
 }
 
-TEST(CopyLicense, ShowsTheTextWithoutItsUnprintableTail) {
-    const struct {
-        const char *what;
-        std::string text;
-        std::string shown;
-    } cases[] = {
+struct LicenseTextCase {
+    const char *what;
+    std::string text;
+    std::string shown;
+};
+
+std::ostream &operator<<(std::ostream &out, const LicenseTextCase &c) { return out << c.what; }
+
+std::vector<LicenseTextCase> LicenseTextsTable() {
+    return {
         {"blanks, line ends and an end-of-file mark", "Terms of use.  \r\n\r\n\x1a", "Terms of use."},
         {"nothing printable at all", " \r\n\t\x1a ", ""},
         {"a byte of 128 or more last", "Caf\xe9", "Caf"},
         {"code 127 last, line ends inside kept", "line one\r\nline two~\x7f", "line one\r\nline two~"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = {License(c.text), File("SAMPLE.EXE", "program", "app", "32")};
-        support::RunResult run = sandbox.Install(product, support::UsualDesktop());
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
-        ASSERT_FALSE(texts.empty()) << run.transcript.Dump();
-        EXPECT_EQ(texts.back(), c.shown);
-        std::vector<std::string> captions = TextsOf(run.transcript, "MYLICCHK", 0);
-        ASSERT_FALSE(captions.empty());
-        EXPECT_EQ(captions.back(), "Sample Product License Check");
-        EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
-    }
 }
+
+class LicenseTexts : public testing::TestWithParam<LicenseTextCase> {};
+
+TEST_P(LicenseTexts, ShowsTheTextWithoutItsUnprintableTail) {
+    const LicenseTextCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {License(c.text), File("SAMPLE.EXE", "program", "app", "32")};
+    support::RunResult run = sandbox.Install(product, support::UsualDesktop());
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    std::vector<std::string> texts = TextsOf(run.transcript, "MYLICCHK", 1006);
+    ASSERT_FALSE(texts.empty()) << run.transcript.Dump();
+    EXPECT_EQ(texts.back(), c.shown);
+    std::vector<std::string> captions = TextsOf(run.transcript, "MYLICCHK", 0);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), "Sample Product License Check");
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyLicense, LicenseTexts, testing::ValuesIn(LicenseTextsTable()), support::NameFromWhat());
 
 // Changes one byte of the setup file and gives the trailer the CRC-32 of the
 // changed file, so that the archive still authenticates.
@@ -76,35 +85,45 @@ void DamageAndReseal(const support::Sandbox &sandbox, size_t fromEnd) {
     sandbox.Write("d/SETUP.EXE", file);
 }
 
-TEST(CopyLicense, ALicenseThatCannotBeReadEndsSetup) {
-    const struct {
-        const char *what;
-        std::string text;
-        bool damaged;
-        std::vector<std::string> boxes;
-    } cases[] = {
+struct UnreadableCase {
+    const char *what;
+    std::string text;
+    bool damaged;
+    std::vector<std::string> boxes;
+};
+
+std::ostream &operator<<(std::ostream &out, const UnreadableCase &c) { return out << c.what; }
+
+std::vector<UnreadableCase> UnreadableLicensesTable() {
+    return {
         // The license is the last entry: the last bytes before the trailer are the
         // check value of its stream.
         {"a damaged stream", "Terms of use.", true,
          {"Install Suspended|LICENSE.TXT cannot be extracted.\nFile is corrupted", kCannotRead, kNotInstalled}},
         {"too long for the license block", std::string(16380, 'x'), false, {kCannotRead, kNotInstalled}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
-        std::string error;
-        ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-        if (c.damaged)
-            DamageAndReseal(sandbox, 2);
-        support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-        EXPECT_EQ(run.transcript.Dialog("MYWINCHK"), nullptr);
-        EXPECT_FALSE(sandbox.Exists("c/APP"));
-    }
 }
+
+class UnreadableLicenses : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableLicenses, ALicenseThatCannotBeReadEndsSetup) {
+    const UnreadableCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    if (c.damaged)
+        DamageAndReseal(sandbox, 2);
+    support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
+    EXPECT_EQ(run.transcript.Dialog("MYWINCHK"), nullptr);
+    EXPECT_FALSE(sandbox.Exists("c/APP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyLicense, UnreadableLicenses, testing::ValuesIn(UnreadableLicensesTable()),
+                         support::NameFromWhat());
 
 TEST(CopyLicense, ALicenseThatJustFitsIsShownWhole) {
     support::Sandbox sandbox;
@@ -117,53 +136,60 @@ TEST(CopyLicense, ALicenseThatJustFitsIsShownWhole) {
     EXPECT_EQ(texts.back(), text);
 }
 
-TEST(CopyWindowsCheck, TellsEachWindowsVersionWhatCanBeInstalled) {
+struct VersionCase {
+    const char *what;
+    const char *version;
+    const char *line;
+    const char *verdict;
+    bool nextEnabled;
+};
+
+std::ostream &operator<<(std::ostream &out, const VersionCase &c) { return out << c.what; }
+
+std::vector<VersionCase> WindowsVersionsTable() {
     const char *nt351 =
         "One cannot run Win32 applications on NT 3.51.\n\nOnly the Windows 3.1 (16-bit) can be installed on this system";
     const char *native = "Installing 32-bit application on 32-bit system.";
-    const struct {
-        const char *version;
-        const char *line;
-        const char *verdict;
-        bool nextEnabled;
-    } cases[] = {
-        {"0xC0000A04", "Detected Windows 95/98 (32-bit)", native, true},
-        {"0x00000004", "Detected Windows NT 4.0 (32-bit)", native, true},
-        {"0x00000A03", "Detected Windows 3.10 (16-bit)", native, true},
-        {"0x00000B03", "Detected Windows 3.11 (16-bit)", native, true},
-        {"0x00003303", "Detected Windows NT 3.51 (32-bit)", nt351, false},
+    return {
+        {"Windows 95", "0xC0000A04", "Detected Windows 95/98 (32-bit)", native, true},
+        {"NT 4", "0x00000004", "Detected Windows NT 4.0 (32-bit)", native, true},
+        {"Windows 3.10", "0x00000A03", "Detected Windows 3.10 (16-bit)", native, true},
+        {"Windows 3.11", "0x00000B03", "Detected Windows 3.11 (16-bit)", native, true},
+        {"NT 3.51", "0x00003303", "Detected Windows NT 3.51 (32-bit)", nt351, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.version);
-        support::Sandbox sandbox;
-        support::Product product;
-        product.files = {File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")};
-        support::DesktopFile desktop;
-        // Enter first: with Next disabled it must not move on.
-        desktop.Desktop("version setup", c.version)
-            .Desktop("version probe", c.version)
-            .User(std::string("on dialog MYWINCHK : key Enter") + (c.nextEnabled ? "" : " ; key Escape"))
-            .User("on box \"Cancel Setup Query\" : answer YES")
-            .User("on dialog MYSELDIR : type 1006 \"C:\\\\APP\" ; click 1")
-            .User("on box \"Create Query\" : answer OK")
-            .User("on dialog MYGRPSEL : click 5")
-            .User("on box \"Setup Completed\" : answer OK");
-        support::AnswerReports(desktop);
-        support::RunResult run = sandbox.Install(product, desktop);
-        EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-        std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
-        std::vector<std::string> verdicts = TextsOf(run.transcript, "MYWINCHK", 1023);
-        ASSERT_FALSE(lines.empty());
-        ASSERT_FALSE(verdicts.empty());
-        EXPECT_EQ(lines.back(), c.line);
-        EXPECT_EQ(verdicts.back(), c.verdict);
-        const support::Event *disabled = run.transcript.First("enable", "id", "1");
-        EXPECT_EQ(disabled != nullptr && !disabled->Flag("enabled"), !c.nextEnabled);
-        EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.nextEnabled);
-        // The 32-bit package is installed wherever the run gets that far.
-        EXPECT_EQ(sandbox.Exists("c/APP/THIRTY2.EXE"), c.nextEnabled);
-        EXPECT_FALSE(sandbox.Exists("c/APP/SIXTEEN.EXE"));
-    }
 }
+
+class WindowsVersions : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(WindowsVersions, TellsEachWindowsVersionWhatCanBeInstalled) {
+    const VersionCase &c = GetParam();
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")};
+    // Enter first: with Next disabled it must not move on.
+    support::UsualPath path;
+    path.windowsCheck = std::string("key Enter") + (c.nextEnabled ? "" : " ; key Escape");
+    support::DesktopFile desktop = support::UsualDesktop(path);
+    desktop.Desktop("version setup", c.version)
+        .Desktop("version probe", c.version)
+        .User("on box \"Cancel Setup Query\" : answer YES");
+    support::RunResult run = sandbox.Install(product, desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
+    std::vector<std::string> verdicts = TextsOf(run.transcript, "MYWINCHK", 1023);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_FALSE(verdicts.empty());
+    EXPECT_EQ(lines.back(), c.line);
+    EXPECT_EQ(verdicts.back(), c.verdict);
+    const support::Event *disabled = run.transcript.First("enable", "id", "1");
+    EXPECT_EQ(disabled != nullptr && !disabled->Flag("enabled"), !c.nextEnabled);
+    EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.nextEnabled);
+    // The 32-bit package is installed wherever the run gets that far.
+    EXPECT_EQ(sandbox.Exists("c/APP/THIRTY2.EXE"), c.nextEnabled);
+    EXPECT_FALSE(sandbox.Exists("c/APP/SIXTEEN.EXE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyWindowsCheck, WindowsVersions, testing::ValuesIn(WindowsVersionsTable()),
+                         support::NameFromWhat());
 
 }  // namespace
