@@ -11,8 +11,8 @@
 
 namespace w32 {
 
-void ForgetDesktop();                                                                      // core_desktop.cpp
-void LoadDesktopText(const std::string &text, const std::string &file, const std::string &baseDir);  // core_desktop.cpp
+void ForgetDesktop();                                                                      // desktop.cpp
+void LoadDesktopText(const std::string &text, const std::string &file, const std::string &baseDir);  // desktop.cpp
 
 namespace {
 

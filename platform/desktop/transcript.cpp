@@ -11,7 +11,7 @@
 
 namespace w32 {
 
-void KeepTestTranscriptLine(const std::string &line);  // core_testing.cpp
+void KeepTestTranscriptLine(const std::string &line);  // testing.cpp
 
 namespace {
 

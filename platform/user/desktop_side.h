@@ -1,7 +1,6 @@
 // What the window manager gets from the desktop around the program: the scripted
 // user's input and the messages of the programs that it started (or that started
-// it). The desktop installs both (desktop/scripted_user.cpp,
-// desktop/started_programs.cpp, desktop/process_channel.cpp); without them a
+// it). The desktop's programs install both (desktop/programs/); without them a
 // program gets no input and shares the desktop with no other program.
 #ifndef W32_USER_DESKTOP_SIDE_H
 #define W32_USER_DESKTOP_SIDE_H

@@ -5,7 +5,7 @@
 // [processes] section can make a started program's messages late or lost.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
-#include "desktop/process_channel.h"
+#include "desktop/programs/process_channel.h"
 #include "user/desktop_side.h"
 #include "user/window_state.h"
 

@@ -1,8 +1,8 @@
 // The channel between a program of the desktop and the programs it starts: a
 // started program's SendMessageA to a window that is not its own travels to its
 // parent as a request and waits for the reply.
-#ifndef W32_DESKTOP_PROCESS_CHANNEL_H
-#define W32_DESKTOP_PROCESS_CHANNEL_H
+#ifndef W32_DESKTOP_PROGRAMS_PROCESS_CHANNEL_H
+#define W32_DESKTOP_PROGRAMS_PROCESS_CHANNEL_H
 
 #include <cstdint>
 

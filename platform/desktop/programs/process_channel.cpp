@@ -2,7 +2,7 @@
 // program that has no parent. The desktop installs it in the window manager.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
-#include "desktop/process_channel.h"
+#include "desktop/programs/process_channel.h"
 #include "user/desktop_side.h"
 #include "user/window_state.h"
 
