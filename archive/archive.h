@@ -12,14 +12,14 @@
 // The one open archive: the program file, kept open from start-up to shutdown,
 // its two work buffers, and the unscrambled header and entry table.
 struct ArchiveReader {
-    HFILE archiveFile;        // HFILE_ERROR while closed
+    HFILE archiveFile;  // HFILE_ERROR while closed
     HGLOBAL inputMemory;
     HGLOBAL outputMemory;
-    BYTE *inputBuffer;        // WORK_BUFFER_SIZE bytes: everything read from the file
-    BYTE *outputBuffer;       // WORK_BUFFER_SIZE bytes: inflated data
-    LPSTR textTarget;         // the caller's text while ExtractEntryToText runs
+    BYTE *inputBuffer;   // WORK_BUFFER_SIZE bytes: everything read from the file
+    BYTE *outputBuffer;  // WORK_BUFFER_SIZE bytes: inflated data
+    LPSTR textTarget;    // the caller's text while ExtractEntryToText runs
     UINT textTargetSize;
-    ArchiveContents contents; // header, entries, block offsets, key stream
+    ArchiveContents contents;  // header, entries, block offsets, key stream
 };
 
 extern ArchiveReader archiveReader;

@@ -59,8 +59,8 @@ static void ClearSpaceTotals(void)
 
 BOOL OpenArchive(LPCSTR programPath)
 {
-    if (!ObtainWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer)
-        || !ObtainWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer)) {
+    if (!ObtainWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer) ||
+        !ObtainWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer)) {
         ShowArchiveError(MemoryText);
         return FALSE;
     }

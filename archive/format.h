@@ -139,8 +139,8 @@ enum FileNameProblem {
     NAME_ACCEPTABLE = 0,
     NAME_HOLDS_SEPARATOR,  // a slash or backslash
     NAME_HOLDS_COLON,
-    NAME_HOLDS_PARENT,     // ".."
-    NAME_MALFORMED         // empty, too long, "." or a forbidden character
+    NAME_HOLDS_PARENT,  // ".."
+    NAME_MALFORMED      // empty, too long, "." or a forbidden character
 };
 int EntryFileNameProblem(const char *name, uint32_t width);
 int EntryFileNameAcceptable(const char *name, uint32_t width);
@@ -154,12 +154,7 @@ int IsSendableToShell(const char *text);
 // Why a text field cannot become a quoted argument of a shell command (an item
 // title, a group name): longer than longest characters, else a double quote
 // anywhere, else a square bracket; TEXT_ACCEPTABLE when it can.
-enum ShellTextProblem {
-    TEXT_ACCEPTABLE = 0,
-    TEXT_TOO_LONG,
-    TEXT_HOLDS_QUOTE,
-    TEXT_HOLDS_BRACKET
-};
+enum ShellTextProblem { TEXT_ACCEPTABLE = 0, TEXT_TOO_LONG, TEXT_HOLDS_QUOTE, TEXT_HOLDS_BRACKET };
 int ShellArgumentProblem(const char *text, uint32_t width, uint32_t longest);
 int ItemTitleAcceptable(const char *title, uint32_t width);
 

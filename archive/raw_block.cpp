@@ -15,8 +15,8 @@ BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count)
         return FALSE;
     while (count != 0) {
         UINT piece = count < WORK_CHUNK ? (UINT)count : WORK_CHUNK;
-        if (_lread(archiveReader.archiveFile, archiveReader.inputBuffer, piece) != piece
-            || _lwrite(file, (LPCSTR)archiveReader.inputBuffer, piece) != piece) {
+        if (_lread(archiveReader.archiveFile, archiveReader.inputBuffer, piece) != piece ||
+            _lwrite(file, (LPCSTR)archiveReader.inputBuffer, piece) != piece) {
             _lclose(file);
             return FALSE;
         }

@@ -10,9 +10,9 @@
 #include <stdio.h>
 
 #define MAX_ITEMS 24
-#define PATH_CHARS 260          // 259 characters and the terminating zero
-#define FILE_NAME_CHARS 14      // 13 characters and the terminating zero
-#define ITEM_TITLE_CHARS 44     // 43 characters and the terminating zero
+#define PATH_CHARS 260       // 259 characters and the terminating zero
+#define FILE_NAME_CHARS 14   // 13 characters and the terminating zero
+#define ITEM_TITLE_CHARS 44  // 43 characters and the terminating zero
 #define PRODUCT_NAME_CHARS 40
 #define GROUP_NAME_CHARS 40
 #define INI_FILE_NAME_CHARS 32

@@ -7,7 +7,7 @@
 
 #include "archive/setup_context.h"  // LOGO_FONT_COUNT
 
-#define LOGO_PHASE_COUNT 9     // phases 1 to 8 run between the 9 phase ends; 9 is the end
+#define LOGO_PHASE_COUNT 9  // phases 1 to 8 run between the 9 phase ends; 9 is the end
 #define TWINKLE_TIMER_ID 1
 #define TWINKLE_PERIOD_MS 60
 

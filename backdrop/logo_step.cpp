@@ -3,7 +3,7 @@
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 
-const DWORD PhaseEnds[LOGO_PHASE_COUNT] = {0, 671, 960, 1671, 1980, 2618, 2846, 4625, 7660};
+const DWORD PhaseEnds[LOGO_PHASE_COUNT] = { 0, 671, 960, 1671, 1980, 2618, 2846, 4625, 7660 };
 
 #define TILTING_PHASE 7
 #define TWINKLE_PHASE 8

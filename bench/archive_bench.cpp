@@ -51,8 +51,8 @@ std::string BuildSetupFile(const std::string &dir, uint64_t textSize, uint64_t n
         std::fclose(image);
         mksetup::Manifest parsed;
         std::string error;
-        bool built = mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error)
-            && mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", output, &error);
+        bool built = mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error) &&
+                     mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", output, &error);
         if (!built)
             std::fprintf(stderr, "%s\n", error.c_str());
         std::remove((dir + "/text.dat").c_str());

@@ -19,8 +19,8 @@ long PeakKiB()
 
 void WriteGenerated(const std::string &path, uint64_t size, bool noise, uint32_t seed)
 {
-    static const char *const syllables[16] = { "ka", "to", "ri", "sen", "mo", "lu", "pre", "di",
-                                               "an", "vel", "o", "str", "ig", "na", "es", "ur" };
+    static const char *const syllables[16] = { "ka", "to",  "ri", "sen", "mo", "lu", "pre", "di",
+                                               "an", "vel", "o",  "str", "ig", "na", "es",  "ur" };
     std::FILE *file = std::fopen(path.c_str(), "wb");
     std::vector<unsigned char> chunk(MiB);
     uint32_t state = seed;

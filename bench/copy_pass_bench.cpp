@@ -63,8 +63,8 @@ std::string BuildSetupFile(const std::string &dir, uint64_t fileSize)
     std::fclose(file);
     mksetup::Manifest parsed;
     std::string error;
-    if (!mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error)
-        || !mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", dir + "/c/SETUP.EXE", &error)) {
+    if (!mksetup::ReadManifest(dir + "/bench.ini", &parsed, &error) ||
+        !mksetup::WriteSetupFile(parsed, dir + "/image.bin", dir + "/image.bin", dir + "/c/SETUP.EXE", &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
@@ -206,8 +206,8 @@ int main(int argc, char **argv)
     std::printf("copy pass:    %.3f s (%.0f MiB/s); plain inflation into files %.3f s (%.0f MiB/s); ratio %.2f\n",
                 large.pass, large.payloadMiB / large.pass, large.plain, large.payloadMiB / large.plain,
                 large.plain / large.pass);
-    std::printf("              plain inflation with the CRC-32 of its output %.3f s; ratio %.2f\n",
-                large.plainWithCrc, large.plainWithCrc / large.pass);
+    std::printf("              plain inflation with the CRC-32 of its output %.3f s; ratio %.2f\n", large.plainWithCrc,
+                large.plainWithCrc / large.pass);
     std::printf("small run:    %.1f MiB installed, copy pass %.3f s, plain %.3f s\n", small.payloadMiB, small.pass,
                 small.plain);
     std::printf("peak memory:  %ld KiB after the %.1f MiB pass, %ld KiB after the %.1f MiB pass\n", smallPeak,

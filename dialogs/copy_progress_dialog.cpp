@@ -30,9 +30,7 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
                              RGB(0, 255, 0), BAR_SEGMENTS);
             ShowAndPump(dialog, TRUE);
             return TRUE;
-        case IDCANCEL:
-            CancelFromDialog(dialog);
-            return TRUE;
+        case IDCANCEL: CancelFromDialog(dialog); return TRUE;
         }
         break;
     }

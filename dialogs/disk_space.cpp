@@ -35,7 +35,7 @@ static BOOL FreeKilobytes(const char *root, LONG *available)
 
 static BOOL SameDriveLetter(char a, char b)
 {
-    char pair[2] = {a, b};
+    char pair[2] = { a, b };
     CharUpperBuffA(pair, 2);
     return pair[0] == pair[1];
 }
@@ -68,8 +68,7 @@ int CheckDiskSpace(HWND owner, const char *appPath)
     char text[MESSAGE_CHARS];
     FormatThousands(requiredText, required < 0 ? 0 : required);
     FormatThousands(availableText, available);
-    wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText,
-              availableText);
+    wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText, availableText);
     MessageBoxA(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK);
     return 0;
 }

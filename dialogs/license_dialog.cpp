@@ -65,18 +65,14 @@ static void ShowLicense(HWND dialog)
 INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        ShowLicense(dialog);
-        return TRUE;
+    case WM_INITDIALOG: ShowLicense(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
             DestroyWindow(dialog);
             PostSetupCommand(CMD_WINDOWS_CHECK);
             return TRUE;
-        case IDCANCEL:
-            CancelFromDialog(dialog);
-            return TRUE;
+        case IDCANCEL: CancelFromDialog(dialog); return TRUE;
         }
         break;
     }

@@ -51,9 +51,7 @@ static BOOL OnLocationButton(HWND dialog, WORD id)
 {
     BOOL isLocationDialog = GetDlgItem(dialog, IDC_LOC_DIR) != NULL;
     switch (id) {
-    case IDCANCEL:
-        CancelFromDialog(ctx.currentDialog);
-        return TRUE;
+    case IDCANCEL: CancelFromDialog(ctx.currentDialog); return TRUE;
     case IDOK:
         if (isLocationDialog)
             AcceptDirectory(dialog);
@@ -79,11 +77,8 @@ INT_PTR CALLBACK LocationDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         ShowLocationTexts(dialog);
         CenterAndShow(dialog);
         return FALSE;  // the focus is set above
-    case PROBE_REPLY_MESSAGE:
-        ctx.probeReply = (DWORD)lParam;
-        return TRUE;
-    case WM_COMMAND:
-        return OnLocationButton(dialog, LOWORD(wParam));
+    case PROBE_REPLY_MESSAGE: ctx.probeReply = (DWORD)lParam; return TRUE;
+    case WM_COMMAND: return OnLocationButton(dialog, LOWORD(wParam));
     }
     return FALSE;
 }

@@ -28,7 +28,7 @@ void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORRE
     HBRUSH litBrush = CreateSolidBrush(colour);
     HBRUSH unlitBrush = (HBRUSH)GetStockObject(DKGRAY_BRUSH);
     for (int i = 0; i < segments; i++) {
-        RECT segment = {left + i * pitch, client.top + 2, left + (i + 1) * pitch - 2, client.bottom - 1};
+        RECT segment = { left + i * pitch, client.top + 2, left + (i + 1) * pitch - 2, client.bottom - 1 };
         FillRect(dc, &segment, i < lit && litBrush ? litBrush : unlitBrush);
     }
     if (litBrush)

@@ -27,9 +27,7 @@ static void ShowVerdict(HWND dialog)
 INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        ShowVerdict(dialog);
-        return TRUE;
+    case WM_INITDIALOG: ShowVerdict(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -39,9 +37,7 @@ INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam
             DestroyWindow(ctx.currentDialog);
             PostSetupCommand(CMD_LOCATION);
             return TRUE;
-        case IDCANCEL:
-            CancelFromDialog(ctx.currentDialog);
-            return TRUE;
+        case IDCANCEL: CancelFromDialog(ctx.currentDialog); return TRUE;
         }
         break;
     }

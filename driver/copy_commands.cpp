@@ -28,8 +28,7 @@ void OnLocationCommand(void)
     BOOL packagePresent = ctx.use16BitPackage ? ctx.has16BitPackage : ctx.has32BitPackage;
     if (!packagePresent) {
         char text[MESSAGE_CHARS];
-        wsprintfA(text, "No %d-bit application in setup file!\nInstallation canceled.",
-                  ctx.use16BitPackage ? 16 : 32);
+        wsprintfA(text, "No %d-bit application in setup file!\nInstallation canceled.", ctx.use16BitPackage ? 16 : 32);
         MessageBoxA(ctx.mainWindow, text, "No application", MB_ICONERROR | MB_OK);
         AbortSetup();
         return;

@@ -51,10 +51,8 @@ static LRESULT OnDestroy(void)
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_DESTROY:
-        return OnDestroy();
+    case WM_CREATE: return OnCreate();
+    case WM_DESTROY: return OnDestroy();
     case WM_SETFOCUS:
         // The backdrop never keeps the focus: it goes back to the dialog.
         SetFocus((HWND)wParam);

@@ -10,7 +10,7 @@ BOOL ClaimSingleInstance(HINSTANCE previous)
         if (instanceObject == NULL || GetLastError() != ERROR_ALREADY_EXISTS)
             return TRUE;
     }
-    MessageBoxA(NULL, "ZAFROLask Brellowick Setup is already running.\nOnly one setup can run at a time.", "Setup Error",
-                MB_SYSTEMMODAL | MB_ICONERROR);
+    MessageBoxA(NULL, "ZAFROLask Brellowick Setup is already running.\nOnly one setup can run at a time.",
+                "Setup Error", MB_SYSTEMMODAL | MB_ICONERROR);
     return FALSE;
 }

@@ -14,8 +14,7 @@ void CenterAndShow(HWND window)
     GetWindowRect(window, &rect);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    SetWindowPos(window, HWND_TOP, (ctx.screenWidth - width) / 2, (ctx.screenHeight - height) / 2, 0, 0,
-                 SWP_NOSIZE);
+    SetWindowPos(window, HWND_TOP, (ctx.screenWidth - width) / 2, (ctx.screenHeight - height) / 2, 0, 0, SWP_NOSIZE);
     ShowWindow(window, SW_SHOW);
 }
 

@@ -27,8 +27,8 @@ static BOOL SetEntryTime(const char *path)
     FILETIME time;
     if (!entry || !DosDateTimeToFileTime(entry->dosDate, entry->dosTime, &time))
         return FALSE;
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     BOOL done = SetFileTime(file, &time, &time, &time);
@@ -61,8 +61,7 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     if (ctx.fileCurrentDir[0] == 0)
         return 0;
-    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) ||
-        !FileExists(ctx.existingCopyPath)) {
+    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) || !FileExists(ctx.existingCopyPath)) {
         ctx.existingCopyPath[0] = 0;
         return 0;
     }

@@ -16,8 +16,8 @@ WORD LocateFile(const char *kindDir, const char *fileName)
     lstrcpynA(appDir, kindDir, PATH_CHARS);
     ctx.fileCurrentDir[0] = 0;
     ctx.fileTargetDir[0] = 0;
-    WORD bits = LOWORD(VerFindFileA(0, name, windowsDir, appDir, ctx.fileCurrentDir,
-                                    &currentLength, ctx.fileTargetDir, &targetLength));
+    WORD bits = LOWORD(VerFindFileA(0, name, windowsDir, appDir, ctx.fileCurrentDir, &currentLength, ctx.fileTargetDir,
+                                    &targetLength));
     // The buffers are handed over whole; make sure both end within them whatever
     // the service left.
     ctx.fileCurrentDir[PATH_CHARS - 1] = 0;

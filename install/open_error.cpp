@@ -26,7 +26,7 @@ static const OpenErrorRow OpenErrorTable[] = {
     { 62, VIF_OUTOFSPACE },       // no spool space
     { 19, VIF_WRITEPROT },        // write-protected
     { 32, VIF_SHARINGVIOLATION },
-    { 33, VIF_FILEINUSE },        // lock violation
+    { 33, VIF_FILEINUSE },  // lock violation
     { 81, INSTALL_ERROR_81 },
 };
 

@@ -45,16 +45,15 @@ static int AskAboutExistingLocation(HWND owner)
     char text[MESSAGE_CHARS];
     if (ctx.currentItem != 0)
         return LOCATE_PROCEED;
-    wsprintfA(text, "%s is currently installed in\n%s\nUse existing directory?", ctx.productName,
-              ctx.fileCurrentDir);
+    wsprintfA(text, "%s is currently installed in\n%s\nUse existing directory?", ctx.productName, ctx.fileCurrentDir);
     int answer = MessageBoxA(owner, text, "Existing Application", MB_ICONQUESTION | MB_YESNOCANCEL);
     if (answer == IDYES) {
         lstrcpynA(ctx.fileTargetDir, ctx.fileCurrentDir, PATH_CHARS);
         return LOCATE_PROCEED;
     }
     if (answer == IDNO)
-        answer = MessageBoxA(owner, "Installing in new location.\nDelete existing application?",
-                             "Delete Query", MB_ICONQUESTION | MB_YESNOCANCEL);
+        answer = MessageBoxA(owner, "Installing in new location.\nDelete existing application?", "Delete Query",
+                             MB_ICONQUESTION | MB_YESNOCANCEL);
     if (answer == IDCANCEL) {
         AbortAfterLocate();
         return LOCATE_ABORTED;

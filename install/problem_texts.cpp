@@ -8,27 +8,27 @@ struct ReasonPiece {
 };
 
 static const ReasonPiece mismatchPieces[] = {
-    {VIF_MISMATCH, "\n  New and existing files mismatch"},
-    {VIF_TEMPFILE, "\n  Could not delete TEMP file"},
-    {VIF_SRCOLD, "\n  Trying to install older version (not recommended)\n  (IGNOREing will skip this file)"},
-    {VIF_DIFFLANG, "\n  Trying to install different language version of Windows"},
-    {VIF_DIFFCODEPG, "\n  Windows code page mismatch"},
-    {VIF_DIFFTYPE, "\n  Different application type already exists"},
+    { VIF_MISMATCH, "\n  New and existing files mismatch" },
+    { VIF_TEMPFILE, "\n  Could not delete TEMP file" },
+    { VIF_SRCOLD, "\n  Trying to install older version (not recommended)\n  (IGNOREing will skip this file)" },
+    { VIF_DIFFLANG, "\n  Trying to install different language version of Windows" },
+    { VIF_DIFFCODEPG, "\n  Windows code page mismatch" },
+    { VIF_DIFFTYPE, "\n  Different application type already exists" },
 };
 
 static const ReasonPiece failurePieces[] = {
-    {VIF_WRITEPROT, "\n  Existing file write-protected"},
-    {VIF_FILEINUSE, "\n  Existing file in use"},
-    {VIF_OUTOFSPACE, "\n  Out of disk space"},
-    {VIF_ACCESSVIOLATION, "\n  Access violation"},
-    {VIF_SHARINGVIOLATION, "\n  Sharing violation"},
-    {VIF_CANNOTCREATE, "\n  Cannot create file"},
-    {VIF_OUTOFMEMORY, "\n  Out of memory"},
-    {VIF_CANNOTREADSRC, "\n  Cannot read source file"},
-    {VIF_CANNOTREADDST, "\n  Cannot examine existing file"},
-    {VIF_CANNOTDELETE, "\n  Cannot delete existing file"},
-    {VIF_CANNOTRENAME, "\n  Cannot rename TEMP file"},
-    {VIF_BUFFTOOSMALL, "\n  Buffer too small"},
+    { VIF_WRITEPROT, "\n  Existing file write-protected" },
+    { VIF_FILEINUSE, "\n  Existing file in use" },
+    { VIF_OUTOFSPACE, "\n  Out of disk space" },
+    { VIF_ACCESSVIOLATION, "\n  Access violation" },
+    { VIF_SHARINGVIOLATION, "\n  Sharing violation" },
+    { VIF_CANNOTCREATE, "\n  Cannot create file" },
+    { VIF_OUTOFMEMORY, "\n  Out of memory" },
+    { VIF_CANNOTREADSRC, "\n  Cannot read source file" },
+    { VIF_CANNOTREADDST, "\n  Cannot examine existing file" },
+    { VIF_CANNOTDELETE, "\n  Cannot delete existing file" },
+    { VIF_CANNOTRENAME, "\n  Cannot rename TEMP file" },
+    { VIF_BUFFTOOSMALL, "\n  Buffer too small" },
 };
 
 // Appends the piece of every bit present. The longest heading with every piece

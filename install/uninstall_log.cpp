@@ -42,8 +42,7 @@ static void WriteLogHead(void)
 BOOL BeginCopy(void)
 {
     if (!OpenUninstallLog() &&
-        MessageBoxA(ctx.mainWindow,
-                    "Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?",
+        MessageBoxA(ctx.mainWindow, "Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?",
                     "ZLINSTAL.LOG problem", MB_ICONQUESTION | MB_YESNO) != IDYES) {
         AbortSetup();
         return FALSE;

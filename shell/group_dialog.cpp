@@ -74,8 +74,9 @@ static void OnSetup(HWND dialog)
     char name[GROUP_NAME_INPUT_CHARS];
     GetDlgItemTextA(dialog, IDC_GRP_NAME, name, GROUP_NAME_INPUT_CHARS);
     if (!IsSendableToShell(name)) {
-        MessageBoxA(dialog, SpeaksOfFolders() ? "Folder names cannot contain \" [ or ]"
-                                              : "Group names cannot contain \" [ or ]",
+        MessageBoxA(dialog,
+                    SpeaksOfFolders() ? "Folder names cannot contain \" [ or ]"
+                                      : "Group names cannot contain \" [ or ]",
                     "Setup Problem", MB_ICONEXCLAMATION | MB_OK);
         return;
     }
@@ -95,20 +96,12 @@ static void OnSkip(HWND dialog)
 INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        InitGroupDialog(dialog);
-        return TRUE;
+    case WM_INITDIALOG: InitGroupDialog(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK:
-            OnSetup(dialog);
-            return TRUE;
-        case IDC_SKIP:
-            OnSkip(dialog);
-            return TRUE;
-        case IDCANCEL:
-            CancelFromDialog(dialog);
-            return TRUE;
+        case IDOK: OnSetup(dialog); return TRUE;
+        case IDC_SKIP: OnSkip(dialog); return TRUE;
+        case IDCANCEL: CancelFromDialog(dialog); return TRUE;
         }
         break;
     }

@@ -10,8 +10,8 @@
 #define SHELL_TIMEOUT_MS 10000
 
 // The DDEML callback: acknowledges advise data and ignores every notification.
-HDDEDATA CALLBACK ShellDdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2,
-                                   HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
+HDDEDATA CALLBACK ShellDdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                                   ULONG_PTR data1, ULONG_PTR data2);
 // Starts DDEML and the conversation when they are not there yet, and fetches the
 // shell's group list once.
 void ConnectShell(void);

@@ -53,8 +53,8 @@ static BOOL ConnectToProgman(void)
 static void FetchGroupList(void)
 {
     HSZ item = DdeCreateStringHandleA(ctx.ddeInstance, "Groups", CP_WINANSI);
-    HDDEDATA reply = DdeClientTransaction(NULL, 0, ctx.ddeConversation, item, CF_TEXT, XTYP_REQUEST,
-                                          SHELL_TIMEOUT_MS, NULL);
+    HDDEDATA reply =
+        DdeClientTransaction(NULL, 0, ctx.ddeConversation, item, CF_TEXT, XTYP_REQUEST, SHELL_TIMEOUT_MS, NULL);
     if (!reply)
         return;
     DWORD size = 0;

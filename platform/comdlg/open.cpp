@@ -120,4 +120,3 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 }
 
 DWORD WINAPI CommDlgExtendedError(void) { return w32::LastError(); }
-

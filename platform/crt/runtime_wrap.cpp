@@ -46,8 +46,10 @@ ssize_t TextRead(void *cookie, char *buf, size_t size) {
         if (c == EOF) break;
         if (c == '\r') {
             int next = fgetc(f);
-            if (next == '\n') c = '\n';
-            else if (next != EOF) ungetc(next, f);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, f);
         }
         buf[n++] = (char)c;
     }
@@ -109,7 +111,8 @@ extern "C" int __wrap_rename(const char *from, const char *to) {
     if (!IsWindowsPath(from) && !IsWindowsPath(to)) return __real_rename(from, to);
     if (MoveFileA(from, to)) return 0;
     DWORD error = GetLastError();
-    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ? ENOENT : EACCES;
+    errno =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ? ENOENT : EACCES;
     return -1;
 }
 
@@ -131,8 +134,10 @@ extern "C" unsigned long __wrap_strtoul(const char *text, char **end, int base) 
     if (negative && !overflow) {
         // strtoull has already negated modulo 2^64; the magnitude is what the text says.
         unsigned long long magnitude = 0ULL - value;
-        if (magnitude > 0xFFFFFFFFULL) overflow = true;
-        else value = (unsigned long long)(uint32_t)(0U - (uint32_t)magnitude);
+        if (magnitude > 0xFFFFFFFFULL)
+            overflow = true;
+        else
+            value = (unsigned long long)(uint32_t)(0U - (uint32_t)magnitude);
     }
     if (overflow || value > 0xFFFFFFFFULL) {
         errno = ERANGE;

@@ -124,8 +124,8 @@ const char *TypeName(UINT type) {
 
 // Calls an instance's callback as the library does; the program's callbacks are
 // recorded with their answer.
-HDDEDATA Call(DWORD id, UINT type, UINT format, uintptr_t conv, uintptr_t hsz1, uintptr_t hsz2,
-              HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2) {
+HDDEDATA Call(DWORD id, UINT type, UINT format, uintptr_t conv, uintptr_t hsz1, uintptr_t hsz2, HDDEDATA data,
+              ULONG_PTR data1, ULONG_PTR data2) {
     Instance *inst = FindInstance(id);
     if (!inst || !inst->callback) return 0;
     bool quiet = inst->peer;
@@ -245,8 +245,10 @@ BOOL WINAPI DdeUninitialize(DWORD idInst) {
     std::vector<uintptr_t> services = inst ? inst->services : std::vector<uintptr_t>();
     for (uintptr_t service : services) Broadcast(idInst, XTYP_UNREGISTER, service);
     for (auto it = s.data.begin(); it != s.data.end();) {
-        if (it->second.owner == idInst) it = s.data.erase(it);
-        else ++it;
+        if (it->second.owner == idInst)
+            it = s.data.erase(it);
+        else
+            ++it;
     }
     s.instances.erase(idInst);
     if (!quiet) Record("dde", {Field("type", "uninitialize"), Field("instance", (unsigned)idInst), Field("result", 1)});

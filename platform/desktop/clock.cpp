@@ -11,8 +11,8 @@ namespace {
 
 struct ClockState {
     bool started = false;
-    uint64_t origin = 0;   // virtual time at this process's start
-    uint64_t passed = 0;   // virtual time that passed in this process
+    uint64_t origin = 0;  // virtual time at this process's start
+    uint64_t passed = 0;  // virtual time that passed in this process
     std::chrono::steady_clock::time_point realStart;
 };
 
@@ -53,8 +53,10 @@ uint32_t TickCount() { return (uint32_t)(TheDesktop().clockStart + VirtualNow())
 
 void AdvanceClock(uint64_t ms) {
     ClockState &c = Started();
-    if (TheDesktop().realTime) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else c.passed += ms;
+    if (TheDesktop().realTime)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+        c.passed += ms;
 }
 
 void AdvanceClockTo(uint64_t t) {
@@ -72,8 +74,10 @@ void (*g_modalWait)(uint64_t) = nullptr;
 void SetModalWait(void (*wait)(uint64_t ms)) { g_modalWait = wait; }
 
 void ModalWait(uint64_t ms) {
-    if (g_modalWait) g_modalWait(ms);
-    else AdvanceClock(ms);
+    if (g_modalWait)
+        g_modalWait(ms);
+    else
+        AdvanceClock(ms);
 }
 
 }  // namespace w32

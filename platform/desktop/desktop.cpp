@@ -121,8 +121,8 @@ void ApplyScreen(Desktop &d, const DesktopEntry &e) {
     std::vector<std::string> parts = SplitList(e.value);
     unsigned w = 0, h = 0;
     char x = 0, extra = 0;
-    if (parts.empty() || sscanf(parts[0].c_str(), "%u%c%u%c", &w, &x, &h, &extra) != 3 ||
-        (x != 'x' && x != 'X') || w == 0 || h == 0)
+    if (parts.empty() || sscanf(parts[0].c_str(), "%u%c%u%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+        w == 0 || h == 0)
         LineError(e.line, "screen wants WIDTHxHEIGHT[, palette]: " + e.value);
     d.screenWidth = (int)w;
     d.screenHeight = (int)h;
@@ -182,9 +182,12 @@ void ApplyDesktopSection(DesktopState &state) {
         } else if (key == "clock start") {
             d.clockStart = (uint32_t)ParseNumber(e.value, e.line, "clock start");
         } else if (key == "time") {
-            if (SameTextNoCase(e.value, "real")) d.realTime = true;
-            else if (SameTextNoCase(e.value, "virtual")) d.realTime = false;
-            else LineError(e.line, "time wants virtual or real: " + e.value);
+            if (SameTextNoCase(e.value, "real"))
+                d.realTime = true;
+            else if (SameTextNoCase(e.value, "virtual"))
+                d.realTime = false;
+            else
+                LineError(e.line, "time wants virtual or real: " + e.value);
         } else if (key == "transcript") {
             d.transcript = AbsoluteHostPath(e.value, d.baseDir);
         } else if (key == "stall limit") {
@@ -198,7 +201,8 @@ void ApplyDesktopSection(DesktopState &state) {
     }
     for (auto &f : freeLines) {
         Drive *drive = const_cast<Drive *>(FindDrive(f.first));
-        if (!drive) LineError(f.second->line, std::string("free space of drive ") + f.first + ", which is not on the desktop");
+        if (!drive)
+            LineError(f.second->line, std::string("free space of drive ") + f.first + ", which is not on the desktop");
         drive->freeBytes = ParseFreeSpace(*f.second);
     }
     if (!currentDirGiven && !d.program.empty()) {
@@ -237,15 +241,18 @@ void Load(const std::string &text, const std::string &file, const std::string &b
     ParseSections(text, state);
     state.loaded = true;
     ApplyDesktopSection(state);
-    if (fromEnvironment) d.transcript = fromEnvironment;
-    else if (!file.empty() && d.transcript.empty()) d.transcript = CleanHostDir(baseDir) + "/transcript.jsonl";
+    if (fromEnvironment)
+        d.transcript = fromEnvironment;
+    else if (!file.empty() && d.transcript.empty())
+        d.transcript = CleanHostDir(baseDir) + "/transcript.jsonl";
     ApplyStartedProgram(d);
     state.loading = false;
 }
 
 void LoadFromEnvironment() {
     const char *path = HostEnvironment(kDesktopVariable);
-    if (!path || !*path) DesktopError(std::string("no desktop: the environment variable ") + kDesktopVariable + " names none");
+    if (!path || !*path)
+        DesktopError(std::string("no desktop: the environment variable ") + kDesktopVariable + " names none");
     std::ifstream in(path, std::ios::binary);
     if (!in) DesktopError(std::string("cannot read the desktop file ") + path + ": " + strerror(errno));
     std::stringstream text;

@@ -21,14 +21,14 @@ struct DesktopEntry {
 };
 
 struct Drive {
-    char letter;          // upper case
-    std::string hostDir;  // absolute host directory
+    char letter;               // upper case
+    std::string hostDir;       // absolute host directory
     long long freeBytes = -1;  // "free X = N KB" of the desktop, -1 for the host's figure
 };
 
 struct Desktop {
-    std::string file;          // host path of the desktop file, empty for a test desktop
-    std::string baseDir;       // relative host directories are relative to this
+    std::string file;     // host path of the desktop file, empty for a test desktop
+    std::string baseDir;  // relative host directories are relative to this
     int screenWidth = 1024;
     int screenHeight = 768;
     bool paletteDevice = false;
@@ -36,13 +36,13 @@ struct Desktop {
     std::string windowsDir = "C:\\WINDOWS";
     std::string systemDir = "C:\\WINDOWS\\SYSTEM";
     std::string tempDir = "C:\\TEMP";
-    std::string program;       // Windows path where the running program appears
+    std::string program;  // Windows path where the running program appears
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
-    uint32_t clockStart = 0;   // GetTickCount at virtual time 0
+    uint32_t clockStart = 0;  // GetTickCount at virtual time 0
     bool realTime = false;
-    uint64_t stallLimitMs = 600000;  // virtual time without progress before a stall
-    std::string transcript;    // host path of the transcript file
+    uint64_t stallLimitMs = 600000;   // virtual time without progress before a stall
+    std::string transcript;           // host path of the transcript file
     std::string currentDir = "C:\\";  // the running program's current directory
 };
 
@@ -150,7 +150,7 @@ void StartPeers(PeerService service);
 // The environment variables between the processes of a desktop.
 constexpr const char *kDesktopVariable = "W32_DESKTOP";
 constexpr const char *kTranscriptVariable = "W32_TRANSCRIPT";
-constexpr const char *kRoleVariable = "W32_ROLE";             // "started" in a started process
+constexpr const char *kRoleVariable = "W32_ROLE";  // "started" in a started process
 constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
 // The started program's whole command line as WinExec was given it (program name
 // included, blanks kept); without it the host's arguments are joined with blanks.

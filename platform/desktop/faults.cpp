@@ -29,7 +29,8 @@ const std::vector<FaultRule> &Faults() {
         for (const DesktopEntry &e : DesktopSection("faults")) {
             std::vector<std::string> words = SplitWords(e.key);
             if (words.empty() || e.value.empty())
-                DesktopError("desktop file line " + std::to_string(e.line) + ": a fault wants OPERATION TARGET = RESULT");
+                DesktopError("desktop file line " + std::to_string(e.line) +
+                             ": a fault wants OPERATION TARGET = RESULT");
             FaultRule rule;
             rule.operation = ToLower(words[0]);
             if (words.size() > 1) rule.target = words[1];
@@ -44,8 +45,7 @@ const std::vector<FaultRule> &Faults() {
 
 const FaultRule *FindFault(const std::string &operation, const std::string &winPath) {
     for (const FaultRule &rule : Faults())
-        if (rule.operation == operation && (rule.target.empty() || WinPathMatches(rule.target, winPath)))
-            return &rule;
+        if (rule.operation == operation && (rule.target.empty() || WinPathMatches(rule.target, winPath))) return &rule;
     return nullptr;
 }
 

@@ -9,9 +9,7 @@
 namespace w32 {
 namespace {
 
-bool HasDrive(const std::string &p) {
-    return p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0]);
-}
+bool HasDrive(const std::string &p) { return p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0]); }
 
 std::vector<std::string> Components(const std::string &path) {
     std::vector<std::string> parts;
@@ -122,8 +120,10 @@ bool HostPath(const std::string &winPath, std::string &hostPath) {
         std::string name = StoredName(component);
         if (matching) {
             std::string found = FindEntryNoCase(host, name);
-            if (found.empty()) matching = false;
-            else name = found;
+            if (found.empty())
+                matching = false;
+            else
+                name = found;
         }
         host += "/" + name;
     }

@@ -11,7 +11,7 @@
 
 namespace w32 {
 
-void ForgetDesktop();                                                                      // desktop.cpp
+void ForgetDesktop();                                                                                // desktop.cpp
 void LoadDesktopText(const std::string &text, const std::string &file, const std::string &baseDir);  // desktop.cpp
 
 namespace {
@@ -36,9 +36,7 @@ void KeepTestTranscriptLine(const std::string &line) {
 
 namespace w32test {
 
-void LoadDesktop(const std::string &text, const std::string &baseDir) {
-    w32::LoadDesktopText(text, "", baseDir);
-}
+void LoadDesktop(const std::string &text, const std::string &baseDir) { w32::LoadDesktopText(text, "", baseDir); }
 
 void LoadDesktopFile(const std::string &path) {
     std::string text = ReadHostFile(path);
@@ -74,8 +72,10 @@ std::string JsonField(const std::string &line, const std::string &key) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (quoted) {
-            if (line[i] == '\\') ++i;
-            else if (line[i] == '"') quoted = false;
+            if (line[i] == '\\')
+                ++i;
+            else if (line[i] == '"')
+                quoted = false;
             continue;
         }
         if (line.compare(i, pattern.size(), pattern) == 0 && (i == 0 || line[i - 1] == ',' || line[i - 1] == '{')) {
@@ -96,13 +96,17 @@ std::string JsonField(const std::string &line, const std::string &key) {
             continue;
         }
         char e = line[++i];
-        if (e == 'n') out += '\n';
-        else if (e == 'r') out += '\r';
-        else if (e == 't') out += '\t';
+        if (e == 'n')
+            out += '\n';
+        else if (e == 'r')
+            out += '\r';
+        else if (e == 't')
+            out += '\t';
         else if (e == 'u' && i + 4 < line.size()) {
             out += (char)strtoul(line.substr(i + 1, 4).c_str(), nullptr, 16);
             i += 4;
-        } else out += e;
+        } else
+            out += e;
     }
     return out;
 }

@@ -84,8 +84,16 @@ std::vector<Word> SplitQuotedWords(const std::string &text) {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
                 if (text[i] == '\\' && i + 1 < text.size()) {
                     char n = text[i + 1];
-                    if (n == 'n') { word += '\n'; ++i; continue; }
-                    if (n == '\\' || n == '"') { word += n; ++i; continue; }
+                    if (n == 'n') {
+                        word += '\n';
+                        ++i;
+                        continue;
+                    }
+                    if (n == '\\' || n == '"') {
+                        word += n;
+                        ++i;
+                        continue;
+                    }
                 }
                 word += text[i];
             }

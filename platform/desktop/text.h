@@ -10,7 +10,7 @@ namespace w32 {
 
 std::string Trim(const std::string &text);
 std::string FoldBlanks(const std::string &text);  // runs of blanks and tabs become one blank
-std::string ToLower(const std::string &text);      // ASCII only
+std::string ToLower(const std::string &text);     // ASCII only
 std::string ToUpperAnsi(const std::string &text);
 // Words separated by blanks; a double-quoted word keeps its blanks and loses its
 // quotes, with \n, \\ and \" decoded.

@@ -35,10 +35,10 @@ void Forget() {
 const bool registered = (RegisterReset(Forget), true);
 
 // Code page 1252's characters 0x80 to 0x9F; the rest of the page is Latin-1.
-const uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendQuoted(std::string &out, const std::string &text) {
     out += '"';
@@ -99,8 +99,10 @@ void Record(const char *event, std::initializer_list<Field> fields) {
         line += ',';
         AppendQuoted(line, f.key);
         line += ':';
-        if (f.quoted) AppendQuoted(line, f.text);
-        else line += f.text;
+        if (f.quoted)
+            AppendQuoted(line, f.text);
+        else
+            line += f.text;
     }
     line += '}';
     WriteLine(line);

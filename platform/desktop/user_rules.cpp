@@ -60,10 +60,10 @@ struct VerbShape {
 };
 
 const VerbShape kVerbs[] = {
-    {"click", 1, "click ID"},           {"key", 1, "key Enter|Escape"},
-    {"type", 2, "type ID \"TEXT\""},    {"answer", 1, "answer OK|CANCEL|ABORT|RETRY|IGNORE|YES|NO"},
-    {"pick", 1, "pick \"DIR\""},        {"cancel", 0, "cancel"},
-    {"wait", 1, "wait MS"},             {"snapshot", 1, "snapshot \"NAME\""},
+    {"click", 1, "click ID"},        {"key", 1, "key Enter|Escape"},
+    {"type", 2, "type ID \"TEXT\""}, {"answer", 1, "answer OK|CANCEL|ABORT|RETRY|IGNORE|YES|NO"},
+    {"pick", 1, "pick \"DIR\""},     {"cancel", 0, "cancel"},
+    {"wait", 1, "wait MS"},          {"snapshot", 1, "snapshot \"NAME\""},
 };
 
 UserAction ParseAction(const std::string &text, int line) {
@@ -96,7 +96,8 @@ UserRule ParseRule(const DesktopEntry &e) {
         const std::string &w = head[i].text;
         uint64_t n = 0;
         if (!head[i].quoted && w.size() > 1 && w[0] == '#') {
-            if (!ParseUnsigned(w.substr(1), n) || n == 0) RuleError(e.line, "an occurrence wants #N with N from 1: " + w);
+            if (!ParseUnsigned(w.substr(1), n) || n == 0)
+                RuleError(e.line, "an occurrence wants #N with N from 1: " + w);
             rule.occurrence = (int)n;
         } else {
             rule.match.push_back(w);
@@ -104,7 +105,8 @@ UserRule ParseRule(const DesktopEntry &e) {
     }
     size_t most = rule.event == "picker" ? 0 : (rule.event == "dialog" ? 1 : 2);
     if (rule.match.size() > most) RuleError(e.line, "too many words to match for a " + rule.event + " event");
-    if (rule.event == "command" && rule.match.size() != 2) RuleError(e.line, "a command rule wants: on command ID VALUE");
+    if (rule.event == "command" && rule.match.size() != 2)
+        RuleError(e.line, "a command rule wants: on command ID VALUE");
     long long number = 0;
     for (const std::string &m : rule.match)
         if (rule.event == "command" && !ParseSigned(m, number)) RuleError(e.line, "not a number: " + m);

@@ -101,8 +101,7 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
 BOOL WINAPI DeleteDC(HDC dc) {
     w32::DeviceContext *d = w32::FindDC(dc);
     if (!d || d->window) return FALSE;
-    if (w32::GdiObject *bitmap = w32::FindObject(d->bitmap, w32::ObjectKind::Bitmap))
-        bitmap->selectedInto = nullptr;
+    if (w32::GdiObject *bitmap = w32::FindObject(d->bitmap, w32::ObjectKind::Bitmap)) bitmap->selectedInto = nullptr;
     w32::RemoveDC(dc);
     return TRUE;
 }
@@ -116,15 +115,13 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         d->clip = o->region;
         return (HGDIOBJ)(uintptr_t)d->clip.Kind();
     }
-    if (o->kind == w32::ObjectKind::Palette || o->kind == w32::ObjectKind::Icon ||
-        o->kind == w32::ObjectKind::Cursor)
+    if (o->kind == w32::ObjectKind::Palette || o->kind == w32::ObjectKind::Icon || o->kind == w32::ObjectKind::Cursor)
         return nullptr;
     if (o->kind == w32::ObjectKind::Bitmap) {
         // Only memory DCs hold bitmaps, and a bitmap is in one DC at a time.
         if (!d->memory) return nullptr;
         if (o->selectedInto && o->selectedInto != dc && !o->stock) return nullptr;
-        if (w32::GdiObject *old = w32::FindObject(d->bitmap, w32::ObjectKind::Bitmap))
-            old->selectedInto = nullptr;
+        if (w32::GdiObject *old = w32::FindObject(d->bitmap, w32::ObjectKind::Bitmap)) old->selectedInto = nullptr;
         o->selectedInto = dc;
     }
     HGDIOBJ &slot = w32::SlotFor(*d, o->kind);
@@ -211,8 +208,7 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     case PLANES: return 1;
     case NUMCOLORS: return palette ? 20 : -1;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
-               (palette ? RC_PALETTE : 0);
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | (palette ? RC_PALETTE : 0);
     case ASPECTX:
     case ASPECTY: return 36;
     case LOGPIXELSX:
@@ -239,4 +235,3 @@ UINT WINAPI RealizePalette(HDC dc) {
     if (!w32::TheDesktop().paletteDevice || !palette || palette->stock) return 0;
     return (UINT)palette->palette.size();
 }
-

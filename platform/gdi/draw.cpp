@@ -59,8 +59,7 @@ COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF colour) {
     return target.surface->At(dx, dy);
 }
 
-BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
-                   int sourceY, DWORD rop) {
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
     w32::DrawTarget to;
     w32::DeviceContext *destDC = w32::FindDC(dest);
     if (!destDC || !w32::TargetOf(dest, to)) return FALSE;
@@ -96,8 +95,9 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
             }
     }
     w32::Surface &d = *to.surface;
-    w32::Region area = w32::Intersect(to.area, w32::Region::FromRect(w32::RectOf(
-        x + to.originX, y + to.originY, x + to.originX + width, y + to.originY + height)));
+    w32::Region area =
+        w32::Intersect(to.area, w32::Region::FromRect(w32::RectOf(x + to.originX, y + to.originY,
+                                                                  x + to.originX + width, y + to.originY + height)));
     for (const RECT &r : area.rects)
         for (LONG dy = r.top; dy < r.bottom; dy++)
             for (LONG dx = r.left; dx < r.right; dx++) {
@@ -128,4 +128,3 @@ BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
         }
     return TRUE;
 }
-

@@ -106,20 +106,20 @@ bool BrushColour(HBRUSH brush, COLORREF &colour);
 
 // ---- Device contexts ----------------------------------------------------------
 struct DeviceContext {
-    HWND window = nullptr;      // a window's client area on the screen, or null
-    bool memory = false;        // a memory DC drawing into its selected bitmap
-    bool paint = false;         // made by BeginPaint: clipped to the update region
-    Region paintRegion;         // BeginPaint's region, in client coordinates
+    HWND window = nullptr;  // a window's client area on the screen, or null
+    bool memory = false;    // a memory DC drawing into its selected bitmap
+    bool paint = false;     // made by BeginPaint: clipped to the update region
+    Region paintRegion;     // BeginPaint's region, in client coordinates
     HGDIOBJ brush = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
-    HGDIOBJ bitmap = nullptr;   // memory DCs
+    HGDIOBJ bitmap = nullptr;  // memory DCs
     HGDIOBJ palette = nullptr;
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     bool hasClip = false;
-    Region clip;                // SelectClipRgn's region, in logical coordinates
+    Region clip;  // SelectClipRgn's region, in logical coordinates
 };
 
 DeviceContext *FindDC(HDC dc);

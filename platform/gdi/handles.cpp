@@ -50,9 +50,15 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
     case DKGRAY_BRUSH: o->colour = RGB(64, 64, 64); break;
     case BLACK_BRUSH: o->colour = RGB(0, 0, 0); break;
     case NULL_BRUSH: o->hollow = true; break;
-    case WHITE_PEN: o->kind = ObjectKind::Pen; o->colour = RGB(255, 255, 255); break;
+    case WHITE_PEN:
+        o->kind = ObjectKind::Pen;
+        o->colour = RGB(255, 255, 255);
+        break;
     case BLACK_PEN: o->kind = ObjectKind::Pen; break;
-    case NULL_PEN: o->kind = ObjectKind::Pen; o->hollow = true; break;
+    case NULL_PEN:
+        o->kind = ObjectKind::Pen;
+        o->hollow = true;
+        break;
     case OEM_FIXED_FONT:
     case ANSI_FIXED_FONT:
     case SYSTEM_FIXED_FONT:
@@ -76,11 +82,11 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
     case DEFAULT_PALETTE: {
         o->kind = ObjectKind::Palette;
         // The twenty static colours of the platform's default palette.
-        static const BYTE colours[20][3] = {
-            {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-            {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-            {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-            {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+        static const BYTE colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                            {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                            {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                            {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                            {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
         for (const auto &c : colours) o->palette.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
         break;
     }
@@ -151,8 +157,7 @@ void RemoveDC(HDC dc) {
 bool SelectedAnywhere(HGDIOBJ handle) {
     for (const auto &entry : Tables().dcs) {
         const DeviceContext &dc = *entry.second;
-        if (dc.brush == handle || dc.pen == handle || dc.font == handle || dc.bitmap == handle ||
-            dc.palette == handle)
+        if (dc.brush == handle || dc.pen == handle || dc.font == handle || dc.bitmap == handle || dc.palette == handle)
             return true;
     }
     return false;

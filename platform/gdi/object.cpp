@@ -134,4 +134,3 @@ UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETT
     for (UINT i = 0; i < n; i++) entries[i] = o->palette[start + i];
     return n;
 }
-

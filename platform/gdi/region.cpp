@@ -124,8 +124,8 @@ HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
     auto object = std::make_unique<w32::GdiObject>();
     object->kind = w32::ObjectKind::Region;
     // The platform orders the corners of a rectangle given the wrong way round.
-    object->region = w32::Region::FromRect(w32::RectOf(std::min(left, right), std::min(top, bottom),
-                                                       std::max(left, right), std::max(top, bottom)));
+    object->region = w32::Region::FromRect(
+        w32::RectOf(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)));
     return (HRGN)w32::AddObject(std::move(object));
 }
 
@@ -137,8 +137,8 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT *rect) {
 BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
     w32::GdiObject *object = RegionObject(region);
     if (!object) return FALSE;
-    object->region = w32::Region::FromRect(w32::RectOf(std::min(left, right), std::min(top, bottom),
-                                                       std::max(left, right), std::max(top, bottom)));
+    object->region = w32::Region::FromRect(
+        w32::RectOf(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)));
     return TRUE;
 }
 
@@ -180,4 +180,3 @@ BOOL WINAPI PtInRegion(HRGN region, int x, int y) {
     w32::GdiObject *object = RegionObject(region);
     return object && object->region.Contains(x, y) ? TRUE : FALSE;
 }
-

@@ -49,8 +49,7 @@ Surface &Screen() {
     std::unique_ptr<Surface> &screen = ScreenSlot();
     if (!screen) {
         const Desktop &d = TheDesktop();
-        screen = std::make_unique<Surface>(d.screenWidth, d.screenHeight, d.paletteDevice ? 8 : 24,
-                                           RGB(0, 0, 0));
+        screen = std::make_unique<Surface>(d.screenWidth, d.screenHeight, d.paletteDevice ? 8 : 24, RGB(0, 0, 0));
     }
     return *screen;
 }

@@ -100,8 +100,8 @@ typedef struct tagCONVCONTEXT {
     DWORD dwSecurity;
 } CONVCONTEXT, *PCONVCONTEXT;
 
-typedef HDDEDATA (CALLBACK *PFNCALLBACK)(UINT wType, UINT wFmt, HCONV hConv, HSZ hsz1, HSZ hsz2,
-                                         HDDEDATA hData, ULONG_PTR dwData1, ULONG_PTR dwData2);
+typedef HDDEDATA(CALLBACK *PFNCALLBACK)(UINT wType, UINT wFmt, HCONV hConv, HSZ hsz1, HSZ hsz2, HDDEDATA hData,
+                                        ULONG_PTR dwData1, ULONG_PTR dwData2);
 
 UINT WINAPI DdeInitializeA(LPDWORD pidInst, PFNCALLBACK pfnCallback, DWORD afCmd, DWORD ulRes);
 BOOL WINAPI DdeUninitialize(DWORD idInst);
@@ -114,8 +114,8 @@ DWORD WINAPI DdeQueryStringA(DWORD idInst, HSZ hsz, LPSTR psz, DWORD cchMax, int
 HCONV WINAPI DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT pCC);
 BOOL WINAPI DdeDisconnect(HCONV hConv);
 
-HDDEDATA WINAPI DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszItem, UINT wFmt,
-                                     UINT wType, DWORD dwTimeout, LPDWORD pdwResult);
+HDDEDATA WINAPI DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszItem, UINT wFmt, UINT wType,
+                                     DWORD dwTimeout, LPDWORD pdwResult);
 
 LPBYTE WINAPI DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize);
 BOOL WINAPI DdeUnaccessData(HDDEDATA hData);
@@ -127,8 +127,8 @@ BOOL WINAPI DdeFreeDataHandle(HDDEDATA hData);
 #define HDATA_APPOWNED 0x0001
 
 HDDEDATA WINAPI DdeNameService(DWORD idInst, HSZ hsz1, HSZ hsz2, UINT afCmd);
-HDDEDATA WINAPI DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, HSZ hszItem,
-                                    UINT wFmt, UINT afCmd);
+HDDEDATA WINAPI DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, HSZ hszItem, UINT wFmt,
+                                    UINT afCmd);
 DWORD WINAPI DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff);
 int WINAPI DdeCmpStringHandles(HSZ hsz1, HSZ hsz2);
 

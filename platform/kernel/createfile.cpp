@@ -58,7 +58,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     request.share = dwShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE);
     w32::WinFile f;
     DWORD error = w32::ResolveWinPath(lpFileName, f);
-    int handle = error ? 0 : w32::OpenHandle(f, request, disposition, (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0, error);
+    int handle =
+        error ? 0
+              : w32::OpenHandle(f, request, disposition, (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0, error);
     if (!handle) {
         w32::Fail(error);
         return INVALID_HANDLE_VALUE;
@@ -95,7 +97,8 @@ BOOL WINAPI SetFileTime(HANDLE hFile, CONST FILETIME *lpCreationTime, CONST FILE
     return TRUE;
 }
 
-BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
+BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
+                        LPFILETIME lpLastWriteTime) {
     int fd = w32::HandleDescriptor(HandleNumber(hFile));
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {

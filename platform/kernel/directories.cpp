@@ -44,7 +44,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
         return 0;
     }
     const std::string &program = w32::TheDesktop().program;
-    if (program.empty()) w32::DesktopError("the desktop does not say where the running program appears (program = ...)");
+    if (program.empty())
+        w32::DesktopError("the desktop does not say where the running program appears (program = ...)");
     if (nSize == 0) {
         w32::Fail(ERROR_INSUFFICIENT_BUFFER);
         return 0;

@@ -19,7 +19,7 @@ struct Handle {
     dev_t device = 0;
     ino_t inode = 0;
     OpenRequest request;
-    uint64_t written = 0, writeLimit = UINT64_MAX;  // a "write ... after N" fault
+    uint64_t written = 0, writeLimit = UINT64_MAX;   // a "write ... after N" fault
     uint64_t readCount = 0, readLimit = UINT64_MAX;  // a "read ... after N" fault
     DWORD writeError = 0, readError = 0;
     // Another object
@@ -60,8 +60,10 @@ void ApplyTransferFault(const char *operation, const WinFile &f, uint64_t &limit
     const FaultRule *fault = FindFault(operation, f.win);
     if (!fault) return;
     uint64_t n = 0;
-    if (fault->arguments.size() == 2 && fault->arguments[0] == "after" && ParseUnsigned(fault->arguments[1], n)) limit = n;
-    else limit = 0;
+    if (fault->arguments.size() == 2 && fault->arguments[0] == "after" && ParseUnsigned(fault->arguments[1], n))
+        limit = n;
+    else
+        limit = 0;
     error = FaultError(operation, f.win);
     if (error == ERROR_ACCESS_DENIED && std::string(operation) == "read") error = ERROR_READ_FAULT;
 }
@@ -115,7 +117,8 @@ int OpenHandle(const WinFile &f, const OpenRequest &request, Disposition disposi
         error = ErrorFromErrno(ENOENT, f.host);
         return 0;
     }
-    bool truncate = exists && (disposition == Disposition::CreateAlways || disposition == Disposition::TruncateExisting);
+    bool truncate =
+        exists && (disposition == Disposition::CreateAlways || disposition == Disposition::TruncateExisting);
     if (exists && (request.write || truncate) && IsReadOnly(f)) {
         error = ERROR_ACCESS_DENIED;
         return 0;

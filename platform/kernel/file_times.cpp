@@ -43,8 +43,10 @@ std::map<std::string, uint64_t> ReadTable(const std::string &table) {
         if (tab == std::string::npos) continue;
         std::string relative = line.substr(tab + 1);
         uint64_t t = 0;
-        if (line.compare(0, tab, "-") == 0) entries.erase(relative);
-        else if (ParseUnsigned(line.substr(0, tab), t)) entries[relative] = t;
+        if (line.compare(0, tab, "-") == 0)
+            entries.erase(relative);
+        else if (ParseUnsigned(line.substr(0, tab), t))
+            entries[relative] = t;
     }
     return entries;
 }

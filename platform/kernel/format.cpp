@@ -80,17 +80,22 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         ++f;
         Conversion s;
         for (;; ++f) {
-            if (*f == '-') s.left = true;
-            else if (*f == '#') s.prefix = true;
-            else if (*f == '0') s.zero = true;
-            else break;
+            if (*f == '-')
+                s.left = true;
+            else if (*f == '#')
+                s.prefix = true;
+            else if (*f == '0')
+                s.zero = true;
+            else
+                break;
         }
         while (*f >= '0' && *f <= '9') s.width = s.width * 10 + (*f++ - '0');
         if (*f == '.') {
             s.precision = 0;
             for (++f; *f >= '0' && *f <= '9'; ++f) s.precision = s.precision * 10 + (*f - '0');
         }
-        if (*f == 'l' || *f == 'h') ++f;
+        if (*f == 'l' || *f == 'h')
+            ++f;
         else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
             s.wide64 = true;
             f += 3;

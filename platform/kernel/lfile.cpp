@@ -75,7 +75,10 @@ LONG WINAPI _llseek(HFILE hFile, LONG lOffset, int iOrigin) {
         w32::Fail(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
-    int whence = iOrigin == FILE_BEGIN ? SEEK_SET : iOrigin == FILE_CURRENT ? SEEK_CUR : iOrigin == FILE_END ? SEEK_END : -1;
+    int whence = iOrigin == FILE_BEGIN     ? SEEK_SET
+                 : iOrigin == FILE_CURRENT ? SEEK_CUR
+                 : iOrigin == FILE_END     ? SEEK_END
+                                           : -1;
     if (whence < 0) {
         w32::Fail(ERROR_INVALID_PARAMETER);
         return HFILE_ERROR;

@@ -57,7 +57,8 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle) {
         return error ? Failed(of, error) : 1;
     }
     w32::OpenRequest request = w32::RequestFromOpenStyle(uStyle);
-    w32::Disposition disposition = (uStyle & OF_CREATE) ? w32::Disposition::CreateAlways : w32::Disposition::OpenExisting;
+    w32::Disposition disposition =
+        (uStyle & OF_CREATE) ? w32::Disposition::CreateAlways : w32::Disposition::OpenExisting;
     int handle = w32::OpenHandle(f, request, disposition, false, error);
     if (!handle) return Failed(of, error);
     SetLastError(0);

@@ -223,7 +223,8 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     w32::WinFile f;
     DWORD error = w32::ResolveWinPath(win.c_str(), f);
     if (!error) error = w32::FaultError("ini", f.win);
-    if (!error && w32::HostExists(f.host) && (w32::IsReadOnly(f) || w32::HostIsDirectory(f.host))) error = ERROR_ACCESS_DENIED;
+    if (!error && w32::HostExists(f.host) && (w32::IsReadOnly(f) || w32::HostIsDirectory(f.host)))
+        error = ERROR_ACCESS_DENIED;
     if (!error && !w32::HostIsDirectory(f.host.substr(0, f.host.rfind('/')))) error = ERROR_PATH_NOT_FOUND;
     if (error) {
         w32::Fail(error);

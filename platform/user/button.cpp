@@ -10,9 +10,7 @@ DWORD TypeOf(const Window &w) { return w.style & BS_TYPEMASK; }
 
 bool IsPush(const Window &w) { return TypeOf(w) == BS_PUSHBUTTON || TypeOf(w) == BS_DEFPUSHBUTTON; }
 
-void Notify(Window &w, WORD code) {
-    SendToWindow(w.parent, WM_COMMAND, MAKEWPARAM((WORD)w.id, code), (LPARAM)w.hwnd);
-}
+void Notify(Window &w, WORD code) { SendToWindow(w.parent, WM_COMMAND, MAKEWPARAM((WORD)w.id, code), (LPARAM)w.hwnd); }
 
 void Clicked(HWND hwnd) {
     Window *w = FindWindowRecord(hwnd);

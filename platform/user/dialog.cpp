@@ -27,8 +27,8 @@ bool CanTakeFocus(const Window &w) {
 }
 
 void RecordDialog(HWND hwnd, const DialogTemplate &t, HWND owner) {
-    Record("dialog", {Field("hwnd", HandleNumber(hwnd)), Field("template", t.name.Text()),
-                      Field("owner", HandleNumber(owner))});
+    Record("dialog",
+           {Field("hwnd", HandleNumber(hwnd)), Field("template", t.name.Text()), Field("owner", HandleNumber(owner))});
 }
 
 // Where the focus goes when the dialog becomes active: the control that had it,
@@ -112,15 +112,15 @@ LRESULT DialogDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND CreateControl(HWND dialog, HINSTANCE instance, const ControlTemplate &c, const DialogTemplate &t,
-                   int baseX, int baseY, HFONT font) {
+HWND CreateControl(HWND dialog, HINSTANCE instance, const ControlTemplate &c, const DialogTemplate &t, int baseX,
+                   int baseY, HFONT font) {
     RECT r = ToPixels(c.x, c.y, c.cx, c.cy, baseX, baseY);
     // Ids of a DIALOG template are 16-bit words; DIALOGEX keeps 32 bits.
     LONG_PTR id = t.extended ? (LONG_PTR)c.id : (LONG_PTR)(c.id & 0xFFFF);
     bool icon = c.className == "Static" && (c.style & SS_TYPEMASK) == SS_ICON;
-    HWND hwnd = CreateWindowExA(c.exStyle, c.className.c_str(), icon ? "" : c.text.c_str(), c.style,
-                                (int)r.left, (int)r.top, (int)(r.right - r.left), (int)(r.bottom - r.top),
-                                dialog, (HMENU)id, instance, nullptr);
+    HWND hwnd =
+        CreateWindowExA(c.exStyle, c.className.c_str(), icon ? "" : c.text.c_str(), c.style, (int)r.left, (int)r.top,
+                        (int)(r.right - r.left), (int)(r.bottom - r.top), dialog, (HMENU)id, instance, nullptr);
     if (!hwnd) return nullptr;
     SendToWindow(hwnd, WM_SETFONT, (WPARAM)font, FALSE);
     if (icon) {
@@ -138,8 +138,7 @@ int DefaultButtonId(HWND dialog) {
     if (!d || !d->dialog) return 0;
     if (d->dialog->defId) return d->dialog->defId;
     for (Window *c : ChildrenOf(dialog))
-        if (c->cls.kind == ControlKind::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            return (int)c->id;
+        if (c->cls.kind == ControlKind::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return (int)c->id;
     return 0;
 }
 
@@ -163,16 +162,18 @@ LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 using w32::FindWindowRecord;
 using w32::Window;
 
-HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
-                               DLGPROC dialogProc, LPARAM initParam) {
+HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
+                               LPARAM initParam) {
     const w32::DialogTemplate *t = w32::FindDialogTemplate(templateName);
     if (!t) {
         SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
         return nullptr;
     }
     int baseX, baseY;
-    if (t->fontSize) w32::FontBaseUnits(t->fontFace, t->fontSize, baseX, baseY);
-    else w32::FontBaseUnits("System", 10, baseX, baseY);
+    if (t->fontSize)
+        w32::FontBaseUnits(t->fontFace, t->fontSize, baseX, baseY);
+    else
+        w32::FontBaseUnits("System", 10, baseX, baseY);
     DWORD style = t->style;
     DWORD exStyle = t->exStyle;
     if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
@@ -184,9 +185,9 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     POINT at = {client.left, client.top};
     if (owner && !(style & DS_ABSALIGN) && !(style & WS_CHILD)) ClientToScreen(owner, &at);
     std::string className = t->className.empty() ? "#32770" : t->className;
-    HWND hwnd = CreateWindowExA(exStyle, className.c_str(), t->caption.c_str(), style & ~WS_VISIBLE,
-                                (int)at.x, (int)at.y, (int)(frame.right - frame.left),
-                                (int)(frame.bottom - frame.top), owner, nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExA(exStyle, className.c_str(), t->caption.c_str(), style & ~WS_VISIBLE, (int)at.x,
+                                (int)at.y, (int)(frame.right - frame.left), (int)(frame.bottom - frame.top), owner,
+                                nullptr, instance, nullptr);
     if (!hwnd) return nullptr;
     Window *w = FindWindowRecord(hwnd);
     w->proc = w32::DialogWindowProc;
@@ -195,20 +196,18 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     w->dialog->templateName = t->name.Text();
     w->dialog->baseX = baseX;
     w->dialog->baseY = baseY;
-    w->dialog->font = t->fontSize ? w32::CreateTemplateFont(t->fontFace, t->fontSize)
-                                  : (HFONT)GetStockObject(SYSTEM_FONT);
+    w->dialog->font =
+        t->fontSize ? w32::CreateTemplateFont(t->fontFace, t->fontSize) : (HFONT)GetStockObject(SYSTEM_FONT);
     w32::RecordDialog(hwnd, *t, w->owner);
     HFONT font = w->dialog->font;
     if (t->fontSize) w32::SendToWindow(hwnd, WM_SETFONT, (WPARAM)font, FALSE);
     for (const w32::ControlTemplate &c : t->controls) {
-        if (w32::CreateControl(hwnd, instance, c, *t, baseX, baseY, font) || (style & DS_NOFAILCREATE))
-            continue;
+        if (w32::CreateControl(hwnd, instance, c, *t, baseX, baseY, font) || (style & DS_NOFAILCREATE)) continue;
         DestroyWindow(hwnd);
         return nullptr;
     }
     HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-    if (w32::SendToWindow(hwnd, WM_INITDIALOG, (WPARAM)first, initParam) && first &&
-        FindWindowRecord(first))
+    if (w32::SendToWindow(hwnd, WM_INITDIALOG, (WPARAM)first, initParam) && first && FindWindowRecord(first))
         SetFocus(first);
     // A dialog that its procedure destroyed while it was being made is no dialog.
     w = FindWindowRecord(hwnd);
@@ -277,4 +276,3 @@ BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
 }
 
 LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
-

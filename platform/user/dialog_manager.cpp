@@ -49,9 +49,7 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
             if (code & DLGC_WANTALLKEYS) break;
             w32::PressDefault(dialog, msg->hwnd);
             return TRUE;
-        case VK_ESCAPE:
-            w32::PressButton(dialog, IDCANCEL);
-            return TRUE;
+        case VK_ESCAPE: w32::PressButton(dialog, IDCANCEL); return TRUE;
         case VK_TAB:
             if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
             if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), FALSE)) SetFocus(next);
@@ -63,4 +61,3 @@ BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
     DispatchMessageA(msg);
     return TRUE;
 }
-

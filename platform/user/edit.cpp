@@ -12,9 +12,7 @@ constexpr int kMargin = 1;  // pixels left and right of the text
 
 bool Multiline(const Window &w) { return (w.style & ES_MULTILINE) != 0; }
 
-void Notify(Window &w, WORD code) {
-    SendToWindow(w.parent, WM_COMMAND, MAKEWPARAM((WORD)w.id, code), (LPARAM)w.hwnd);
-}
+void Notify(Window &w, WORD code) { SendToWindow(w.parent, WM_COMMAND, MAKEWPARAM((WORD)w.id, code), (LPARAM)w.hwnd); }
 
 void Changed(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -69,8 +67,7 @@ void Paint(HWND hwnd, Window &w) {
     GetClientRect(hwnd, &r);
     bool grey = (w.style & (ES_READONLY | WS_DISABLED)) != 0;
     HWND owner = w.parent;
-    HBRUSH back = (HBRUSH)SendToWindow(owner, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, (WPARAM)dc,
-                                       (LPARAM)hwnd);
+    HBRUSH back = (HBRUSH)SendToWindow(owner, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, (WPARAM)dc, (LPARAM)hwnd);
     if (!back) back = SystemColourBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(dc, &r, back);
     EndPaint(hwnd, &ps);
@@ -119,16 +116,20 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DefWindowProcA(hwnd, msg, wParam, lParam);
         // A program's text is not held to the user's limit; a single-line field
         // reports the change.
-        if (Multiline(*w)) InvalidateRect(hwnd, nullptr, TRUE);
-        else Changed(hwnd);
+        if (Multiline(*w))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        else
+            Changed(hwnd);
         return TRUE;
     }
     case WM_CHAR: TypeCharacter(hwnd, *w, (char)wParam); return 0;
     case EM_LIMITTEXT: w->textLimit = wParam ? (UINT)wParam : 0x7FFFFFFE; return 0;
     case EM_GETLIMITTEXT: return (LRESULT)w->textLimit;
     case EM_SETREADONLY:
-        if (wParam) w->style |= ES_READONLY;
-        else w->style &= ~ES_READONLY;
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~ES_READONLY;
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case EM_GETMODIFY: return w->modified;
@@ -152,8 +153,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!text) return 0;
         std::string result;
         TypeIntoEdit(hwnd, *text, result);
-        Record("user", {Field("action", "type"), Field("hwnd", HandleNumber(hwnd)),
-                        Field("id", (long long)w->id), Field("text", *text), Field("result", result)});
+        Record("user", {Field("action", "type"), Field("hwnd", HandleNumber(hwnd)), Field("id", (long long)w->id),
+                        Field("text", *text), Field("result", result)});
         return 0;
     }
     case WM_GETDLGCODE: {

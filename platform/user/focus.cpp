@@ -111,4 +111,3 @@ HWND WINAPI SetFocus(HWND hwnd) {
 }
 
 HWND WINAPI GetFocus(void) { return w32::FocusWindow(); }
-

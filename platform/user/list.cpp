@@ -12,8 +12,23 @@ namespace {
 constexpr int kComboEditId = 1001;
 constexpr int kClosedHeight = 21;
 
-enum class ListOp { None, Add, Insert, Delete, Count, GetText, GetTextLen, Find, FindExact, SetCurrent,
-                    GetCurrent, Reset, Select, GetData, SetData };
+enum class ListOp {
+    None,
+    Add,
+    Insert,
+    Delete,
+    Count,
+    GetText,
+    GetTextLen,
+    Find,
+    FindExact,
+    SetCurrent,
+    GetCurrent,
+    Reset,
+    Select,
+    GetData,
+    SetData
+};
 
 ListOp ListBoxOp(UINT msg) {
     switch (msg) {
@@ -70,8 +85,8 @@ LRESULT FindItem(const ListItems &list, WPARAM start, const char *text, bool exa
     if (from < -1 || from >= n) from = -1;
     for (int step = 1; step <= n; step++) {
         int i = (from + step) % n;
-        bool match = exact ? lstrcmpiA(list.text[(size_t)i].c_str(), text) == 0
-                           : StartsWithNoCase(list.text[(size_t)i], text);
+        bool match =
+            exact ? lstrcmpiA(list.text[(size_t)i].c_str(), text) == 0 : StartsWithNoCase(list.text[(size_t)i], text);
         if (match) return i;
     }
     return LB_ERR;
@@ -105,8 +120,10 @@ LRESULT RunListOp(ListItems &list, ListOp op, bool sorted, WPARAM wParam, LPARAM
         if (index < 0 || index >= n) return LB_ERR;
         list.text.erase(list.text.begin() + index);
         list.data.erase(list.data.begin() + index);
-        if (list.current == index) list.current = -1;
-        else if (list.current > index) list.current--;
+        if (list.current == index)
+            list.current = -1;
+        else if (list.current > index)
+            list.current--;
         return n - 1;
     case ListOp::Count: return n;
     case ListOp::GetText:
@@ -127,9 +144,7 @@ LRESULT RunListOp(ListItems &list, ListOp op, bool sorted, WPARAM wParam, LPARAM
         list.current = index;
         return index == -1 ? LB_ERR : index;
     case ListOp::GetCurrent: return list.current;
-    case ListOp::Reset:
-        list = ListItems();
-        return LB_OKAY;
+    case ListOp::Reset: list = ListItems(); return LB_OKAY;
     case ListOp::Select: {
         LRESULT found = FindItem(list, wParam, (const char *)lParam, false);
         if (found != LB_ERR) list.current = (int)found;
@@ -228,8 +243,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
-        std::string text = edit ? edit->text
-                                : (w->list.current >= 0 ? w->list.text[(size_t)w->list.current] : "");
+        std::string text = edit ? edit->text : (w->list.current >= 0 ? w->list.text[(size_t)w->list.current] : "");
         if (msg == WM_GETTEXTLENGTH) return (LRESULT)text.size();
         return CopyText((char *)lParam, (int)wParam, text);
     }
@@ -248,17 +262,21 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         w = FindWindowRecord(hwnd);
         if (w)
-            Record("user", {Field("action", "type"), Field("hwnd", HandleNumber(hwnd)),
-                            Field("id", (long long)w->id), Field("text", *text), Field("result", result)});
+            Record("user", {Field("action", "type"), Field("hwnd", HandleNumber(hwnd)), Field("id", (long long)w->id),
+                            Field("text", *text), Field("result", result)});
         return 0;
     }
     case WM_COMMAND:
         // The edit field's changes reach the dialog as the combo box's own.
         if (edit && (HWND)lParam == edit->hwnd) {
-            if (HIWORD(wParam) == EN_CHANGE) NotifyParent(*w, CBN_EDITCHANGE);
-            else if (HIWORD(wParam) == EN_UPDATE) NotifyParent(*w, CBN_EDITUPDATE);
-            else if (HIWORD(wParam) == EN_SETFOCUS) NotifyParent(*w, CBN_SETFOCUS);
-            else if (HIWORD(wParam) == EN_KILLFOCUS) NotifyParent(*w, CBN_KILLFOCUS);
+            if (HIWORD(wParam) == EN_CHANGE)
+                NotifyParent(*w, CBN_EDITCHANGE);
+            else if (HIWORD(wParam) == EN_UPDATE)
+                NotifyParent(*w, CBN_EDITUPDATE);
+            else if (HIWORD(wParam) == EN_SETFOCUS)
+                NotifyParent(*w, CBN_SETFOCUS);
+            else if (HIWORD(wParam) == EN_KILLFOCUS)
+                NotifyParent(*w, CBN_KILLFOCUS);
         }
         return 0;
     case WM_SETFOCUS:

@@ -13,14 +13,14 @@ struct Button {
 };
 
 const Button kButtons[] = {
-    {"OK", IDOK},       {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
-    {"IGNORE", IDIGNORE}, {"YES", IDYES},     {"NO", IDNO},
+    {"OK", IDOK},         {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
+    {"IGNORE", IDIGNORE}, {"YES", IDYES},       {"NO", IDNO},
 };
 
 // The buttons of each box type, in the platform's order.
 const int kTypeButtons[6][3] = {
-    {IDOK, 0, 0},        {IDOK, IDCANCEL, 0}, {IDABORT, IDRETRY, IDIGNORE},
-    {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0},
+    {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+    {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0},
 };
 
 bool BoxHasButton(UINT type, int id) {
@@ -61,20 +61,22 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         if (action.verb == "wait") {
             uint64_t ms = 0;
             if (!w32::ParseUnsigned(action.args[0], ms))
-                w32::DesktopError("desktop file line " + std::to_string(action.line) + ": not a number of ms: " + action.args[0]);
+                w32::DesktopError("desktop file line " + std::to_string(action.line) +
+                                  ": not a number of ms: " + action.args[0]);
             w32::ModalWait(ms);
         } else if (action.verb == "answer") {
             answer = ButtonId(action.args[0]);
             if (!BoxHasButton(uType, answer))
-                w32::DesktopError("desktop file line " + std::to_string(action.line) + ": the " + Describe(title, text) +
-                                  " has no button " + action.args[0]);
+                w32::DesktopError("desktop file line " + std::to_string(action.line) + ": the " +
+                                  Describe(title, text) + " has no button " + action.args[0]);
         } else {
-            w32::DesktopError("desktop file line " + std::to_string(action.line) + ": a box rule can only wait and answer, not " +
-                              action.verb);
+            w32::DesktopError("desktop file line " + std::to_string(action.line) +
+                              ": a box rule can only wait and answer, not " + action.verb);
         }
     }
-    if (!answer) w32::DesktopError("desktop file line " + std::to_string(rule->line) + ": the rule for the " +
-                                   Describe(title, text) + " gives no answer");
+    if (!answer)
+        w32::DesktopError("desktop file line " + std::to_string(rule->line) + ": the rule for the " +
+                          Describe(title, text) + " gives no answer");
     w32::Record("box", {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)uType),
                         w32::Field("owner", (unsigned)(uintptr_t)hWnd), w32::Field("answer", ButtonName(answer))});
     // What the user does after answering is input for the dialog that owned the box.

@@ -41,12 +41,11 @@ int WINAPI GetSystemMetrics(int index) {
 
 DWORD WINAPI GetSysColor(int index) {
     // The platform's standard colour scheme.
-    static const COLORREF colours[] = {
-        RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128),
-        RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-        RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-        RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
-        RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0)};
+    static const COLORREF colours[] = {RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128),
+                                       RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                       RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
+                                       RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
+                                       RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0)};
     if (index < 0 || index >= (int)(sizeof colours / sizeof colours[0])) return 0;
     return colours[index];
 }
@@ -86,8 +85,7 @@ BOOL WINAPI UnionRect(LPRECT dest, const RECT *a, const RECT *b) {
         *dest = *a;
     } else {
         *dest = w32::RectOf(a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
-                            a->right > b->right ? a->right : b->right,
-                            a->bottom > b->bottom ? a->bottom : b->bottom);
+                            a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom);
     }
     return !w32::RectIsEmpty(*dest);
 }
@@ -102,7 +100,5 @@ BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy) {
 }
 
 BOOL WINAPI PtInRect(const RECT *rect, POINT point) {
-    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
-           point.y < rect->bottom;
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
-

@@ -85,8 +85,7 @@ void FillClient(HWND hwnd, HDC dc, COLORREF colour) {
     DrawTarget t;
     if (!TargetOf(dc, t)) return;
     RECT r = ClientBounds(hwnd);
-    FillArea(t, RectOf(r.left + t.originX, r.top + t.originY, r.right + t.originX, r.bottom + t.originY),
-             colour);
+    FillArea(t, RectOf(r.left + t.originX, r.top + t.originY, r.right + t.originX, r.bottom + t.originY), colour);
 }
 
 }  // namespace w32
@@ -188,4 +187,3 @@ int WINAPI ReleaseDC(HWND, HDC dc) {
     w32::RemoveDC(dc);
     return 1;
 }
-

@@ -48,9 +48,8 @@ std::vector<HWND> OwnedChain(HWND owner) {
 
 void RecordMove(const Window &w) {
     RECT r = WindowRectOnScreen(w);
-    Record("move", {Field("hwnd", HandleNumber(w.hwnd)), Field("x", (int)r.left),
-                    Field("y", (int)r.top), Field("cx", (int)(r.right - r.left)),
-                    Field("cy", (int)(r.bottom - r.top))});
+    Record("move", {Field("hwnd", HandleNumber(w.hwnd)), Field("x", (int)r.left), Field("y", (int)r.top),
+                    Field("cx", (int)(r.right - r.left)), Field("cy", (int)(r.bottom - r.top))});
 }
 
 Region WindowArea(const Window &w) { return Region::FromRect(WindowRectOnScreen(w)); }
@@ -77,9 +76,12 @@ HWND NextToActivate(HWND leaving) {
 Insets NonClientInsets(DWORD style, DWORD exStyle) {
     Insets in;
     int frame = 0;
-    if (style & WS_THICKFRAME) frame = kThickFrame;
-    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) frame = kDialogFrame;
-    else if (style & WS_BORDER) frame = kBorder;
+    if (style & WS_THICKFRAME)
+        frame = kThickFrame;
+    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+        frame = kDialogFrame;
+    else if (style & WS_BORDER)
+        frame = kBorder;
     if (exStyle & WS_EX_CLIENTEDGE) frame += kClientEdge;
     if (exStyle & WS_EX_STATICEDGE) frame += kBorder;
     in.left = in.right = in.top = in.bottom = frame;
@@ -204,8 +206,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         w32::ExposeScreenArea(was);
         if (active) {
             HWND next = w32::NextToActivate(hwnd);
-            if (next) w32::ActivateWindow(next);
-            else SetActiveWindow(nullptr);
+            if (next)
+                w32::ActivateWindow(next);
+            else
+                SetActiveWindow(nullptr);
         }
         HWND focus = w32::FocusWindow();
         if (focus && (focus == hwnd || IsChild(hwnd, focus))) w32::ForgetFocusOf(hwnd);
@@ -225,11 +229,13 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         w32::MarkVisibilityChange(*w, true);
         w32::InvalidateWhole(*w);
     }
-    bool activate = cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE &&
-                    cmdShow != SW_SHOWMINNOACTIVE && cmdShow != SW_MINIMIZE;
+    bool activate =
+        cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE && cmdShow != SW_SHOWMINNOACTIVE && cmdShow != SW_MINIMIZE;
     if (w32::IsTopLevel(*w)) {
-        if (activate) w32::ActivateWindow(hwnd);
-        else if (!wasVisible) w32::BringToTop(hwnd);
+        if (activate)
+            w32::ActivateWindow(hwnd);
+        else if (!wasVisible)
+            w32::BringToTop(hwnd);
     }
     w = FindWindowRecord(hwnd);
     if (!wasVisible && w && w->dialog && w32::ReallyVisible(hwnd)) w32::OnDialogShown(hwnd);
@@ -271,8 +277,10 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
         if (!w) return TRUE;
     }
     if (!(flags & SWP_NOZORDER) && w32::IsTopLevel(*w)) {
-        if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-        else if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+        if (insertAfter == HWND_TOPMOST)
+            w->exStyle |= WS_EX_TOPMOST;
+        else if (insertAfter == HWND_NOTOPMOST)
+            w->exStyle &= ~WS_EX_TOPMOST;
         if (insertAfter == HWND_BOTTOM) {
             w32::RemoveFromZOrder(hwnd);
             w32::Order().push_back(hwnd);
@@ -287,8 +295,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
         ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
         return TRUE;
     }
-    if (!(flags & SWP_NOACTIVATE) && w32::IsTopLevel(*w) && (w->style & WS_VISIBLE))
-        w32::ActivateWindow(hwnd);
+    if (!(flags & SWP_NOACTIVATE) && w32::IsTopLevel(*w) && (w->style & WS_VISIBLE)) w32::ActivateWindow(hwnd);
     return TRUE;
 }
 
@@ -351,4 +358,3 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
     rect->bottom += in.bottom;
     return TRUE;
 }
-

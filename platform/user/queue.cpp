@@ -94,9 +94,18 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
         }
         uint64_t next = 0, due = 0;
         bool any = false;
-        if (NextInputDue(due)) { next = due; any = true; }
-        if (NextTimerDue(due) && (!any || due < next)) { next = due; any = true; }
-        if (NextIncomingDue(due) && (!any || due < next)) { next = due; any = true; }
+        if (NextInputDue(due)) {
+            next = due;
+            any = true;
+        }
+        if (NextTimerDue(due) && (!any || due < next)) {
+            next = due;
+            any = true;
+        }
+        if (NextIncomingDue(due) && (!any || due < next)) {
+            next = due;
+            any = true;
+        }
         if (!any) Stall("");
         uint64_t limit = q.lastProgress + TheDesktop().stallLimitMs;
         if (next > limit) {
@@ -158,8 +167,7 @@ void NoteProgress() {
 
 void ForgetPostedMessages(HWND hwnd) {
     std::deque<MSG> &posted = State().posted;
-    for (auto it = posted.begin(); it != posted.end();)
-        it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
+    for (auto it = posted.begin(); it != posted.end();) it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
 }
 
 LRESULT SendToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -217,23 +225,28 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (!msg) return FALSE;
-    return w32::Retrieve(*msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, false) ? TRUE
-                                                                                              : FALSE;
+    return w32::Retrieve(*msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG *msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     WPARAM key = msg->wParam;
     WPARAM ch = 0;
-    if (key == VK_RETURN) ch = '\r';
-    else if (key == VK_ESCAPE) ch = 0x1B;
-    else if (key == VK_BACK) ch = 0x08;
-    else if (key == VK_TAB) ch = '\t';
-    else if (key == VK_SPACE || (key >= '0' && key <= '9')) ch = key;
-    else if (key >= 'A' && key <= 'Z') ch = key - 'A' + 'a';
+    if (key == VK_RETURN)
+        ch = '\r';
+    else if (key == VK_ESCAPE)
+        ch = 0x1B;
+    else if (key == VK_BACK)
+        ch = 0x08;
+    else if (key == VK_TAB)
+        ch = '\t';
+    else if (key == VK_SPACE || (key >= '0' && key <= '9'))
+        ch = key;
+    else if (key >= 'A' && key <= 'Z')
+        ch = key - 'A' + 'a';
     if (!ch) return FALSE;
-    w32::State().posted.push_back(w32::MakeMessage(
-        msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam));
+    w32::State().posted.push_back(
+        w32::MakeMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam));
     return TRUE;
 }
 
@@ -252,4 +265,3 @@ void WINAPI PostQuitMessage(int exitCode) {
     w32::State().quit = true;
     w32::State().quitCode = exitCode;
 }
-

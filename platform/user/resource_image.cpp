@@ -13,16 +13,14 @@ uint32_t U32(const std::string &d, size_t at) { return U16(d, at) | U16(d, at + 
 
 // A BITMAPINFOHEADER at `info` with the pixels at `bits`; `rows` is the image's
 // height (an icon's header counts the mask's rows too).
-bool DecodeDib(const std::string &d, size_t info, size_t bits, int rows, std::unique_ptr<Surface> &image,
-               size_t &end) {
+bool DecodeDib(const std::string &d, size_t info, size_t bits, int rows, std::unique_ptr<Surface> &image, size_t &end) {
     if (info + 40 > d.size()) return false;
     uint32_t headerSize = U32(d, info);
     int width = (int)U32(d, info + 4);
     int bpp = (int)U16(d, info + 14);
     uint32_t compression = U32(d, info + 16);
     uint32_t used = U32(d, info + 32);
-    if (headerSize < 40 || width <= 0 || width > 4096 || rows <= 0 || rows > 4096 || compression != 0)
-        return false;
+    if (headerSize < 40 || width <= 0 || width > 4096 || rows <= 0 || rows > 4096 || compression != 0) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
     std::vector<COLORREF> table;
     if (bpp <= 8) {

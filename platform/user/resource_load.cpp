@@ -87,4 +87,3 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
     current = cursor;
     return old;
 }
-

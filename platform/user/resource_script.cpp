@@ -22,38 +22,132 @@ struct Token {
 const std::map<std::string, long long> &StandardNames() {
     static const std::map<std::string, long long> names = {
 #define NAME(n) {#n, (long long)(unsigned long)(n)}
-        NAME(WS_OVERLAPPED), NAME(WS_POPUP), NAME(WS_CHILD), NAME(WS_MINIMIZE), NAME(WS_VISIBLE),
-        NAME(WS_DISABLED), NAME(WS_CLIPSIBLINGS), NAME(WS_CLIPCHILDREN), NAME(WS_MAXIMIZE),
-        NAME(WS_CAPTION), NAME(WS_BORDER), NAME(WS_DLGFRAME), NAME(WS_VSCROLL), NAME(WS_HSCROLL),
-        NAME(WS_SYSMENU), NAME(WS_THICKFRAME), NAME(WS_GROUP), NAME(WS_TABSTOP),
-        NAME(WS_MINIMIZEBOX), NAME(WS_MAXIMIZEBOX), NAME(WS_SIZEBOX), NAME(WS_OVERLAPPEDWINDOW),
-        NAME(WS_POPUPWINDOW), NAME(WS_CHILDWINDOW), NAME(WS_EX_DLGMODALFRAME),
-        NAME(WS_EX_NOPARENTNOTIFY), NAME(WS_EX_TOPMOST), NAME(WS_EX_TRANSPARENT),
-        NAME(WS_EX_TOOLWINDOW), NAME(WS_EX_WINDOWEDGE), NAME(WS_EX_CLIENTEDGE),
-        NAME(WS_EX_CONTEXTHELP), NAME(WS_EX_CONTROLPARENT), NAME(WS_EX_STATICEDGE),
-        NAME(WS_EX_APPWINDOW), NAME(DS_ABSALIGN), NAME(DS_SYSMODAL), NAME(DS_3DLOOK),
-        NAME(DS_FIXEDSYS), NAME(DS_NOFAILCREATE), NAME(DS_LOCALEDIT), NAME(DS_SETFONT),
-        NAME(DS_MODALFRAME), NAME(DS_NOIDLEMSG), NAME(DS_SETFOREGROUND), NAME(DS_CONTROL),
-        NAME(DS_CENTER), NAME(DS_CENTERMOUSE), NAME(DS_CONTEXTHELP), NAME(SS_LEFT),
-        NAME(SS_CENTER), NAME(SS_RIGHT), NAME(SS_ICON), NAME(SS_BLACKRECT), NAME(SS_GRAYRECT),
-        NAME(SS_WHITERECT), NAME(SS_BLACKFRAME), NAME(SS_GRAYFRAME), NAME(SS_WHITEFRAME),
-        NAME(SS_SIMPLE), NAME(SS_LEFTNOWORDWRAP), NAME(SS_BITMAP), NAME(SS_NOPREFIX),
-        NAME(SS_NOTIFY), NAME(SS_CENTERIMAGE), NAME(SS_SUNKEN), NAME(ES_LEFT), NAME(ES_CENTER),
-        NAME(ES_RIGHT), NAME(ES_MULTILINE), NAME(ES_UPPERCASE), NAME(ES_LOWERCASE),
-        NAME(ES_PASSWORD), NAME(ES_AUTOVSCROLL), NAME(ES_AUTOHSCROLL), NAME(ES_NOHIDESEL),
-        NAME(ES_OEMCONVERT), NAME(ES_READONLY), NAME(ES_WANTRETURN), NAME(ES_NUMBER),
-        NAME(BS_PUSHBUTTON), NAME(BS_DEFPUSHBUTTON), NAME(BS_CHECKBOX), NAME(BS_AUTOCHECKBOX),
-        NAME(BS_RADIOBUTTON), NAME(BS_3STATE), NAME(BS_AUTO3STATE), NAME(BS_GROUPBOX),
-        NAME(BS_USERBUTTON), NAME(BS_AUTORADIOBUTTON), NAME(BS_OWNERDRAW), NAME(BS_LEFTTEXT),
-        NAME(CBS_SIMPLE), NAME(CBS_DROPDOWN), NAME(CBS_DROPDOWNLIST), NAME(CBS_OWNERDRAWFIXED),
-        NAME(CBS_OWNERDRAWVARIABLE), NAME(CBS_AUTOHSCROLL), NAME(CBS_OEMCONVERT), NAME(CBS_SORT),
-        NAME(CBS_HASSTRINGS), NAME(CBS_NOINTEGRALHEIGHT), NAME(CBS_DISABLENOSCROLL),
-        NAME(CBS_UPPERCASE), NAME(CBS_LOWERCASE), NAME(LBS_NOTIFY), NAME(LBS_SORT),
-        NAME(LBS_NOREDRAW), NAME(LBS_MULTIPLESEL), NAME(LBS_OWNERDRAWFIXED),
-        NAME(LBS_OWNERDRAWVARIABLE), NAME(LBS_HASSTRINGS), NAME(LBS_USETABSTOPS),
-        NAME(LBS_NOINTEGRALHEIGHT), NAME(LBS_MULTICOLUMN), NAME(LBS_WANTKEYBOARDINPUT),
-        NAME(LBS_EXTENDEDSEL), NAME(LBS_DISABLENOSCROLL), NAME(LBS_STANDARD), NAME(IDOK),
-        NAME(IDCANCEL), NAME(IDABORT), NAME(IDRETRY), NAME(IDIGNORE), NAME(IDYES), NAME(IDNO),
+        NAME(WS_OVERLAPPED),
+        NAME(WS_POPUP),
+        NAME(WS_CHILD),
+        NAME(WS_MINIMIZE),
+        NAME(WS_VISIBLE),
+        NAME(WS_DISABLED),
+        NAME(WS_CLIPSIBLINGS),
+        NAME(WS_CLIPCHILDREN),
+        NAME(WS_MAXIMIZE),
+        NAME(WS_CAPTION),
+        NAME(WS_BORDER),
+        NAME(WS_DLGFRAME),
+        NAME(WS_VSCROLL),
+        NAME(WS_HSCROLL),
+        NAME(WS_SYSMENU),
+        NAME(WS_THICKFRAME),
+        NAME(WS_GROUP),
+        NAME(WS_TABSTOP),
+        NAME(WS_MINIMIZEBOX),
+        NAME(WS_MAXIMIZEBOX),
+        NAME(WS_SIZEBOX),
+        NAME(WS_OVERLAPPEDWINDOW),
+        NAME(WS_POPUPWINDOW),
+        NAME(WS_CHILDWINDOW),
+        NAME(WS_EX_DLGMODALFRAME),
+        NAME(WS_EX_NOPARENTNOTIFY),
+        NAME(WS_EX_TOPMOST),
+        NAME(WS_EX_TRANSPARENT),
+        NAME(WS_EX_TOOLWINDOW),
+        NAME(WS_EX_WINDOWEDGE),
+        NAME(WS_EX_CLIENTEDGE),
+        NAME(WS_EX_CONTEXTHELP),
+        NAME(WS_EX_CONTROLPARENT),
+        NAME(WS_EX_STATICEDGE),
+        NAME(WS_EX_APPWINDOW),
+        NAME(DS_ABSALIGN),
+        NAME(DS_SYSMODAL),
+        NAME(DS_3DLOOK),
+        NAME(DS_FIXEDSYS),
+        NAME(DS_NOFAILCREATE),
+        NAME(DS_LOCALEDIT),
+        NAME(DS_SETFONT),
+        NAME(DS_MODALFRAME),
+        NAME(DS_NOIDLEMSG),
+        NAME(DS_SETFOREGROUND),
+        NAME(DS_CONTROL),
+        NAME(DS_CENTER),
+        NAME(DS_CENTERMOUSE),
+        NAME(DS_CONTEXTHELP),
+        NAME(SS_LEFT),
+        NAME(SS_CENTER),
+        NAME(SS_RIGHT),
+        NAME(SS_ICON),
+        NAME(SS_BLACKRECT),
+        NAME(SS_GRAYRECT),
+        NAME(SS_WHITERECT),
+        NAME(SS_BLACKFRAME),
+        NAME(SS_GRAYFRAME),
+        NAME(SS_WHITEFRAME),
+        NAME(SS_SIMPLE),
+        NAME(SS_LEFTNOWORDWRAP),
+        NAME(SS_BITMAP),
+        NAME(SS_NOPREFIX),
+        NAME(SS_NOTIFY),
+        NAME(SS_CENTERIMAGE),
+        NAME(SS_SUNKEN),
+        NAME(ES_LEFT),
+        NAME(ES_CENTER),
+        NAME(ES_RIGHT),
+        NAME(ES_MULTILINE),
+        NAME(ES_UPPERCASE),
+        NAME(ES_LOWERCASE),
+        NAME(ES_PASSWORD),
+        NAME(ES_AUTOVSCROLL),
+        NAME(ES_AUTOHSCROLL),
+        NAME(ES_NOHIDESEL),
+        NAME(ES_OEMCONVERT),
+        NAME(ES_READONLY),
+        NAME(ES_WANTRETURN),
+        NAME(ES_NUMBER),
+        NAME(BS_PUSHBUTTON),
+        NAME(BS_DEFPUSHBUTTON),
+        NAME(BS_CHECKBOX),
+        NAME(BS_AUTOCHECKBOX),
+        NAME(BS_RADIOBUTTON),
+        NAME(BS_3STATE),
+        NAME(BS_AUTO3STATE),
+        NAME(BS_GROUPBOX),
+        NAME(BS_USERBUTTON),
+        NAME(BS_AUTORADIOBUTTON),
+        NAME(BS_OWNERDRAW),
+        NAME(BS_LEFTTEXT),
+        NAME(CBS_SIMPLE),
+        NAME(CBS_DROPDOWN),
+        NAME(CBS_DROPDOWNLIST),
+        NAME(CBS_OWNERDRAWFIXED),
+        NAME(CBS_OWNERDRAWVARIABLE),
+        NAME(CBS_AUTOHSCROLL),
+        NAME(CBS_OEMCONVERT),
+        NAME(CBS_SORT),
+        NAME(CBS_HASSTRINGS),
+        NAME(CBS_NOINTEGRALHEIGHT),
+        NAME(CBS_DISABLENOSCROLL),
+        NAME(CBS_UPPERCASE),
+        NAME(CBS_LOWERCASE),
+        NAME(LBS_NOTIFY),
+        NAME(LBS_SORT),
+        NAME(LBS_NOREDRAW),
+        NAME(LBS_MULTIPLESEL),
+        NAME(LBS_OWNERDRAWFIXED),
+        NAME(LBS_OWNERDRAWVARIABLE),
+        NAME(LBS_HASSTRINGS),
+        NAME(LBS_USETABSTOPS),
+        NAME(LBS_NOINTEGRALHEIGHT),
+        NAME(LBS_MULTICOLUMN),
+        NAME(LBS_WANTKEYBOARDINPUT),
+        NAME(LBS_EXTENDEDSEL),
+        NAME(LBS_DISABLENOSCROLL),
+        NAME(LBS_STANDARD),
+        NAME(IDOK),
+        NAME(IDCANCEL),
+        NAME(IDABORT),
+        NAME(IDRETRY),
+        NAME(IDIGNORE),
+        NAME(IDYES),
+        NAME(IDNO),
         {"IDC_STATIC", -1},
 #undef NAME
     };
@@ -286,10 +380,14 @@ private:
                 negate = true;
             }
             long long x = Operand();
-            if (negate) v &= ~x;
-            else if (op == '+') v += x;
-            else if (op == '-') v -= x;
-            else v |= x;
+            if (negate)
+                v &= ~x;
+            else if (op == '+')
+                v += x;
+            else if (op == '-')
+                v -= x;
+            else
+                v |= x;
             if (!IsPunct("|") && !IsPunct("+") && !IsPunct("-")) return v;
             op = Next().text[0];
         }
@@ -326,8 +424,8 @@ private:
 
     // Memory and load options of older scripts have no effect.
     void SkipOptions() {
-        static const char *options[] = {"DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE",
-                                        "PRELOAD", "LOADONCALL", "SHARED", "NONSHARED"};
+        static const char *options[] = {"DISCARDABLE", "MOVEABLE",   "FIXED",  "PURE",     "IMPURE",
+                                        "PRELOAD",     "LOADONCALL", "SHARED", "NONSHARED"};
         for (;;) {
             bool found = false;
             for (const char *o : options)
@@ -367,9 +465,12 @@ private:
         DialogTemplate d;
         d.name = name;
         d.extended = extended;
-        d.x = Int(); Expect(",");
-        d.y = Int(); Expect(",");
-        d.cx = Int(); Expect(",");
+        d.x = Int();
+        Expect(",");
+        d.y = Int();
+        Expect(",");
+        d.cx = Int();
+        Expect(",");
         d.cy = Int();
         if (extended && Comma()) Int();
         bool styled = false;
@@ -413,8 +514,10 @@ private:
         }
         if (!styled) d.style = WS_POPUP | WS_BORDER | WS_SYSMENU;
         d.style |= extra;
-        if (IsWord("BEGIN")) Next();
-        else Expect("{");
+        if (IsWord("BEGIN"))
+            Next();
+        else
+            Expect("{");
         while (!IsWord("END") && !IsPunct("}")) {
             if (Peek().kind == Token::End) Fail(Peek(), "dialog without END");
             d.controls.push_back(Control());
@@ -426,8 +529,8 @@ private:
     struct Kind {
         const char *word;
         const char *className;
-        DWORD base;            // the statement's own type bits
-        DWORD defaults;        // its style when the statement gives none
+        DWORD base;      // the statement's own type bits
+        DWORD defaults;  // its style when the statement gives none
         bool hasText;
     };
 
@@ -458,8 +561,10 @@ private:
             c.id = (long)Int();
             Expect(",");
             const Token cls = Next();
-            if (cls.kind == Token::String || cls.kind == Token::Name) c.className = cls.text;
-            else Fail(cls, "expected a class name");
+            if (cls.kind == Token::String || cls.kind == Token::Name)
+                c.className = cls.text;
+            else
+                Fail(cls, "expected a class name");
             Expect(",");
             c.style = (DWORD)Expression(always, true);
             Expect(",");
@@ -504,7 +609,8 @@ private:
     }
 
     void Position(ControlTemplate &c, bool sizeRequired) {
-        c.x = Int(); Expect(",");
+        c.x = Int();
+        Expect(",");
         c.y = Int();
         if (!sizeRequired && !IsPunct(",")) return;
         Expect(",");

@@ -23,7 +23,7 @@ struct ResourceName {
 
 struct ControlTemplate {
     std::string text;
-    ResourceName image;     // ICON controls: the icon resource they show
+    ResourceName image;  // ICON controls: the icon resource they show
     long id = 0;
     std::string className;  // Button, Static, Edit, ComboBox, ListBox or a class name
     DWORD style = 0;
@@ -38,16 +38,16 @@ struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string caption;
-    int fontSize = 0;       // 0: no FONT statement (the system font)
+    int fontSize = 0;  // 0: no FONT statement (the system font)
     std::string fontFace;
     std::string className;
     std::vector<ControlTemplate> controls;
 };
 
 struct FileResource {
-    std::string type;       // ICON or BITMAP
+    std::string type;  // ICON or BITMAP
     ResourceName name;
-    std::string file;       // as the script names it
+    std::string file;  // as the script names it
 };
 
 struct ResourceScript {

@@ -51,8 +51,10 @@ void TakeSnapshot(const std::string &name) {
     std::string base = !d.transcript.empty() ? d.transcript : d.file;
     std::string dir = ".";
     size_t slash = base.find_last_of('/');
-    if (slash != std::string::npos) dir = base.substr(0, slash);
-    else if (base.empty() && !d.baseDir.empty()) dir = d.baseDir;
+    if (slash != std::string::npos)
+        dir = base.substr(0, slash);
+    else if (base.empty() && !d.baseDir.empty())
+        dir = d.baseDir;
     std::string file;
     for (char c : name) file += (c == '/' || c == '\\' || c == ':') ? '_' : c;
     std::string path = dir + "/" + file + ".bmp";

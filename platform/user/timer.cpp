@@ -93,8 +93,8 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC timerPro
             replaced = true;
         }
     if (!replaced) s.timers.push_back(w32::Timer{hwnd, id, period, due, timerProc});
-    w32::Record("settimer", {w32::Field("hwnd", w32::HandleNumber(hwnd)),
-                             w32::Field("id", (unsigned long long)id), w32::Field("period", period)});
+    w32::Record("settimer", {w32::Field("hwnd", w32::HandleNumber(hwnd)), w32::Field("id", (unsigned long long)id),
+                             w32::Field("period", period)});
     return hwnd ? (id ? id : 1) : id;
 }
 
@@ -103,10 +103,9 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
     for (auto it = timers.begin(); it != timers.end(); ++it)
         if (it->hwnd == hwnd && it->id == id) {
             timers.erase(it);
-            w32::Record("killtimer", {w32::Field("hwnd", w32::HandleNumber(hwnd)),
-                                      w32::Field("id", (unsigned long long)id)});
+            w32::Record("killtimer",
+                        {w32::Field("hwnd", w32::HandleNumber(hwnd)), w32::Field("id", (unsigned long long)id)});
             return TRUE;
         }
     return FALSE;
 }
-

@@ -44,12 +44,11 @@ uintptr_t NewWindowNumber() {
 
 void RecordWindow(const Window &w) {
     RECT r = WindowRectOnScreen(w);
-    Record("window", {Field("hwnd", HandleNumber(w.hwnd)), Field("class", w.cls.name),
-                      Field("title", w.text), Field("owner", HandleNumber(w.owner)),
-                      Field("parent", HandleNumber(w.parent)), Field("id", (long long)w.id),
-                      Field("style", (unsigned)w.style), Field("x", (int)r.left),
-                      Field("y", (int)r.top), Field("cx", (int)(r.right - r.left)),
-                      Field("cy", (int)(r.bottom - r.top))});
+    Record("window",
+           {Field("hwnd", HandleNumber(w.hwnd)), Field("class", w.cls.name), Field("title", w.text),
+            Field("owner", HandleNumber(w.owner)), Field("parent", HandleNumber(w.parent)),
+            Field("id", (long long)w.id), Field("style", (unsigned)w.style), Field("x", (int)r.left),
+            Field("y", (int)r.top), Field("cx", (int)(r.right - r.left)), Field("cy", (int)(r.bottom - r.top))});
 }
 
 // The position of a new window, with the platform's defaults for CW_USEDEFAULT
@@ -91,8 +90,7 @@ void RemoveRecords(HWND hwnd) {
     KillTimersOf(hwnd);
     Record("destroy", {Field("hwnd", HandleNumber(hwnd))});
     WindowTables &t = Tables();
-    t.creationOrder.erase(std::remove(t.creationOrder.begin(), t.creationOrder.end(), hwnd),
-                          t.creationOrder.end());
+    t.creationOrder.erase(std::remove(t.creationOrder.begin(), t.creationOrder.end(), hwnd), t.creationOrder.end());
     RemoveFromZOrder(hwnd);
     t.windows.erase((uintptr_t)hwnd);
 }
@@ -185,12 +183,9 @@ void RegisterSystemClasses() {
         ControlKind kind;
     };
     static const System systemClasses[] = {
-        {"#32770", DialogWindowProc, ControlKind::Dialog},
-        {"Button", ButtonProc, ControlKind::Button},
-        {"Static", StaticProc, ControlKind::Static},
-        {"Edit", EditProc, ControlKind::Edit},
-        {"ComboBox", ComboBoxProc, ControlKind::ComboBox},
-        {"ListBox", ListBoxProc, ControlKind::ListBox},
+        {"#32770", DialogWindowProc, ControlKind::Dialog}, {"Button", ButtonProc, ControlKind::Button},
+        {"Static", StaticProc, ControlKind::Static},       {"Edit", EditProc, ControlKind::Edit},
+        {"ComboBox", ComboBoxProc, ControlKind::ComboBox}, {"ListBox", ListBoxProc, ControlKind::ListBox},
     };
     for (const System &s : systemClasses) {
         ClassRecord c;
@@ -211,8 +206,7 @@ HWND OwnerWindowFor(HWND owner) {
 void StoreWindowText(Window &w, const char *text) {
     w.text = text ? text : "";
     if (IsTopLevel(w)) w.frameDirty = true;
-    Record("text", {Field("hwnd", HandleNumber(w.hwnd)), Field("id", (long long)w.id),
-                    Field("text", w.text)});
+    Record("text", {Field("hwnd", HandleNumber(w.hwnd)), Field("id", (long long)w.id), Field("text", w.text)});
 }
 
 }  // namespace w32
@@ -252,9 +246,8 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID param) {
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!className || IS_INTRESOURCE(className)) return nullptr;
     const w32::ClassRecord *cls = w32::FindClass(className);
     if (!cls) {
@@ -341,11 +334,12 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     if (!w) return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     bool change = (enable != 0) == (wasDisabled != 0);
-    if (enable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
     if (change) {
-        w32::Record("enable", {w32::Field("hwnd", w32::HandleNumber(hwnd)),
-                               w32::Field("id", (long long)w->id),
+        w32::Record("enable", {w32::Field("hwnd", w32::HandleNumber(hwnd)), w32::Field("id", (long long)w->id),
                                w32::Field("enabled", enable != 0)});
         w32::SendToWindow(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -452,9 +446,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     if (!w) return 0;
     LONG_PTR old = GetWindowLongPtrA(hwnd, index);
     if (w->dialog && index >= 0) {
-        if (index == DWLP_MSGRESULT) { w->dialog->msgResult = value; return old; }
-        if (index == DWLP_DLGPROC) { w->dialog->proc = (DLGPROC)value; return old; }
-        if (index == DWLP_USER) { w->dialog->user = value; return old; }
+        if (index == DWLP_MSGRESULT) {
+            w->dialog->msgResult = value;
+            return old;
+        }
+        if (index == DWLP_DLGPROC) {
+            w->dialog->proc = (DLGPROC)value;
+            return old;
+        }
+        if (index == DWLP_USER) {
+            w->dialog->user = value;
+            return old;
+        }
     }
     switch (index) {
     case GWL_WNDPROC: w->proc = (WNDPROC)value; return old;
@@ -472,9 +475,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 
 LONG WINAPI GetWindowLongA(HWND hwnd, int index) { return (LONG)GetWindowLongPtrA(hwnd, index); }
 
-LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
-    return (LONG)SetWindowLongPtrA(hwnd, index, value);
-}
+LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) { return (LONG)SetWindowLongPtrA(hwnd, index, value); }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
@@ -489,9 +490,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
         return TRUE;
     }
-    case WM_SETTEXT:
-        w32::StoreWindowText(*w, (const char *)lParam);
-        return TRUE;
+    case WM_SETTEXT: w32::StoreWindowText(*w, (const char *)lParam); return TRUE;
     case WM_GETTEXT: {
         char *buffer = (char *)lParam;
         int size = (int)wParam;
@@ -533,4 +532,3 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     default: return 0;
     }
 }
-

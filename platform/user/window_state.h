@@ -42,7 +42,7 @@ struct DialogState {
     HWND savedFocus = nullptr;  // the control that had the focus when it was deactivated
     int defId = 0;              // DM_SETDEFID's id, 0 while the template's default holds
     HFONT font = nullptr;
-    int baseX = 8;              // dialog base units of the template's font
+    int baseX = 8;  // dialog base units of the template's font
     int baseY = 16;
 };
 
@@ -54,30 +54,30 @@ struct Window {
     std::string text;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;       // child windows
-    HWND owner = nullptr;        // top-level windows
-    LONG_PTR id = 0;             // control id of a child window
-    RECT rect = {0, 0, 0, 0};    // window rectangle: screen coordinates for a top-level
-                                 // window, the parent's client coordinates for a child
+    HWND parent = nullptr;     // child windows
+    HWND owner = nullptr;      // top-level windows
+    LONG_PTR id = 0;           // control id of a child window
+    RECT rect = {0, 0, 0, 0};  // window rectangle: screen coordinates for a top-level
+                               // window, the parent's client coordinates for a child
     LONG_PTR userData = 0;
     std::vector<unsigned char> extra;
     HFONT font = nullptr;
     bool destroying = false;
 
     // Painting.
-    Region update;               // client coordinates
+    Region update;  // client coordinates
     bool erasePending = false;
     bool frameDirty = false;
 
     // Dialogs and controls.
     std::unique_ptr<DialogState> dialog;
     ListItems list;
-    HWND comboEdit = nullptr;    // a drop-down combo box's edit field
-    UINT textLimit = 0;          // edits: the most characters a user can type
-    bool modified = false;       // edits: changed by the user since EM_SETMODIFY
-    bool pressed = false;        // buttons: between the mouse press and release
+    HWND comboEdit = nullptr;  // a drop-down combo box's edit field
+    UINT textLimit = 0;        // edits: the most characters a user can type
+    bool modified = false;     // edits: changed by the user since EM_SETMODIFY
+    bool pressed = false;      // buttons: between the mouse press and release
     int check = BST_UNCHECKED;
-    HICON icon = nullptr;        // SS_ICON statics
+    HICON icon = nullptr;  // SS_ICON statics
 };
 
 // ---- Windows ------------------------------------------------------------------
@@ -157,7 +157,7 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes the messages posted to a window out of the queue (it is being destroyed).
 void ForgetPostedMessages(HWND hwnd);
 // Private messages of the layer for the scripted user's typing.
-constexpr UINT kTypeMessage = 0x03F0;   // wParam: index of the text in TypedText()
+constexpr UINT kTypeMessage = 0x03F0;  // wParam: index of the text in TypedText()
 const std::string *TypedText(WPARAM index);
 
 // ---- Timers -------------------------------------------------------------------

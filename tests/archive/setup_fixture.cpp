@@ -4,13 +4,11 @@
 
 namespace fixture {
 
-uint32_t Crc(const std::string &bytes)
-{
+uint32_t Crc(const std::string &bytes) {
     return (uint32_t)crc32(crc32(0L, Z_NULL, 0), (const Bytef *)bytes.data(), (uInt)bytes.size());
 }
 
-Archive Decode(const std::string &bytes)
-{
+Archive Decode(const std::string &bytes) {
     Archive archive;
     archive.bytes = bytes;
     DecodeTrailer((const unsigned char *)bytes.data() + bytes.size() - TRAILER_SIZE, &archive.trailer);
@@ -19,8 +17,8 @@ Archive Decode(const std::string &bytes)
     ResetKeyStream(&keys);
     UnscrambleBytes(&keys, (unsigned char *)&header[0], HEADER_SIZE);
     DecodeHeader((const unsigned char *)header.data(), &archive.header);
-    std::string table = bytes.substr(archive.trailer.headerOffset + HEADER_SIZE,
-                                     ENTRY_SIZE * (size_t)archive.header.entryCount);
+    std::string table =
+        bytes.substr(archive.trailer.headerOffset + HEADER_SIZE, ENTRY_SIZE * (size_t)archive.header.entryCount);
     ResetKeyStream(&keys);
     UnscrambleBytes(&keys, (unsigned char *)&table[0], (uint32_t)table.size());
     for (int32_t i = 0; i < archive.header.entryCount; i++) {
@@ -31,8 +29,7 @@ Archive Decode(const std::string &bytes)
     return archive;
 }
 
-std::string Encode(const Archive &archive, bool continueKeys)
-{
+std::string Encode(const Archive &archive, bool continueKeys) {
     std::string directory(HEADER_SIZE + ENTRY_SIZE * archive.entries.size(), 0);
     unsigned char *bytes = (unsigned char *)&directory[0];
     EncodeHeader(&archive.header, bytes);
@@ -41,8 +38,7 @@ std::string Encode(const Archive &archive, bool continueKeys)
     KeyStream keys;
     ResetKeyStream(&keys);
     ScrambleBytes(&keys, bytes, HEADER_SIZE);
-    if (!continueKeys)
-        ResetKeyStream(&keys);
+    if (!continueKeys) ResetKeyStream(&keys);
     ScrambleBytes(&keys, bytes + HEADER_SIZE, (uint32_t)(directory.size() - HEADER_SIZE));
     std::string result = archive.bytes;
     result.replace(archive.trailer.headerOffset, directory.size(), directory);

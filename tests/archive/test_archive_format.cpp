@@ -19,18 +19,15 @@ struct MemoryFile {
     std::vector<uint32_t> reads;
 };
 
-int32_t SeekMemory(void *file, int32_t offset, int origin)
-{
+int32_t SeekMemory(void *file, int32_t offset, int origin) {
     MemoryFile *memory = (MemoryFile *)file;
     int64_t target = (origin == 2 ? (int64_t)memory->bytes.size() : 0) + offset;
-    if (target < 0)
-        return -1;
+    if (target < 0) return -1;
     memory->position = (size_t)target;
     return (int32_t)target;
 }
 
-int32_t ReadMemory(void *file, void *buffer, uint32_t count)
-{
+int32_t ReadMemory(void *file, void *buffer, uint32_t count) {
     MemoryFile *memory = (MemoryFile *)file;
     memory->reads.push_back(count);
     size_t available = memory->position < memory->bytes.size() ? memory->bytes.size() - memory->position : 0;
@@ -46,11 +43,10 @@ struct Authentication {
     std::vector<uint32_t> reads;
 };
 
-Authentication Authenticate(const std::string &bytes)
-{
+Authentication Authenticate(const std::string &bytes) {
     MemoryFile memory;
     memory.bytes = bytes;
-    ArchiveSource source = { &memory, SeekMemory, ReadMemory };
+    ArchiveSource source = {&memory, SeekMemory, ReadMemory};
     std::vector<unsigned char> buffer(WORK_CHUNK);
     Authentication result;
     result.check = AuthenticateArchive(&source, buffer.data(), &result.contents);
@@ -62,17 +58,17 @@ const char Header[] =
     "[Setup]\nProductName = Format Test\nGroupName = Tests\nIniFile = FORMAT.INI\nDefaultDir = C:\\FORMAT\n";
 
 // Three entries and a sound, so that every region of the layout is present.
-std::string BuildThreeEntrySetup(std::string *dir)
-{
+std::string BuildThreeEntrySetup(std::string *dir) {
     *dir = support::NewDirectory("format");
     support::WriteFile(*dir + "/a.txt", "first entry\n");
     support::WriteFile(*dir + "/b.dll", support::NoiseBytes(3000, 1));
     support::WriteFile(*dir + "/c.txt", std::string(5000, 'c'));
     support::WriteFile(*dir + "/start.wav", "RIFF....WAVE");
-    std::string manifest = std::string(Header) + "Sound = start.wav\n[Files]\n"
-        "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
-        "b.dll, system, 32, file, , 1996-05-17 14:30:00\n"
-        "c.txt, windows, 16, license, , 1996-05-17 14:30:00\n";
+    std::string manifest = std::string(Header) +
+                           "Sound = start.wav\n[Files]\n"
+                           "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+                           "b.dll, system, 32, file, , 1996-05-17 14:30:00\n"
+                           "c.txt, windows, 16, license, , 1996-05-17 14:30:00\n";
     std::string error;
     std::string path = support::BuildSetupIn(*dir, manifest, "MZ program image", "probe image", &error);
     EXPECT_EQ(error, "");
@@ -81,8 +77,7 @@ std::string BuildThreeEntrySetup(std::string *dir)
 
 // A setup file of exactly `length` bytes: no entries, no sound, and a program
 // image that fills the rest.
-std::string SetupOfLength(uint32_t length)
-{
+std::string SetupOfLength(uint32_t length) {
     std::string dir = support::NewDirectory("length");
     std::string error;
     std::string program = support::NoiseBytes(length - HEADER_SIZE - TRAILER_SIZE, 7);
@@ -91,21 +86,19 @@ std::string SetupOfLength(uint32_t length)
     return support::ReadFile(path);
 }
 
-TEST(Scrambling, SwapsNeighbouringBitsAndUndoesItself)
-{
+TEST(Scrambling, SwapsNeighbouringBitsAndUndoesItself) {
     EXPECT_EQ(SwapBitPairs(0x01u), 0x02u);
     EXPECT_EQ(SwapBitPairs(0x02u), 0x01u);
     EXPECT_EQ(SwapBitPairs(0xA5u), 0x5Au);
     EXPECT_EQ(SwapBitPairs(0x80000000u), 0x40000000u);
     EXPECT_EQ(SwapBitPairs(0x12345678u), 0x2138A9B4u);
-    for (uint32_t word : { 0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x80000001u }) {
+    for (uint32_t word : {0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x80000001u}) {
         EXPECT_EQ(UnscrambleWord(ScrambleWord(word)), word);
         EXPECT_EQ(UnscrambleWord(word), SwapBitPairs(word ^ TrailerMask));
     }
 }
 
-TEST(Scrambling, KeyStreamWrapsAfterItsLastByte)
-{
+TEST(Scrambling, KeyStreamWrapsAfterItsLastByte) {
     KeyStream keys;
     ResetKeyStream(&keys);
     std::vector<unsigned char> stored(KEY_SEQUENCE_LENGTH + 2, 0);
@@ -120,8 +113,7 @@ TEST(Scrambling, KeyStreamWrapsAfterItsLastByte)
         EXPECT_EQ(UnscrambleByte(&keys, (unsigned char)b), (unsigned char)SwapBitPairs(b ^ KeySequence[b]));
     ResetKeyStream(&keys);
     std::vector<unsigned char> text(stored.size());
-    for (size_t i = 0; i < text.size(); i++)
-        text[i] = (unsigned char)(i * 7);
+    for (size_t i = 0; i < text.size(); i++) text[i] = (unsigned char)(i * 7);
     std::vector<unsigned char> copy = text;
     ScrambleBytes(&keys, copy.data(), (uint32_t)copy.size());
     ResetKeyStream(&keys);
@@ -129,8 +121,7 @@ TEST(Scrambling, KeyStreamWrapsAfterItsLastByte)
     EXPECT_EQ(copy, text);
 }
 
-TEST(Authentication, LoadsTheHeaderTableAndBlockOffsets)
-{
+TEST(Authentication, LoadsTheHeaderTableAndBlockOffsets) {
     std::string dir;
     std::string bytes = BuildThreeEntrySetup(&dir);
     Authentication result = Authenticate(bytes);
@@ -159,8 +150,7 @@ TEST(Authentication, LoadsTheHeaderTableAndBlockOffsets)
     EXPECT_EQ(contents.trailer.fileLength, bytes.size());
 }
 
-TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused)
-{
+TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused) {
     std::string dir;
     std::string bytes = BuildThreeEntrySetup(&dir);
     Authentication original = Authenticate(bytes);
@@ -170,18 +160,18 @@ TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused)
         const char *region;
         size_t offset;
     } places[] = {
-        { "program image", 0 },
-        { "program image end", contents.probeOffset - 1 },
-        { "probe image", contents.probeOffset + 3 },
-        { "header", contents.trailer.headerOffset + 5 },
-        { "entry count", contents.trailer.headerOffset + HEADER_ENTRY_COUNT },
-        { "entry table", contents.trailer.headerOffset + HEADER_SIZE + 1 },
-        { "sound", contents.soundOffset },
-        { "first stream", contents.soundOffset + 12 },
-        { "last byte before the trailer", bytes.size() - TRAILER_SIZE - 1 },
+        {"program image", 0},
+        {"program image end", contents.probeOffset - 1},
+        {"probe image", contents.probeOffset + 3},
+        {"header", contents.trailer.headerOffset + 5},
+        {"entry count", contents.trailer.headerOffset + HEADER_ENTRY_COUNT},
+        {"entry table", contents.trailer.headerOffset + HEADER_SIZE + 1},
+        {"sound", contents.soundOffset},
+        {"first stream", contents.soundOffset + 12},
+        {"last byte before the trailer", bytes.size() - TRAILER_SIZE - 1},
     };
     for (const Place &place : places) {
-        for (unsigned char flip : { 0x01, 0x80, 0xFF }) {
+        for (unsigned char flip : {0x01, 0x80, 0xFF}) {
             std::string changed = bytes;
             changed[place.offset] = (char)(changed[place.offset] ^ flip);
             EXPECT_EQ(Authenticate(changed).check, ARCHIVE_CORRUPT) << place.region << " ^ " << (int)flip;
@@ -189,8 +179,7 @@ TEST(Authentication, OneChangedByteAnywhereBeforeTheTrailerIsRefused)
     }
 }
 
-TEST(Authentication, AFileThatDoesNotEndAtItsTrailerIsRefused)
-{
+TEST(Authentication, AFileThatDoesNotEndAtItsTrailerIsRefused) {
     std::string dir;
     std::string bytes = BuildThreeEntrySetup(&dir);
     struct Case {
@@ -198,37 +187,35 @@ TEST(Authentication, AFileThatDoesNotEndAtItsTrailerIsRefused)
         std::string file;
         int check;
     } cases[] = {
-        { "one byte appended", bytes + "x", ARCHIVE_CORRUPT },
-        { "a copy of the trailer appended", bytes + bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT },
-        { "a kilobyte appended", bytes + std::string(1024, 0), ARCHIVE_CORRUPT },
-        { "last byte cut off", bytes.substr(0, bytes.size() - 1), ARCHIVE_CORRUPT },
-        { "16 bytes of the trailer alone", bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT },
-        { "15 bytes", bytes.substr(0, 15), ARCHIVE_UNREADABLE },
-        { "empty file", "", ARCHIVE_UNREADABLE },
+        {"one byte appended", bytes + "x", ARCHIVE_CORRUPT},
+        {"a copy of the trailer appended", bytes + bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT},
+        {"a kilobyte appended", bytes + std::string(1024, 0), ARCHIVE_CORRUPT},
+        {"last byte cut off", bytes.substr(0, bytes.size() - 1), ARCHIVE_CORRUPT},
+        {"16 bytes of the trailer alone", bytes.substr(bytes.size() - TRAILER_SIZE), ARCHIVE_CORRUPT},
+        {"15 bytes", bytes.substr(0, 15), ARCHIVE_UNREADABLE},
+        {"empty file", "", ARCHIVE_UNREADABLE},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Authenticate(c.file).check, c.check) << c.what;
+    for (const Case &c : cases) EXPECT_EQ(Authenticate(c.file).check, c.check) << c.what;
 }
 
 // The CRC pass reads exactly fileLength - 16 bytes in pieces of at most
 // WORK_CHUNK; the 17-byte read after it proves that the file ends at the trailer.
-TEST(Authentication, CrcPassReadsExactlyUpToTheTrailer)
-{
+TEST(Authentication, CrcPassReadsExactlyUpToTheTrailer) {
     struct Case {
         uint32_t length;
         std::vector<uint32_t> crcReads;
     } cases[] = {
-        { WORK_CHUNK + 10, { WORK_CHUNK - 6 } },
-        { WORK_CHUNK + 16, { WORK_CHUNK } },
-        { WORK_CHUNK + 17, { WORK_CHUNK, 1 } },
-        { 2 * WORK_CHUNK + 20, { WORK_CHUNK, WORK_CHUNK, 4 } },
+        {WORK_CHUNK + 10, {WORK_CHUNK - 6}},
+        {WORK_CHUNK + 16, {WORK_CHUNK}},
+        {WORK_CHUNK + 17, {WORK_CHUNK, 1}},
+        {2 * WORK_CHUNK + 20, {WORK_CHUNK, WORK_CHUNK, 4}},
     };
     for (const Case &c : cases) {
         std::string bytes = SetupOfLength(c.length);
         ASSERT_EQ(bytes.size(), c.length);
         Authentication result = Authenticate(bytes);
         EXPECT_EQ(result.check, ARCHIVE_AUTHENTIC) << c.length;
-        std::vector<uint32_t> expected = { TRAILER_SIZE };
+        std::vector<uint32_t> expected = {TRAILER_SIZE};
         expected.insert(expected.end(), c.crcReads.begin(), c.crcReads.end());
         expected.push_back(TRAILER_SIZE + 1);
         expected.push_back(HEADER_SIZE);
@@ -241,14 +228,13 @@ TEST(Authentication, CrcPassReadsExactlyUpToTheTrailer)
 // CRC fixed, so that only the reader's checks after the CRC can refuse them.
 class CraftedArchive : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string dir = support::NewDirectory("crafted");
         std::string manifest = std::string(Header) + "[Files]\n";
         for (int i = 0; i < MAX_ENTRIES; i++) {
             support::WriteFile(dir + "/F" + std::to_string(i) + ".TXT", "entry " + std::to_string(i) + "\n");
-            manifest += "F" + std::to_string(i) + ".TXT, app, common, file, \"Title " + std::to_string(i)
-                + "\", 1996-05-17 14:30:00\n";
+            manifest += "F" + std::to_string(i) + ".TXT, app, common, file, \"Title " + std::to_string(i) +
+                        "\", 1996-05-17 14:30:00\n";
         }
         std::string error;
         std::string path = support::BuildSetupIn(dir, manifest, "MZ", "PROBE", &error);
@@ -256,27 +242,24 @@ protected:
         archive = fixture::Decode(support::ReadFile(path));
         ASSERT_EQ(archive.entries.size(), (size_t)MAX_ENTRIES);
     }
-    int Check(const std::function<void(fixture::Archive &)> &change)
-    {
+    int Check(const std::function<void(fixture::Archive &)> &change) {
         fixture::Archive crafted = archive;
         change(crafted);
         return Authenticate(fixture::Encode(crafted)).check;
     }
-    static void SetText(char *field, size_t width, const std::string &text)
-    {
+    static void SetText(char *field, size_t width, const std::string &text) {
         std::memset(field, 0, width);
         std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
     }
     fixture::Archive archive;
 };
 
-TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24)
-{
+TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24) {
     struct Case {
         int32_t count;
         int check;
-    } cases[] = { { 0, ARCHIVE_AUTHENTIC }, { 1, ARCHIVE_AUTHENTIC }, { 24, ARCHIVE_AUTHENTIC },
-                  { 25, ARCHIVE_CORRUPT }, { -1, ARCHIVE_CORRUPT }, { INT32_MIN, ARCHIVE_CORRUPT } };
+    } cases[] = {{0, ARCHIVE_AUTHENTIC}, {1, ARCHIVE_AUTHENTIC}, {24, ARCHIVE_AUTHENTIC},
+                 {25, ARCHIVE_CORRUPT},  {-1, ARCHIVE_CORRUPT},  {INT32_MIN, ARCHIVE_CORRUPT}};
     for (const Case &c : cases) {
         // The table keeps its 24 records, so a count of 25 still finds bytes to read.
         EXPECT_EQ(Check([&](fixture::Archive &a) { a.header.entryCount = c.count; }), c.check) << c.count;
@@ -289,8 +272,7 @@ TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24)
     EXPECT_EQ(result.contents.soundOffset, archive.trailer.headerOffset + HEADER_SIZE);
 }
 
-TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled)
-{
+TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled) {
     Authentication result = Authenticate(fixture::Encode(archive, true));
     bool garbled = result.check != ARCHIVE_AUTHENTIC;
     for (int i = 0; !garbled && i < MAX_ENTRIES; i++)
@@ -301,8 +283,7 @@ TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled)
 
 // Texts and kinds that the install plan cannot hold, or names that would make a
 // path outside the target directory, are refused after the CRC has matched.
-TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold)
-{
+TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold) {
     auto name = [](const std::string &text) {
         return [text](fixture::Archive &a) { SetText(a.entries[3].fileName, ENTRY_FILE_NAME_WIDTH, text); };
     };
@@ -317,70 +298,63 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold)
         std::function<void(fixture::Archive &)> change;
         int check;
     } cases[] = {
-        { "package 2", [](fixture::Archive &a) { a.entries[0].package = 2; }, ARCHIVE_AUTHENTIC },
-        { "package 3", [](fixture::Archive &a) { a.entries[0].package = 3; }, ARCHIVE_CORRUPT },
-        { "package -1", [](fixture::Archive &a) { a.entries[23].package = -1; }, ARCHIVE_CORRUPT },
-        { "destination 7 (the install step rejects it)", [](fixture::Archive &a) { a.entries[0].destination = 7; },
-          ARCHIVE_AUTHENTIC },
-        { "name of 13 characters", name("ABCDEFGHIJKLM"), ARCHIVE_AUTHENTIC },
-        { "name of 14 characters", name("ABCDEFGHIJKLMN"), ARCHIVE_CORRUPT },
-        { "name without its zero", name(std::string(ENTRY_FILE_NAME_WIDTH, 'A')), ARCHIVE_CORRUPT },
-        { "empty name", name(""), ARCHIVE_CORRUPT },
-        { "name with a backslash", name("..\\WIN.INI"), ARCHIVE_CORRUPT },
-        { "name with a slash", name("SUB/X.DLL"), ARCHIVE_CORRUPT },
-        { "name with a drive colon", name("C:X.DLL"), ARCHIVE_CORRUPT },
-        { "name ..", name(".."), ARCHIVE_CORRUPT },
-        { "name with ..", name("A..B"), ARCHIVE_CORRUPT },
-        { "name .", name("."), ARCHIVE_CORRUPT },
-        { "name with a quote", name("A\"B.TXT"), ARCHIVE_CORRUPT },
-        { "name with a bracket", name("A]B.TXT"), ARCHIVE_CORRUPT },
-        { "name with a control character", name("A\tB.TXT"), ARCHIVE_CORRUPT },
-        { "name with one dot", name("A.B"), ARCHIVE_AUTHENTIC },
-        { "title of 31 characters", title(std::string(31, 't')), ARCHIVE_AUTHENTIC },
-        { "title without its zero", title(std::string(ENTRY_ITEM_TITLE_WIDTH, 't')), ARCHIVE_CORRUPT },
-        { "title with a double quote", title("Say \"hi\""), ARCHIVE_CORRUPT },
-        { "title with [", title("Tool [beta"), ARCHIVE_CORRUPT },
-        { "title with ]", title("Tool beta]"), ARCHIVE_CORRUPT },
-        { "empty title", title(""), ARCHIVE_AUTHENTIC },
-        { "INI name of 31 characters", ini(std::string(31, 'I')), ARCHIVE_AUTHENTIC },
-        { "INI name of 32 characters", ini(std::string(32, 'I')), ARCHIVE_CORRUPT },
-        { "product name without its zero",
-          [](fixture::Archive &a) { SetText(a.header.productName, HEADER_NAME_WIDTH, std::string(40, 'P')); },
-          ARCHIVE_AUTHENTIC },
+        {"package 2", [](fixture::Archive &a) { a.entries[0].package = 2; }, ARCHIVE_AUTHENTIC},
+        {"package 3", [](fixture::Archive &a) { a.entries[0].package = 3; }, ARCHIVE_CORRUPT},
+        {"package -1", [](fixture::Archive &a) { a.entries[23].package = -1; }, ARCHIVE_CORRUPT},
+        {"destination 7 (the install step rejects it)", [](fixture::Archive &a) { a.entries[0].destination = 7; },
+         ARCHIVE_AUTHENTIC},
+        {"name of 13 characters", name("ABCDEFGHIJKLM"), ARCHIVE_AUTHENTIC},
+        {"name of 14 characters", name("ABCDEFGHIJKLMN"), ARCHIVE_CORRUPT},
+        {"name without its zero", name(std::string(ENTRY_FILE_NAME_WIDTH, 'A')), ARCHIVE_CORRUPT},
+        {"empty name", name(""), ARCHIVE_CORRUPT},
+        {"name with a backslash", name("..\\WIN.INI"), ARCHIVE_CORRUPT},
+        {"name with a slash", name("SUB/X.DLL"), ARCHIVE_CORRUPT},
+        {"name with a drive colon", name("C:X.DLL"), ARCHIVE_CORRUPT},
+        {"name ..", name(".."), ARCHIVE_CORRUPT},
+        {"name with ..", name("A..B"), ARCHIVE_CORRUPT},
+        {"name .", name("."), ARCHIVE_CORRUPT},
+        {"name with a quote", name("A\"B.TXT"), ARCHIVE_CORRUPT},
+        {"name with a bracket", name("A]B.TXT"), ARCHIVE_CORRUPT},
+        {"name with a control character", name("A\tB.TXT"), ARCHIVE_CORRUPT},
+        {"name with one dot", name("A.B"), ARCHIVE_AUTHENTIC},
+        {"title of 31 characters", title(std::string(31, 't')), ARCHIVE_AUTHENTIC},
+        {"title without its zero", title(std::string(ENTRY_ITEM_TITLE_WIDTH, 't')), ARCHIVE_CORRUPT},
+        {"title with a double quote", title("Say \"hi\""), ARCHIVE_CORRUPT},
+        {"title with [", title("Tool [beta"), ARCHIVE_CORRUPT},
+        {"title with ]", title("Tool beta]"), ARCHIVE_CORRUPT},
+        {"empty title", title(""), ARCHIVE_AUTHENTIC},
+        {"INI name of 31 characters", ini(std::string(31, 'I')), ARCHIVE_AUTHENTIC},
+        {"INI name of 32 characters", ini(std::string(32, 'I')), ARCHIVE_CORRUPT},
+        {"product name without its zero",
+         [](fixture::Archive &a) { SetText(a.header.productName, HEADER_NAME_WIDTH, std::string(40, 'P')); },
+         ARCHIVE_AUTHENTIC},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Check(c.change), c.check) << c.what;
+    for (const Case &c : cases) EXPECT_EQ(Check(c.change), c.check) << c.what;
 }
 
 // The reasons behind a refusal, which mksetup turns into its messages: when a
 // text breaks several rules, the first in the documented order is named.
-TEST(TextRules, NameTheFirstReasonThatApplies)
-{
+TEST(TextRules, NameTheFirstReasonThatApplies) {
     struct NameCase {
         const char *name;
         int problem;
     } names[] = {
-        { "SETUP.EXE", NAME_ACCEPTABLE },
-        { "C:..\\X", NAME_HOLDS_SEPARATOR },
-        { "C:..X", NAME_HOLDS_COLON },
-        { "A..B\"", NAME_HOLDS_PARENT },
-        { "ABCDEFGHIJKLMN", NAME_MALFORMED },
-        { "", NAME_MALFORMED },
-        { "A*B", NAME_MALFORMED },
+        {"SETUP.EXE", NAME_ACCEPTABLE}, {"C:..\\X", NAME_HOLDS_SEPARATOR},  {"C:..X", NAME_HOLDS_COLON},
+        {"A..B\"", NAME_HOLDS_PARENT},  {"ABCDEFGHIJKLMN", NAME_MALFORMED}, {"", NAME_MALFORMED},
+        {"A*B", NAME_MALFORMED},
     };
-    for (const NameCase &c : names)
-        EXPECT_EQ(EntryFileNameProblem(c.name, ENTRY_FILE_NAME_WIDTH), c.problem) << c.name;
+    for (const NameCase &c : names) EXPECT_EQ(EntryFileNameProblem(c.name, ENTRY_FILE_NAME_WIDTH), c.problem) << c.name;
     struct TextCase {
         std::string text;
         uint32_t width;
         int problem;
     } texts[] = {
-        { "Tool", 32, TEXT_ACCEPTABLE },
-        { "[Tool] \"x\"", 32, TEXT_HOLDS_QUOTE },
-        { "Tool [beta]", 32, TEXT_HOLDS_BRACKET },
-        { std::string(32, 't') + "\"", 40, TEXT_TOO_LONG },
-        { std::string(31, 't'), 31, TEXT_TOO_LONG },  // no room for the zero
-        { std::string(31, 't'), 32, TEXT_ACCEPTABLE },
+        {"Tool", 32, TEXT_ACCEPTABLE},
+        {"[Tool] \"x\"", 32, TEXT_HOLDS_QUOTE},
+        {"Tool [beta]", 32, TEXT_HOLDS_BRACKET},
+        {std::string(32, 't') + "\"", 40, TEXT_TOO_LONG},
+        {std::string(31, 't'), 31, TEXT_TOO_LONG},  // no room for the zero
+        {std::string(31, 't'), 32, TEXT_ACCEPTABLE},
     };
     for (const TextCase &c : texts)
         EXPECT_EQ(ShellArgumentProblem(c.text.c_str(), c.width, ITEM_TITLE_MAX), c.problem) << c.text;
@@ -388,17 +362,16 @@ TEST(TextRules, NameTheFirstReasonThatApplies)
 
 // The trailer is not covered by the CRC: its offsets are checked by the seeks
 // and reads that use them.
-TEST_F(CraftedArchive, TrailerOffsetsOutsideTheFileAreRefused)
-{
+TEST_F(CraftedArchive, TrailerOffsetsOutsideTheFileAreRefused) {
     std::string bytes = fixture::Encode(archive);
     struct Case {
         const char *what;
         uint32_t probeOffset;
         uint32_t headerOffset;
     } cases[] = {
-        { "header beyond the end", archive.trailer.probeOffset, (uint32_t)bytes.size() + 100 },
-        { "header in the trailer", archive.trailer.probeOffset, (uint32_t)bytes.size() - 8 },
-        { "probe offset not seekable", 0x80000000u, archive.trailer.headerOffset },
+        {"header beyond the end", archive.trailer.probeOffset, (uint32_t)bytes.size() + 100},
+        {"header in the trailer", archive.trailer.probeOffset, (uint32_t)bytes.size() - 8},
+        {"probe offset not seekable", 0x80000000u, archive.trailer.headerOffset},
     };
     for (const Case &c : cases) {
         ArchiveTrailer trailer = archive.trailer;

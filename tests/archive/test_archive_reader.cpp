@@ -13,15 +13,14 @@ const char MemoryText[] = "Cannot allocate enough memory to complete SETUP.\nPle
 
 class OpenArchiveTest : public ReaderDesktop {
 protected:
-    std::string BuildTwoEntries()
-    {
+    std::string BuildTwoEntries() {
         Source("a.txt", "alpha\n");
         Source("b.dll", support::NoiseBytes(70000, 2));
-        return BuildSetup("a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
-                          "b.dll, system, 32, file, , 1996-05-17 14:30:00\n");
+        return BuildSetup(
+            "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+            "b.dll, system, 32, file, , 1996-05-17 14:30:00\n");
     }
-    void ExpectOneSetupError(const char *text)
-    {
+    void ExpectOneSetupError(const char *text) {
         std::vector<MessageBoxSeen> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Setup Error");
@@ -31,11 +30,9 @@ protected:
     }
 };
 
-TEST_F(OpenArchiveTest, OpensTheFileAndKeepsItAfterTheTable)
-{
+TEST_F(OpenArchiveTest, OpensTheFileAndKeepsItAfterTheTable) {
     std::string bytes = BuildTwoEntries();
-    for (int p = 0; p < 3; p++)
-        ctx.winSysSpaceKB[p] = ctx.appSpaceKB[p] = 99;
+    for (int p = 0; p < 3; p++) ctx.winSysSpaceKB[p] = ctx.appSpaceKB[p] = 99;
     ctx.totalInstallKB = 99;
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     EXPECT_TRUE(Boxes().empty());
@@ -60,8 +57,7 @@ TEST_F(OpenArchiveTest, OpensTheFileAndKeepsItAfterTheTable)
     EXPECT_TRUE(ArchiveEntryAt(2) == NULL);
 }
 
-TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage)
-{
+TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
     std::string bytes = BuildTwoEntries();
     std::string changed = bytes;
     changed[5] ^= 0x04;  // inside the program image
@@ -70,21 +66,21 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage)
     std::string readsBefore = std::to_string(bytes.size() / 2);
     struct Case {
         const char *what;
-        std::string file;    // the setup file's content, or "-" for none at all
+        std::string file;  // the setup file's content, or "-" for none at all
         std::string faults;
         const char *text;
         bool staysOpen;
     } cases[] = {
-        { "no file", "-", "", UnreadableText, false },
-        { "15 bytes", bytes.substr(0, 15), "", UnreadableText, false },
-        { "a byte changed", changed, "", CorruptText, true },
-        { "a byte appended", bytes + "!", "", CorruptText, true },
-        { "25 entries", fixture::Encode(crafted), "", CorruptText, true },
-        { "read error in the CRC pass", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n", CorruptText,
-          true },
-        { "file in use by a writer", bytes, "file D:\\SETUP.EXE = in use\n", UnreadableText, false },
-        { "output buffer", bytes, "alloc 1 = fail\n", MemoryText, false },
-        { "input buffer", bytes, "alloc 2 = fail\n", MemoryText, false },
+        {"no file", "-", "", UnreadableText, false},
+        {"15 bytes", bytes.substr(0, 15), "", UnreadableText, false},
+        {"a byte changed", changed, "", CorruptText, true},
+        {"a byte appended", bytes + "!", "", CorruptText, true},
+        {"25 entries", fixture::Encode(crafted), "", CorruptText, true},
+        {"read error in the CRC pass", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n", CorruptText,
+         true},
+        {"file in use by a writer", bytes, "file D:\\SETUP.EXE = in use\n", UnreadableText, false},
+        {"output buffer", bytes, "alloc 1 = fail\n", MemoryText, false},
+        {"input buffer", bytes, "alloc 2 = fail\n", MemoryText, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,23 +101,22 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage)
 
 class InstallTableTest : public ReaderDesktop {};
 
-TEST_F(InstallTableTest, SpaceTotalsRoundEachEntryUpToWholeKilobytes)
-{
+TEST_F(InstallTableTest, SpaceTotalsRoundEachEntryUpToWholeKilobytes) {
     struct Row {
         const char *name;
         size_t size;
         const char *kinds;  // destination, package, role
     } rows[] = {
-        { "zero.txt", 0, "app, common, file" },       // 0 KB
-        { "one.txt", 1, "app, common, file" },        // 1 KB
-        { "kilo.txt", 1024, "app, common, file" },    // 1 KB
-        { "six1.txt", 600, "app, common, file" },     // 1 KB
-        { "six2.txt", 600, "app, common, file" },     // 1 KB: rounded on its own
-        { "next.dll", 1025, "system, common, file" }, // 2 KB
-        { "win.ini", 1, "windows, 32, file" },        // 1 KB
-        { "app16.exe", 3000, "app, 16, readme" },     // 3 KB
-        { "sys16.dll", 2049, "system, 16, license" }, // 3 KB
-        { "lic2.txt", 10, "app, common, license" },   // a later license wins
+        {"zero.txt", 0, "app, common, file"},        // 0 KB
+        {"one.txt", 1, "app, common, file"},         // 1 KB
+        {"kilo.txt", 1024, "app, common, file"},     // 1 KB
+        {"six1.txt", 600, "app, common, file"},      // 1 KB
+        {"six2.txt", 600, "app, common, file"},      // 1 KB: rounded on its own
+        {"next.dll", 1025, "system, common, file"},  // 2 KB
+        {"win.ini", 1, "windows, 32, file"},         // 1 KB
+        {"app16.exe", 3000, "app, 16, readme"},      // 3 KB
+        {"sys16.dll", 2049, "system, 16, license"},  // 3 KB
+        {"lic2.txt", 10, "app, common, license"},    // a later license wins
     };
     std::string files;
     for (const Row &row : rows) {
@@ -153,8 +148,7 @@ TEST_F(InstallTableTest, SpaceTotalsRoundEachEntryUpToWholeKilobytes)
     EXPECT_STREQ(ctx.iniPath, "C:\\WINDOWS\\READER.INI");
 }
 
-TEST_F(InstallTableTest, CommonEntriesOnlyMakeNeitherPackage)
-{
+TEST_F(InstallTableTest, CommonEntriesOnlyMakeNeitherPackage) {
     Source("a.txt", "a");
     BuildSetup("a.txt, windows, common, file, , 1996-05-17 14:30:00\n");
     ctx.has16BitPackage = ctx.has32BitPackage = TRUE;
@@ -168,8 +162,7 @@ TEST_F(InstallTableTest, CommonEntriesOnlyMakeNeitherPackage)
 
 // Header texts are copied bounded, whatever the archive holds; a negative
 // destination keeps its sign and counts as Windows/System.
-TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination)
-{
+TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination) {
     Source("a.txt", std::string(2048, 'a'));
     fixture::Archive archive = fixture::Decode(BuildSetup("a.txt, app, 16, file, , 1996-05-17 14:30:00\n"));
     std::memset(archive.header.productName, 'P', HEADER_NAME_WIDTH);
@@ -190,8 +183,7 @@ TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination)
     EXPECT_EQ(ctx.appSpaceKB[1], 0);
 }
 
-TEST_F(InstallTableTest, AFailedOpenLeavesNoPlan)
-{
+TEST_F(InstallTableTest, AFailedOpenLeavesNoPlan) {
     lstrcpyA(ctx.iniFileName, "OLD.INI");
     lstrcpyA(ctx.iniPath, "C:\\WINDOWS\\OLD.INI");
     ctx.has16BitPackage = TRUE;

@@ -17,8 +17,7 @@ class ExtractTest : public ReaderDesktop {
 protected:
     // Entry 0 empty, 1 text just over one WORK_CHUNK, 2 a short text, 3 a text
     // with a zero byte, 4 noise whose stream takes several reads; a sound block.
-    std::string BuildEntries()
-    {
+    std::string BuildEntries() {
         big.clear();
         for (int line = 0; big.size() < WORK_CHUNK + 5000; line++)
             big += "line " + std::to_string(line) + " of the big entry\n";
@@ -30,23 +29,18 @@ protected:
         Source("zero.txt", std::string("before\0after", 12));
         Source("noise.dat", noise);
         Source("sound.wav", "RIFF sound");
-        return BuildSetup(std::string("empty.txt, app, common, file, ") + Stamp
-                              + "big.dat, app, common, file, " + Stamp
-                              + "license.txt, app, common, license, " + Stamp
-                              + "zero.txt, app, common, file, " + Stamp
-                              + "noise.dat, app, common, file, " + Stamp,
+        return BuildSetup(std::string("empty.txt, app, common, file, ") + Stamp + "big.dat, app, common, file, " +
+                              Stamp + "license.txt, app, common, license, " + Stamp + "zero.txt, app, common, file, " +
+                              Stamp + "noise.dat, app, common, file, " + Stamp,
                           "Sound = sound.wav\n");
     }
-    static std::string License()
-    {
+    static std::string License() {
         std::string text;
-        for (int line = 0; line < 12; line++)
-            text += "Line " + std::to_string(line) + " of the license agreement.\r\n";
+        for (int line = 0; line < 12; line++) text += "Line " + std::to_string(line) + " of the license agreement.\r\n";
         return text + "The end.";
     }
     // Creates C:\OUT.TMP and extracts entry i into it.
-    BOOL ExtractToFile(LONG index)
-    {
+    BOOL ExtractToFile(LONG index) {
         OFSTRUCT of;
         HFILE file = OpenFile("C:\\OUT.TMP", &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
         EXPECT_NE(file, HFILE_ERROR);
@@ -56,11 +50,9 @@ protected:
         return extracted;
     }
     std::string Output() { return support::ReadFile(HostPath("c/OUT.TMP")); }
-    std::string OnlyBoxText()
-    {
+    std::string OnlyBoxText() {
         std::vector<MessageBoxSeen> boxes = Boxes();
-        if (boxes.size() != 1)
-            return "(" + std::to_string(boxes.size()) + " boxes)";
+        if (boxes.size() != 1) return "(" + std::to_string(boxes.size()) + " boxes)";
         EXPECT_EQ(boxes[0].title, "Install Suspended");
         EXPECT_EQ(boxes[0].style, std::to_string(MB_ICONERROR));
         EXPECT_EQ(boxes[0].owner, std::to_string((DWORD)(UINT_PTR)dialog));
@@ -69,21 +61,19 @@ protected:
     std::string big, noise;
 };
 
-TEST_F(ExtractTest, AnEmptyEntrySendsOnePairOfNotifications)
-{
+TEST_F(ExtractTest, AnEmptyEntrySendsOnePairOfNotifications) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     ctx.bytesDone = 700;
     EXPECT_TRUE(ExtractToFile(0));
     EXPECT_EQ(Output(), "");
-    std::vector<std::pair<int, long>> expected = { { IDC_FILE_PROGRESS, 0 }, { IDC_TOTAL_PROGRESS, 700 } };
+    std::vector<std::pair<int, long>> expected = {{IDC_FILE_PROGRESS, 0}, {IDC_TOTAL_PROGRESS, 700}};
     EXPECT_EQ(Notifications(), expected);
     EXPECT_TRUE(Boxes().empty());
 }
 
 // A stream that arrives in one read: a full WORK_CHUNK, then the rest.
-TEST_F(ExtractTest, AnEntryOfMoreThanOneChunkReportsEachChunk)
-{
+TEST_F(ExtractTest, AnEntryOfMoreThanOneChunkReportsEachChunk) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     ASSERT_LT(ArchiveEntryAt(1)->compressedSize, WORK_CHUNK);
@@ -91,17 +81,16 @@ TEST_F(ExtractTest, AnEntryOfMoreThanOneChunkReportsEachChunk)
     EXPECT_TRUE(ExtractToFile(1));
     EXPECT_TRUE(Output() == big);
     EXPECT_EQ(ctx.fileBytesDone, (LONG)big.size());
-    std::vector<std::pair<int, long>> expected = { { IDC_FILE_PROGRESS, (long)WORK_CHUNK },
-                                                   { IDC_TOTAL_PROGRESS, 100000 + (long)WORK_CHUNK },
-                                                   { IDC_FILE_PROGRESS, (long)big.size() },
-                                                   { IDC_TOTAL_PROGRESS, 100000 + (long)big.size() } };
+    std::vector<std::pair<int, long>> expected = {{IDC_FILE_PROGRESS, (long)WORK_CHUNK},
+                                                  {IDC_TOTAL_PROGRESS, 100000 + (long)WORK_CHUNK},
+                                                  {IDC_FILE_PROGRESS, (long)big.size()},
+                                                  {IDC_TOTAL_PROGRESS, 100000 + (long)big.size()}};
     EXPECT_EQ(Notifications(), expected);
 }
 
 // A stream that takes several reads: every chunk is reported, the file's bar
 // rises to the entry's size.
-TEST_F(ExtractTest, AStreamOfSeveralReadsReportsEveryChunk)
-{
+TEST_F(ExtractTest, AStreamOfSeveralReadsReportsEveryChunk) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     ASSERT_GT(ArchiveEntryAt(4)->compressedSize, 2 * WORK_CHUNK);
@@ -123,8 +112,7 @@ TEST_F(ExtractTest, AStreamOfSeveralReadsReportsEveryChunk)
     EXPECT_EQ(previous, (long)noise.size());
 }
 
-TEST_F(ExtractTest, TextTakesTheWholeLicenseAndStopsAtAZero)
-{
+TEST_F(ExtractTest, TextTakesTheWholeLicenseAndStopsAtAZero) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     char text[16380];
@@ -141,20 +129,17 @@ TEST_F(ExtractTest, TextTakesTheWholeLicenseAndStopsAtAZero)
 
 // A text longer than the caller's buffer is cut at its capacity; nothing is
 // written past it.
-TEST_F(ExtractTest, TextNeverPassesTheCallersCapacity)
-{
+TEST_F(ExtractTest, TextNeverPassesTheCallersCapacity) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     char text[32];
     std::memset(text, '#', sizeof text);
     ASSERT_TRUE(ExtractEntryToText(text, 20, 2));
     EXPECT_EQ(std::string(text), License().substr(0, 19));
-    for (size_t i = 20; i < sizeof text; i++)
-        EXPECT_EQ(text[i], '#') << i;
+    for (size_t i = 20; i < sizeof text; i++) EXPECT_EQ(text[i], '#') << i;
 }
 
-TEST_F(ExtractTest, EachFailureGivesItsOwnReason)
-{
+TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
     std::string bytes = BuildEntries();
     fixture::Archive archive = fixture::Decode(bytes);
     fixture::Archive cutShort = archive;
@@ -162,8 +147,8 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason)
     fixture::Archive wrongCrc = archive;
     wrongCrc.entries[1].crc ^= 0x00010000;
     fixture::Archive damaged = archive;
-    size_t stream = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize
-        + archive.entries[0].compressedSize;
+    size_t stream = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize +
+                    archive.entries[0].compressedSize;
     damaged.bytes[stream + archive.entries[1].compressedSize / 2] ^= 0x55;
     std::string readsBefore =
         std::to_string(bytes.size() + TRAILER_SIZE + HEADER_SIZE + 5 * ENTRY_SIZE + 10);  // open, then 10 more
@@ -174,23 +159,21 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason)
         std::function<BOOL()> extract;
         const char *reason;
     } cases[] = {
-        { "stream cut short", fixture::Encode(cutShort), "", [this] { return ExtractToFile(1); },
-          "File is corrupted" },
-        { "stream damaged", fixture::Encode(damaged), "", [this] { return ExtractToFile(1); },
-          "File is corrupted" },
-        { "stored CRC one bit off", fixture::Encode(wrongCrc), "", [this] { return ExtractToFile(1); },
-          "Extracted file is corrupt" },
-        { "disk full", bytes, "write C:\\OUT.TMP after 1000 = disk full\n", [this] { return ExtractToFile(1); },
-          "Cannot create temporary extracted file" },
-        { "read error", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n",
-          [this] { return ExtractToFile(1); }, "SETUP file is truncated" },
-        { "no destination", bytes, "", [] { return ExtractEntry(1, NO_OUTPUT_FILE); }, "SETUP file is truncated" },
-        { "archive closed", bytes, "",
-          [this] {
-              CloseArchive();
-              return ExtractToFile(1);
-          },
-          "SETUP file is truncated" },
+        {"stream cut short", fixture::Encode(cutShort), "", [this] { return ExtractToFile(1); }, "File is corrupted"},
+        {"stream damaged", fixture::Encode(damaged), "", [this] { return ExtractToFile(1); }, "File is corrupted"},
+        {"stored CRC one bit off", fixture::Encode(wrongCrc), "", [this] { return ExtractToFile(1); },
+         "Extracted file is corrupt"},
+        {"disk full", bytes, "write C:\\OUT.TMP after 1000 = disk full\n", [this] { return ExtractToFile(1); },
+         "Cannot create temporary extracted file"},
+        {"read error", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n",
+         [this] { return ExtractToFile(1); }, "SETUP file is truncated"},
+        {"no destination", bytes, "", [] { return ExtractEntry(1, NO_OUTPUT_FILE); }, "SETUP file is truncated"},
+        {"archive closed", bytes, "",
+         [this] {
+             CloseArchive();
+             return ExtractToFile(1);
+         },
+         "SETUP file is truncated"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,8 +185,7 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason)
     }
 }
 
-TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten)
-{
+TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten) {
     fixture::Archive archive = fixture::Decode(BuildEntries());
     archive.entries[1].crc ^= 1;
     WriteSetup(fixture::Encode(archive));
@@ -213,20 +195,18 @@ TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten)
     EXPECT_EQ(Notifications().back(), std::make_pair((int)IDC_TOTAL_PROGRESS, (long)big.size()));
 }
 
-TEST_F(ExtractTest, AFailedWriteStillReportsItsChunk)
-{
+TEST_F(ExtractTest, AFailedWriteStillReportsItsChunk) {
     BuildEntries();
     LoadDesktop("write C:\\OUT.TMP after 1000 = disk full\n");
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     EXPECT_FALSE(ExtractToFile(1));
-    std::vector<std::pair<int, long>> expected = { { IDC_FILE_PROGRESS, (long)WORK_CHUNK },
-                                                   { IDC_TOTAL_PROGRESS, (long)WORK_CHUNK } };
+    std::vector<std::pair<int, long>> expected = {{IDC_FILE_PROGRESS, (long)WORK_CHUNK},
+                                                  {IDC_TOTAL_PROGRESS, (long)WORK_CHUNK}};
     EXPECT_EQ(Notifications(), expected);
     EXPECT_EQ(Output().size(), 1000u);
 }
 
-TEST_F(ExtractTest, RawBlocksAreCopiedIntoExistingFiles)
-{
+TEST_F(ExtractTest, RawBlocksAreCopiedIntoExistingFiles) {
     std::string bytes = BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     support::WriteFile(HostPath("c/PROBE.TMP"), "");
@@ -245,8 +225,7 @@ TEST_F(ExtractTest, RawBlocksAreCopiedIntoExistingFiles)
     EXPECT_TRUE(Boxes().empty()) << "raw copies show no message";
 }
 
-TEST_F(ExtractTest, NoSoundLeavesTheEmptyFileEmpty)
-{
+TEST_F(ExtractTest, NoSoundLeavesTheEmptyFileEmpty) {
     Source("a.txt", "a");
     BuildSetup(std::string("a.txt, app, common, file, ") + Stamp);
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
@@ -257,8 +236,7 @@ TEST_F(ExtractTest, NoSoundLeavesTheEmptyFileEmpty)
     EXPECT_EQ(support::ReadFile(HostPath("c/SOUND.TMP")), "");
 }
 
-TEST_F(ExtractTest, CloseArchiveTwiceIsHarmless)
-{
+TEST_F(ExtractTest, CloseArchiveTwiceIsHarmless) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     CloseArchive();

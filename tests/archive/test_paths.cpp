@@ -9,18 +9,15 @@ namespace {
 
 class PathTest : public ReaderDesktop {};
 
-TEST_F(PathTest, AddBackslashAndJoinPath)
-{
+TEST_F(PathTest, AddBackslashAndJoinPath) {
     struct Case {
         const char *directory;
         const char *name;
         const char *joined;
     } cases[] = {
-        { "C:\\APP", "X.DLL", "C:\\APP\\X.DLL" },
-        { "C:\\APP\\", "X.DLL", "C:\\APP\\X.DLL" },
-        { "C:\\", "X.DLL", "C:\\X.DLL" },
-        { "", "X.DLL", "\\X.DLL" },
-        { "C:\\WINDOWS", "", "C:\\WINDOWS\\" },
+        {"C:\\APP", "X.DLL", "C:\\APP\\X.DLL"}, {"C:\\APP\\", "X.DLL", "C:\\APP\\X.DLL"},
+        {"C:\\", "X.DLL", "C:\\X.DLL"},         {"", "X.DLL", "\\X.DLL"},
+        {"C:\\WINDOWS", "", "C:\\WINDOWS\\"},
     };
     for (const Case &c : cases) {
         char path[PATH_CHARS] = "junk";
@@ -37,8 +34,7 @@ TEST_F(PathTest, AddBackslashAndJoinPath)
 
 // A path that would not fit in PATH_CHARS is refused whole, never shortened
 // into the name of another file.
-TEST_F(PathTest, PathsThatDoNotFitAreRefused)
-{
+TEST_F(PathTest, PathsThatDoNotFitAreRefused) {
     std::string directory = "C:\\" + std::string(250, 'D');  // 253 characters
     char path[PATH_CHARS + 8];
     std::memset(path, '#', sizeof path);
@@ -59,16 +55,16 @@ TEST_F(PathTest, PathsThatDoNotFitAreRefused)
     EXPECT_EQ(std::string(path), full);
 }
 
-TEST_F(PathTest, ItemTargetPathFollowsTheDestination)
-{
+TEST_F(PathTest, ItemTargetPathFollowsTheDestination) {
     lstrcpyA(ctx.appDir, "D:\\PRODUCT");
     ctx.itemCount = 4;
-    const LONG destinations[4] = { 0, 1, 2, 3 };
+    const LONG destinations[4] = {0, 1, 2, 3};
     for (int i = 0; i < 4; i++) {
         wsprintfA(ctx.items[i].fileName, "FILE%d.DLL", i);
         ctx.items[i].destination = destinations[i];
     }
-    const char *expected[4] = { "C:\\WINDOWS\\FILE0.DLL", "C:\\WINDOWS\\SYSTEM\\FILE1.DLL", "D:\\PRODUCT\\FILE2.DLL", "" };
+    const char *expected[4] = {"C:\\WINDOWS\\FILE0.DLL", "C:\\WINDOWS\\SYSTEM\\FILE1.DLL", "D:\\PRODUCT\\FILE2.DLL",
+                               ""};
     for (int i = 0; i < 4; i++) {
         char path[PATH_CHARS] = "junk";
         EXPECT_EQ(ItemTargetPath(path, i), i < 3 ? TRUE : FALSE) << i;
@@ -79,8 +75,7 @@ TEST_F(PathTest, ItemTargetPathFollowsTheDestination)
     EXPECT_STREQ(path, "");
 }
 
-TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError)
-{
+TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError) {
     support::WriteFile(HostPath("c/WINDOWS/GONE.TXT"), "x");
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\GONE.TXT"), 0u);
     struct stat status;
@@ -92,24 +87,35 @@ TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError)
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\BUSY.DLL"), (InstallResult)VIF_SHARINGVIOLATION);
 }
 
-TEST(OpenErrorToResult, MapsEveryCodeOfTheTable)
-{
+TEST(OpenErrorToResult, MapsEveryCodeOfTheTable) {
     struct Row {
         WORD code;
         InstallResult result;
     } rows[] = {
-        { 0, 0 },
-        { 2, INSTALL_ABANDONED }, { 3, INSTALL_ABANDONED }, { 15, INSTALL_ABANDONED }, { 34, INSTALL_ABANDONED },
-        { 5, VIF_ACCESSVIOLATION }, { 12, VIF_ACCESSVIOLATION }, { 86, VIF_ACCESSVIOLATION },
-        { 8, VIF_OUTOFMEMORY }, { 36, VIF_OUTOFMEMORY }, { 68, VIF_OUTOFMEMORY }, { 69, VIF_OUTOFMEMORY },
-        { 84, VIF_OUTOFMEMORY },
-        { 18, VIF_OUTOFSPACE }, { 61, VIF_OUTOFSPACE }, { 62, VIF_OUTOFSPACE },
-        { 19, VIF_WRITEPROT },
-        { 32, VIF_SHARINGVIOLATION },
-        { 33, VIF_FILEINUSE },
-        { 81, INSTALL_ERROR_81 },
-        { 1, INSTALL_OTHER_ERROR }, { 4, INSTALL_OTHER_ERROR }, { 112, INSTALL_OTHER_ERROR },
-        { 0xFFFF, INSTALL_OTHER_ERROR },
+        {0, 0},
+        {2, INSTALL_ABANDONED},
+        {3, INSTALL_ABANDONED},
+        {15, INSTALL_ABANDONED},
+        {34, INSTALL_ABANDONED},
+        {5, VIF_ACCESSVIOLATION},
+        {12, VIF_ACCESSVIOLATION},
+        {86, VIF_ACCESSVIOLATION},
+        {8, VIF_OUTOFMEMORY},
+        {36, VIF_OUTOFMEMORY},
+        {68, VIF_OUTOFMEMORY},
+        {69, VIF_OUTOFMEMORY},
+        {84, VIF_OUTOFMEMORY},
+        {18, VIF_OUTOFSPACE},
+        {61, VIF_OUTOFSPACE},
+        {62, VIF_OUTOFSPACE},
+        {19, VIF_WRITEPROT},
+        {32, VIF_SHARINGVIOLATION},
+        {33, VIF_FILEINUSE},
+        {81, INSTALL_ERROR_81},
+        {1, INSTALL_OTHER_ERROR},
+        {4, INSTALL_OTHER_ERROR},
+        {112, INSTALL_OTHER_ERROR},
+        {0xFFFF, INSTALL_OTHER_ERROR},
     };
     for (const Row &row : rows) {
         OFSTRUCT of = {};

@@ -59,7 +59,7 @@ TEST_F(SegmentedBar, LightsDoneOfWholeRoundedToTheNearestSegment) {
     } cases[] = {
         {0, 100, 0},
         {100, 100, 20},
-        {1, 40, 1},      // half a segment rounds up
+        {1, 40, 1},  // half a segment rounds up
         {1, 41, 0},
         {5, 0, 0},
         {5, -1, 0},
@@ -89,14 +89,12 @@ TEST_F(SegmentedBar, CentresTheRowWithBlackGapsAndEdges) {
         int x, y;
         COLORREF colour;
     } pixels[] = {
-        {4, 9, kBlack},      {5, 9, kBlue},        {12, 9, kBlue},     {13, 9, kBlack},
-        {14, 9, kBlack},     {15, 9, kBlue},       {95, 9, kBlue},     {102, 9, kBlue},
-        {105, 9, kDarkGrey}, {195, 9, kDarkGrey},  {202, 9, kDarkGrey}, {203, 9, kBlack},
-        {205, 9, kBlack},    {209, 9, kBlack},     {50, 1, kBlack},    {50, 2, kBlue},
-        {50, 17, kBlue},     {50, 18, kBlack},     {150, 2, kDarkGrey}, {150, 18, kBlack},
+        {4, 9, kBlack},      {5, 9, kBlue},    {12, 9, kBlue},   {13, 9, kBlack},     {14, 9, kBlack},
+        {15, 9, kBlue},      {95, 9, kBlue},   {102, 9, kBlue},  {105, 9, kDarkGrey}, {195, 9, kDarkGrey},
+        {202, 9, kDarkGrey}, {203, 9, kBlack}, {205, 9, kBlack}, {209, 9, kBlack},    {50, 1, kBlack},
+        {50, 2, kBlue},      {50, 17, kBlue},  {50, 18, kBlack}, {150, 2, kDarkGrey}, {150, 18, kBlack},
     };
-    for (const auto &p : pixels)
-        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+    for (const auto &p : pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
     ReleaseDC(bar, dc);
 }
 

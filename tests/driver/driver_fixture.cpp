@@ -6,8 +6,7 @@ namespace driver_test {
 
 std::vector<Received> received;
 
-static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == QUIT_WITH_CODE || message == RECORD_ONLY || message == WM_COMMAND)
         received.push_back({message, wParam});
     if (message == QUIT_WITH_CODE) {
@@ -17,8 +16,7 @@ static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void DriverTest::StartDesktop(const std::string &more)
-{
+void DriverTest::StartDesktop(const std::string &more) {
     std::string sandbox = support::NewDirectory("driver");
     w32test::LoadDesktop("[desktop]\nscreen = 1024x768\ndrive C = c\n" + more, sandbox);
     ResetSetupContext();
@@ -32,25 +30,19 @@ void DriverTest::StartDesktop(const std::string &more)
     RegisterClassA(&windowClass);
 }
 
-void DriverTest::TearDown()
-{
-    w32test::ResetDesktop();
-}
+void DriverTest::TearDown() { w32test::ResetDesktop(); }
 
-HWND DriverTest::MakeWindow(int width, int height)
-{
+HWND DriverTest::MakeWindow(int width, int height) {
     HWND window = CreateWindowExA(0, "DRIVERTEST", "test", WS_POPUP, 10, 20, width, height, NULL, NULL, NULL, NULL);
     EXPECT_NE((HWND)NULL, window);
     ShowWindow(window, SW_SHOW);
     return window;
 }
 
-std::vector<WPARAM> DriverTest::TakePostedCommands(HWND window)
-{
+std::vector<WPARAM> DriverTest::TakePostedCommands(HWND window) {
     std::vector<WPARAM> commands;
     MSG message;
-    while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-        commands.push_back(message.wParam);
+    while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) commands.push_back(message.wParam);
     return commands;
 }
 

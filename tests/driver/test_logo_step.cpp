@@ -19,10 +19,12 @@ struct StepCase {
     WPARAM posted;
 };
 
-std::ostream &operator<<(std::ostream &out, const StepCase &c) { return out << "phase " << c.phase << " at " << c.elapsed << " ms"; }
+std::ostream &operator<<(std::ostream &out, const StepCase &c) {
+    return out << "phase " << c.phase << " at " << c.elapsed << " ms";
+}
 
 const StepCase StepCases[] = {
-    {0, 0, 0, -1, 0, CMD_LOGO_STEP},     // no phase start yet: nothing measured
+    {0, 0, 0, -1, 0, CMD_LOGO_STEP},  // no phase start yet: nothing measured
     {0, 10, 1, 3, 0, CMD_LOGO_STEP},
     {1, 335, 1, 127, 0, CMD_LOGO_STEP},
     {1, 671, 1, 256, 0, CMD_LOGO_STEP},  // a phase ends only once its end has passed
@@ -30,7 +32,7 @@ const StepCase StepCases[] = {
     {1, 5000, 2, 3834, 0, CMD_LOGO_STEP},  // late: one phase only, fraction beyond 256
     {6, 2847, 7, 0, 0, CMD_LOGO_STEP},
     {7, 3735, 7, 127, 7, CMD_LOGO_STEP},
-    {7, 4625, 7, 256, 15, CMD_LOGO_STEP},   // 16 would be one font too many
+    {7, 4625, 7, 256, 15, CMD_LOGO_STEP},  // 16 would be one font too many
     {7, 9000, 8, 369, 0, CMD_LOGO_STEP},
     {8, 7660, 8, 256, 0, CMD_LOGO_STEP},
     {8, 7661, 9, -1, 15, CMD_LICENSE},
@@ -38,8 +40,7 @@ const StepCase StepCases[] = {
 
 class LogoStepCase : public DriverTest, public testing::WithParamInterface<StepCase> {};
 
-TEST_P(LogoStepCase, AdvancesMeasuresAndPostsTheNextCommand)
-{
+TEST_P(LogoStepCase, AdvancesMeasuresAndPostsTheNextCommand) {
     const StepCase &c = GetParam();
     StartDesktop();
     ctx.mainWindow = MakeWindow();
@@ -57,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, LogoStepCase, testing::ValuesIn(StepCases));
 
 // Stepping through the whole animation as the posted commands come: every phase
 // in turn and CMD_LICENSE once, no sooner than 7,660 ms after the start.
-TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand)
-{
+TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand) {
     StartDesktop();
     ctx.mainWindow = MakeWindow();
     ctx.logoAnimation.phase = 1;
@@ -68,8 +68,7 @@ TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand)
     for (int step = 0; step < 1000; step++) {
         Sleep(37);
         LogoStep();
-        if (phases.empty() || phases.back() != ctx.logoAnimation.phase)
-            phases.push_back(ctx.logoAnimation.phase);
+        if (phases.empty() || phases.back() != ctx.logoAnimation.phase) phases.push_back(ctx.logoAnimation.phase);
         std::vector<WPARAM> posted = TakePostedCommands(ctx.mainWindow);
         ASSERT_EQ(1u, posted.size());
         if (posted[0] == CMD_LICENSE) {
@@ -88,8 +87,7 @@ TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand)
 
 class TwinkleStart : public DriverTest, public testing::WithParamInterface<bool> {};
 
-TEST_P(TwinkleStart, StartsWithPhase8OnlyWithAPalette)
-{
+TEST_P(TwinkleStart, StartsWithPhase8OnlyWithAPalette) {
     bool palette = GetParam();
     StartDesktop();
     ctx.mainWindow = MakeWindow();

@@ -12,8 +12,7 @@ namespace {
 
 class MainWindow : public DriverTest {
 protected:
-    void Create()
-    {
+    void Create() {
         StartDesktop("windows = C:\\WIN\nsystem = C:\\WIN\\SYS32\n");
         RegisterSetupClass(NULL);
         ctx.readmeIndex = 5;
@@ -23,8 +22,7 @@ protected:
     }
 };
 
-TEST_F(MainWindow, CreationCoversTheScreenAndSetsTheRunsStartingState)
-{
+TEST_F(MainWindow, CreationCoversTheScreenAndSetsTheRunsStartingState) {
     Create();
     RECT rect;
     GetWindowRect(ctx.mainWindow, &rect);
@@ -40,8 +38,7 @@ TEST_F(MainWindow, CreationCoversTheScreenAndSetsTheRunsStartingState)
     EXPECT_EQ(nullptr, ctx.groupList);
 }
 
-TEST_F(MainWindow, FocusGoesBackToTheWindowThatHadIt)
-{
+TEST_F(MainWindow, FocusGoesBackToTheWindowThatHadIt) {
     Create();
     ShowWindow(ctx.mainWindow, SW_SHOW);
     HWND dialog = MakeWindow();
@@ -52,12 +49,10 @@ TEST_F(MainWindow, FocusGoesBackToTheWindowThatHadIt)
 
 class MainWindowDestroy : public MainWindow, public testing::WithParamInterface<bool> {};
 
-TEST_P(MainWindowDestroy, EndsTheLoopWithCode0AndStopsTheTwinkle)
-{
+TEST_P(MainWindowDestroy, EndsTheLoopWithCode0AndStopsTheTwinkle) {
     bool twinkling = GetParam();
     Create();
-    if (twinkling)
-        ctx.twinkleTimer = SetTimer(ctx.mainWindow, 1, 60, NULL);
+    if (twinkling) ctx.twinkleTimer = SetTimer(ctx.mainWindow, 1, 60, NULL);
     PostQuitMessage(1);  // an earlier end request with another code
     PostSetupCommand(CMD_QUIT);
     EXPECT_EQ(0, RunMessageLoop());
@@ -70,8 +65,7 @@ TEST_P(MainWindowDestroy, EndsTheLoopWithCode0AndStopsTheTwinkle)
 INSTANTIATE_TEST_SUITE_P(Twinkle, MainWindowDestroy, testing::Bool());
 
 // Identifiers that are not commands go to the default window procedure.
-TEST_F(MainWindow, OtherIdentifiersAreNotCommands)
-{
+TEST_F(MainWindow, OtherIdentifiersAreNotCommands) {
     Create();
     for (WPARAM id : {(WPARAM)0, (WPARAM)1, (WPARAM)99, (WPARAM)0x10064})  // 0x10064: 100 with a high word
         EXPECT_FALSE(DispatchSetupCommand(id)) << id;

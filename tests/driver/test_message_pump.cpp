@@ -23,38 +23,30 @@ struct EndCase {
 std::ostream &operator<<(std::ostream &out, const EndCase &c) { return out << c.name; }
 
 const EndCase EndCases[] = {
-    {"ShowAndPumpKeepsARequest", SHOW_AND_PUMP, 3, -1, 0, 3},
-    {"PumpForKeepsARequest", PUMP_FOR, 3, -1, 0, 3},
-    {"ShowAndPumpKeepsTheLatestCode", SHOW_AND_PUMP, 1, 0, 0, 0},
-    {"PumpForKeepsTheLatestCode", PUMP_FOR, 1, 0, 0, 0},
-    {"RequestMadeInsideShowAndPump", SHOW_AND_PUMP, -1, 4, 0, 4},
-    {"RequestMadeInsidePumpFor", PUMP_FOR, -1, 4, 0, 4},
+    {"ShowAndPumpKeepsARequest", SHOW_AND_PUMP, 3, -1, 0, 3},     {"PumpForKeepsARequest", PUMP_FOR, 3, -1, 0, 3},
+    {"ShowAndPumpKeepsTheLatestCode", SHOW_AND_PUMP, 1, 0, 0, 0}, {"PumpForKeepsTheLatestCode", PUMP_FOR, 1, 0, 0, 0},
+    {"RequestMadeInsideShowAndPump", SHOW_AND_PUMP, -1, 4, 0, 4}, {"RequestMadeInsidePumpFor", PUMP_FOR, -1, 4, 0, 4},
     {"LaterPostedMessagesStillRun", PUMP_FOR, 1, -1, 2, 1},
 };
 
 class EndRequest : public DriverTest, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(EndRequest, EndsTheMainLoopWithTheLatestCode)
-{
+TEST_P(EndRequest, EndsTheMainLoopWithTheLatestCode) {
     const EndCase &c = GetParam();
     StartDesktop();
     HWND window = MakeWindow();
-    if (c.requestedBefore >= 0)
-        PostQuitMessage(c.requestedBefore);
-    if (c.requestedInside >= 0)
-        PostMessageA(window, QUIT_WITH_CODE, (WPARAM)c.requestedInside, 0);
+    if (c.requestedBefore >= 0) PostQuitMessage(c.requestedBefore);
+    if (c.requestedInside >= 0) PostMessageA(window, QUIT_WITH_CODE, (WPARAM)c.requestedInside, 0);
     if (c.pump == SHOW_AND_PUMP)
         ShowAndPump(window, FALSE);
     else
         PumpFor(50);
     received.clear();
-    for (int i = 0; i < c.postedAfter; i++)
-        PostMessageA(window, RECORD_ONLY, (WPARAM)i, 0);
+    for (int i = 0; i < c.postedAfter; i++) PostMessageA(window, RECORD_ONLY, (WPARAM)i, 0);
 
     EXPECT_EQ(c.exitCode, RunMessageLoop());
     ASSERT_EQ((size_t)c.postedAfter, received.size());
-    for (int i = 0; i < c.postedAfter; i++)
-        EXPECT_EQ((WPARAM)i, received[(size_t)i].wParam);
+    for (int i = 0; i < c.postedAfter; i++) EXPECT_EQ((WPARAM)i, received[(size_t)i].wParam);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pumps, EndRequest, testing::ValuesIn(EndCases),
@@ -78,8 +70,7 @@ const WaitCase WaitCases[] = {
 
 class PumpForWait : public DriverTest, public testing::WithParamInterface<WaitCase> {};
 
-TEST_P(PumpForWait, WaitsTheTimeAndDispatchesEachMessageOnce)
-{
+TEST_P(PumpForWait, WaitsTheTimeAndDispatchesEachMessageOnce) {
     const WaitCase &c = GetParam();
     StartDesktop();
     HWND window = MakeWindow();
@@ -95,8 +86,7 @@ TEST_P(PumpForWait, WaitsTheTimeAndDispatchesEachMessageOnce)
 INSTANTIATE_TEST_SUITE_P(Times, PumpForWait, testing::ValuesIn(WaitCases));
 
 // The tick counter wraps during the wait: PumpFor still waits the whole time.
-TEST_F(DriverTest, PumpForWaitsAcrossTheTickCounterWrap)
-{
+TEST_F(DriverTest, PumpForWaitsAcrossTheTickCounterWrap) {
     StartDesktop("clock start = 4294967196\n");  // 100 ms before the wrap
     MakeWindow();
     DWORD start = GetTickCount();

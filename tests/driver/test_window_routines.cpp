@@ -25,12 +25,10 @@ const CenterCase CenterCases[] = {
 
 class CenterAndShowCase : public DriverTest, public testing::WithParamInterface<CenterCase> {};
 
-TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows)
-{
+TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows) {
     const CenterCase &c = GetParam();
     StartDesktop();
-    HWND window = CreateWindowExA(0, "DRIVERTEST", "hidden", WS_POPUP, 5, 5, c.width, c.height, NULL, NULL, NULL,
-                                  NULL);
+    HWND window = CreateWindowExA(0, "DRIVERTEST", "hidden", WS_POPUP, 5, 5, c.width, c.height, NULL, NULL, NULL, NULL);
     ASSERT_FALSE(IsWindowVisible(window));
     CenterAndShow(window);
     RECT rect;
@@ -44,8 +42,7 @@ TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CenterAndShowCase, testing::ValuesIn(CenterCases));
 
-TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit)
-{
+TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit) {
     StartDesktop("[user]\non box \"Setup Failed\" : answer OK\n");
     ctx.mainWindow = MakeWindow();
     AbortSetup();
@@ -69,8 +66,7 @@ std::ostream &operator<<(std::ostream &out, const CancelCase &c) { return out <<
 
 class ConfirmCancelCase : public DriverTest, public testing::WithParamInterface<CancelCase> {};
 
-TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack)
-{
+TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack) {
     const CancelCase &c = GetParam();
     StartDesktop(std::string("[user]\non box \"Cancel Setup Query\" : answer ") + c.answer + "\n");
     ctx.mainWindow = MakeWindow();

@@ -30,8 +30,7 @@ struct CompareCase {
 };
 
 void PutHostFile(const std::string &path, const HostFile &file) {
-    if (!file.present)
-        return;
+    if (!file.present) return;
     support::WriteFile(path, file.content);
     struct utimbuf times = {file.mtime, file.mtime};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
@@ -52,12 +51,12 @@ TEST(CompareWithExisting, SizeAndTimeDecideIdentityThenWriteAccessThenAge) {
         {"identical", {true, "abc", kBase, false}, {true, "xyz", kBase, false}, INSTALL_IDENTICAL},
         {"identical and read-only", {true, "abc", kBase, true}, {true, "xyz", kBase, false}, INSTALL_IDENTICAL},
         {"same time, other size", {true, "abcd", kBase, false}, {true, "xyz", kBase, false}, 0},
-        {"same time, other size, read-only", {true, "abcd", kBase, true}, {true, "xyz", kBase, false},
-         VIF_WRITEPROT},
-        {"existing one second newer", {true, "abc", kBase + 1, false}, {true, "xyz", kBase, false},
+        {"same time, other size, read-only", {true, "abcd", kBase, true}, {true, "xyz", kBase, false}, VIF_WRITEPROT},
+        {"existing one second newer",
+         {true, "abc", kBase + 1, false},
+         {true, "xyz", kBase, false},
          VIF_MISMATCH | VIF_SRCOLD},
-        {"existing newer and read-only", {true, "abc", kBase + 100, true}, {true, "xyz", kBase, false},
-         VIF_WRITEPROT},
+        {"existing newer and read-only", {true, "abc", kBase + 100, true}, {true, "xyz", kBase, false}, VIF_WRITEPROT},
         {"existing older", {true, "abc", kBase - 100, false}, {true, "xyz", kBase, false}, 0},
         {"existing older, other size", {true, "a", kBase - 100, false}, {true, "xyz", kBase, false}, 0},
     };

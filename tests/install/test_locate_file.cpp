@@ -30,10 +30,9 @@ TEST(LocateFile, ACopyInTheSourceDirectoryRaisesNoLocationQuestion) {
         {"copy where it belongs", "c/WINDOWS/SYSTEM/SAMPLE.DLL", nullptr, "C:\\SETUP\\", 0, "C:\\WINDOWS\\SYSTEM"},
         {"copy elsewhere", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\SETUP\\", VFF_CURNEDEST, "C:\\WINDOWS"},
         {"copy in the source directory", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS", 0, "C:\\WINDOWS"},
-        {"source differs by its trailing backslash", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS\\",
-         VFF_CURNEDEST, "C:\\WINDOWS"},
-        {"source differs in letter case", "c/WINDOWS/SAMPLE.DLL", nullptr, "c:\\windows", VFF_CURNEDEST,
+        {"source differs by its trailing backslash", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS\\", VFF_CURNEDEST,
          "C:\\WINDOWS"},
+        {"source differs in letter case", "c/WINDOWS/SAMPLE.DLL", nullptr, "c:\\windows", VFF_CURNEDEST, "C:\\WINDOWS"},
         {"source copy in use keeps its in-use bit", "c/WINDOWS/SAMPLE.DLL", "file C:\\WINDOWS\\SAMPLE.DLL = in use",
          "C:\\WINDOWS", VFF_FILEINUSE, "C:\\WINDOWS"},
         {"copy elsewhere and in use", "c/WINDOWS/SAMPLE.DLL", "file C:\\WINDOWS\\SAMPLE.DLL = in use", "C:\\SETUP\\",
@@ -42,11 +41,9 @@ TEST(LocateFile, ACopyInTheSourceDirectoryRaisesNoLocationQuestion) {
     for (const LocateCase &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string sandbox = support::NewDirectory("locate");
-        if (c.existing)
-            support::WriteFile(sandbox + "/" + c.existing, "installed");
+        if (c.existing) support::WriteFile(sandbox + "/" + c.existing, "installed");
         std::string desktop = "[desktop]\ndrive C = c\n";
-        if (c.fault)
-            desktop += std::string("[faults]\n") + c.fault + "\n";
+        if (c.fault) desktop += std::string("[faults]\n") + c.fault + "\n";
         w32test::LoadDesktop(desktop, sandbox);
         lstrcpynA(ctx.windowsDir, "C:\\WINDOWS", PATH_CHARS);
         lstrcpynA(ctx.sourceDir, c.sourceDir, PATH_CHARS);

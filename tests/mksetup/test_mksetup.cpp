@@ -24,8 +24,7 @@ const char SetupSection[] =
     "DefaultDir = C:\\TEST\n";
 
 // Sources that the manifests of these tests name.
-std::string SourceDirectory()
-{
+std::string SourceDirectory() {
     std::string dir = support::NewDirectory("mksetup");
     support::WriteFile(dir + "/a.txt", "alpha\n");
     support::WriteFile(dir + "/longername.txt", "long\n");
@@ -34,84 +33,79 @@ std::string SourceDirectory()
     return dir;
 }
 
-std::string Refusal(const std::string &dir, const std::string &manifest)
-{
+std::string Refusal(const std::string &dir, const std::string &manifest) {
     support::WriteFile(dir + "/manifest.ini", manifest);
     mksetup::Manifest parsed;
     std::string error;
-    if (mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error))
-        return "(accepted)";
+    if (mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error)) return "(accepted)";
     return error.substr(dir.size() + 1);
 }
 
-TEST(Manifest, RefusalsNameTheFileAndLine)
-{
+TEST(Manifest, RefusalsNameTheFileAndLine) {
     std::string dir = SourceDirectory();
     std::string tooMany;
-    for (int i = 0; i < 25; i++)
-        tooMany += "a.txt, app, common, file, , name=F" + std::to_string(i) + ".TXT\n";
+    for (int i = 0; i < 25; i++) tooMany += "a.txt, app, common, file, , name=F" + std::to_string(i) + ".TXT\n";
     struct Case {
         std::string setup;  // lines after the [Setup] section's own (lines 6...)
         std::string files;  // lines after [Files]
         std::string refusal;
     } cases[] = {
-        { "", tooMany, "manifest.ini:31: more than 24 entries" },
-        { "", "longername.txt, app, common, file, \n", "manifest.ini:7: file name 'LONGERNAME.TXT' is not an 8.3 name" },
-        { "", "readme.html, app, common, file, \n", "manifest.ini:7: file name 'README.HTML' is not an 8.3 name" },
-        { "", "a.txt, app, common, file, , name=A B.TXT\n", "manifest.ini:7: file name 'A B.TXT' is not an 8.3 name" },
-        { "", "a.txt, app, common, file, , name=.TXT\n", "manifest.ini:7: file name '.TXT' is not an 8.3 name" },
-        { "", "a.txt, app, common, file, , name=sub\\a.txt\n", "manifest.ini:7: file name 'SUB\\A.TXT' holds a path separator" },
-        { "", "a.txt, app, common, file, , name=sub/a.txt\n", "manifest.ini:7: file name 'SUB/A.TXT' holds a path separator" },
-        { "", "a.txt, app, common, file, , name=C:A.TXT\n", "manifest.ini:7: file name 'C:A.TXT' holds a colon" },
-        { "", "a.txt, app, common, file, , name=A..TXT\n", "manifest.ini:7: file name 'A..TXT' holds '..'" },
-        { "", "a.txt, app, common, file, " + std::string(32, 't') + "\n",
-          "manifest.ini:7: title is longer than 31 characters" },
-        { "", "a.txt, app, common, file, Say \"hi\"\n", "manifest.ini:7: title holds a double quote" },
-        { "", "a.txt, app, common, file, \"Tool [beta]\"\n", "manifest.ini:7: title holds a square bracket" },
-        { "", "a.txt, app, common, file, \"open\n", "manifest.ini:7: unbalanced double quote" },
-        { "", "a.txt, desktop, common, file, \n",
-          "manifest.ini:7: unknown destination kind 'desktop' (windows, system or app)" },
-        { "", "a.txt, app, 64, file, \n", "manifest.ini:7: unknown package kind '64' (common, 16 or 32)" },
-        { "", "a.txt, app, common, manual, \n",
-          "manifest.ini:7: unknown role 'manual' (file, readme, license or a number)" },
-        { "", "a.txt, app, common\n",
-          "manifest.ini:7: expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]" },
-        { "", "a.txt, app, common, file, , 1979-12-31 23:59:59\n",
-          "manifest.ini:7: unknown or repeated field '1979-12-31 23:59:59' (expected YYYY-MM-DD HH:MM:SS or name=NAME)" },
-        { "", "missing.txt, app, common, file, \n",
-          "manifest.ini:7: cannot read source file '" + dir + "/missing.txt'" },
-        { "", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub'" },
-        { "ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice" },
-        { "Version = 2\n", "", "manifest.ini:6: unknown key Version" },
-        { "Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'" },
-        { "[Extras]\n", "", "manifest.ini:6: unknown section [Extras]" },
+        {"", tooMany, "manifest.ini:31: more than 24 entries"},
+        {"", "longername.txt, app, common, file, \n", "manifest.ini:7: file name 'LONGERNAME.TXT' is not an 8.3 name"},
+        {"", "readme.html, app, common, file, \n", "manifest.ini:7: file name 'README.HTML' is not an 8.3 name"},
+        {"", "a.txt, app, common, file, , name=A B.TXT\n", "manifest.ini:7: file name 'A B.TXT' is not an 8.3 name"},
+        {"", "a.txt, app, common, file, , name=.TXT\n", "manifest.ini:7: file name '.TXT' is not an 8.3 name"},
+        {"", "a.txt, app, common, file, , name=sub\\a.txt\n",
+         "manifest.ini:7: file name 'SUB\\A.TXT' holds a path separator"},
+        {"", "a.txt, app, common, file, , name=sub/a.txt\n",
+         "manifest.ini:7: file name 'SUB/A.TXT' holds a path separator"},
+        {"", "a.txt, app, common, file, , name=C:A.TXT\n", "manifest.ini:7: file name 'C:A.TXT' holds a colon"},
+        {"", "a.txt, app, common, file, , name=A..TXT\n", "manifest.ini:7: file name 'A..TXT' holds '..'"},
+        {"", "a.txt, app, common, file, " + std::string(32, 't') + "\n",
+         "manifest.ini:7: title is longer than 31 characters"},
+        {"", "a.txt, app, common, file, Say \"hi\"\n", "manifest.ini:7: title holds a double quote"},
+        {"", "a.txt, app, common, file, \"Tool [beta]\"\n", "manifest.ini:7: title holds a square bracket"},
+        {"", "a.txt, app, common, file, \"open\n", "manifest.ini:7: unbalanced double quote"},
+        {"", "a.txt, desktop, common, file, \n",
+         "manifest.ini:7: unknown destination kind 'desktop' (windows, system or app)"},
+        {"", "a.txt, app, 64, file, \n", "manifest.ini:7: unknown package kind '64' (common, 16 or 32)"},
+        {"", "a.txt, app, common, manual, \n",
+         "manifest.ini:7: unknown role 'manual' (file, readme, license or a number)"},
+        {"", "a.txt, app, common\n",
+         "manifest.ini:7: expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]"},
+        {"", "a.txt, app, common, file, , 1979-12-31 23:59:59\n",
+         "manifest.ini:7: unknown or repeated field '1979-12-31 23:59:59' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
+        {"", "missing.txt, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/missing.txt'"},
+        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub'"},
+        {"ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice"},
+        {"Version = 2\n", "", "manifest.ini:6: unknown key Version"},
+        {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'"},
+        {"[Extras]\n", "", "manifest.ini:6: unknown section [Extras]"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
 }
 
-TEST(Manifest, HeaderFieldsMustFitTheirWidths)
-{
+TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
     std::string dir = SourceDirectory();
     struct Case {
         std::string line;
         std::string refusal;
     } cases[] = {
-        { "ProductName = " + std::string(39, 'p'), "(accepted)" },
-        { "ProductName = " + std::string(40, 'p'), "manifest.ini:2: ProductName is longer than 39 characters" },
-        { "ProductName =", "manifest.ini:2: ProductName is empty" },
-        { "GroupName = " + std::string(39, 'g'), "(accepted)" },
-        { "GroupName = " + std::string(40, 'g'), "manifest.ini:2: GroupName is longer than 39 characters" },
-        { "GroupName = Tools [old]", "manifest.ini:2: GroupName holds a square bracket" },
-        { "IniFile = " + std::string(31, 'i'), "(accepted)" },
-        { "IniFile = " + std::string(32, 'i'), "manifest.ini:2: IniFile is longer than 31 characters" },
-        { "DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)" },
-        { "DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters" },
+        {"ProductName = " + std::string(39, 'p'), "(accepted)"},
+        {"ProductName = " + std::string(40, 'p'), "manifest.ini:2: ProductName is longer than 39 characters"},
+        {"ProductName =", "manifest.ini:2: ProductName is empty"},
+        {"GroupName = " + std::string(39, 'g'), "(accepted)"},
+        {"GroupName = " + std::string(40, 'g'), "manifest.ini:2: GroupName is longer than 39 characters"},
+        {"GroupName = Tools [old]", "manifest.ini:2: GroupName holds a square bracket"},
+        {"IniFile = " + std::string(31, 'i'), "(accepted)"},
+        {"IniFile = " + std::string(32, 'i'), "manifest.ini:2: IniFile is longer than 31 characters"},
+        {"DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)"},
+        {"DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters"},
     };
     for (const Case &c : cases) {
         std::string manifest = "[Setup]\n" + c.line + "\n";
-        if (c.line.rfind("ProductName", 0) != 0)
-            manifest += "ProductName = P\n";
+        if (c.line.rfind("ProductName", 0) != 0) manifest += "ProductName = P\n";
         EXPECT_EQ(Refusal(dir, manifest + "[Files]\na.txt, app, common, file, " + std::string(31, 't') + "\n"),
                   c.refusal)
             << c.line;
@@ -120,14 +114,15 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths)
     EXPECT_EQ(Refusal(dir, "ProductName = P\n"), "manifest.ini:1: line outside [Setup] and [Files]");
 }
 
-TEST(Manifest, KindsNamesAndDates)
-{
+TEST(Manifest, KindsNamesAndDates) {
     std::string dir = SourceDirectory();
-    support::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n"
-        "; a comment\n"
-        "a.txt, windows, 16, readme, \"Alpha, the first\", 1996-05-17 14:30:01\r\n"
-        "sub/b.dll, 1, 2, 7, Bravo, name=bravo32.dll, 2000-02-29 23:59:59\n"
-        "a.txt, APP, Common, LICENSE, \n");
+    support::WriteFile(dir + "/manifest.ini",
+                       std::string(SetupSection) +
+                           "[Files]\n"
+                           "; a comment\n"
+                           "a.txt, windows, 16, readme, \"Alpha, the first\", 1996-05-17 14:30:01\r\n"
+                           "sub/b.dll, 1, 2, 7, Bravo, name=bravo32.dll, 2000-02-29 23:59:59\n"
+                           "a.txt, APP, Common, LICENSE, \n");
     mksetup::Manifest manifest;
     std::string error;
     ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
@@ -153,20 +148,19 @@ TEST(Manifest, KindsNamesAndDates)
     EXPECT_EQ(manifest.entries[2].role, 2);
 }
 
-TEST(DosTime, FromUtcSecondsAndFromText)
-{
+TEST(DosTime, FromUtcSecondsAndFromText) {
     struct Case {
         int64_t seconds;
         uint16_t date;
         uint16_t time;
     } cases[] = {
-        { 315532800, 0x21, 0 },                                                  // 1980-01-01 00:00:00
-        { 0, 0x21, 0 },                                                          // before 1980: clamped
-        { 832343400, (16 << 9) | (5 << 5) | 17, (14 << 11) | (30 << 5) },        // 1996-05-17 14:30:00
-        { 951868799, (20 << 9) | (2 << 5) | 29, (23 << 11) | (59 << 5) | 29 },   // 2000-02-29 23:59:59
-        { 1735603201, (44 << 9) | (12 << 5) | 31, 0 },                           // 2024-12-31 00:00:01
-        { 4354819198LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29 },
-        { 9000000000LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29 },  // clamped
+        {315532800, 0x21, 0},                                                 // 1980-01-01 00:00:00
+        {0, 0x21, 0},                                                         // before 1980: clamped
+        {832343400, (16 << 9) | (5 << 5) | 17, (14 << 11) | (30 << 5)},       // 1996-05-17 14:30:00
+        {951868799, (20 << 9) | (2 << 5) | 29, (23 << 11) | (59 << 5) | 29},  // 2000-02-29 23:59:59
+        {1735603201, (44 << 9) | (12 << 5) | 31, 0},                          // 2024-12-31 00:00:01
+        {4354819198LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+        {9000000000LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // clamped
     };
     for (const Case &c : cases) {
         uint16_t date = 0, time = 0;
@@ -174,16 +168,15 @@ TEST(DosTime, FromUtcSecondsAndFromText)
         EXPECT_EQ(date, c.date) << c.seconds;
         EXPECT_EQ(time, c.time) << c.seconds;
     }
-    for (const char *bad : { "1979-12-31 23:59:59", "2108-01-01 00:00:00", "1997-02-29 00:00:00", "1996-13-01 00:00:00",
-                             "1996-05-17 24:00:00", "1996-05-17 14:60:00", "1996-5-17 14:30:00", "1996-05-17T14:30:00",
-                             "1996-05-17 14:30:00 " }) {
+    for (const char *bad : {"1979-12-31 23:59:59", "2108-01-01 00:00:00", "1997-02-29 00:00:00", "1996-13-01 00:00:00",
+                            "1996-05-17 24:00:00", "1996-05-17 14:60:00", "1996-5-17 14:30:00", "1996-05-17T14:30:00",
+                            "1996-05-17 14:30:00 "}) {
         uint16_t date, time;
         EXPECT_FALSE(mksetup::ParseDosDateTime(bad, &date, &time)) << bad;
     }
 }
 
-std::string Inflate(const std::string &stream, size_t size)
-{
+std::string Inflate(const std::string &stream, size_t size) {
     std::string out(size, 0);
     uLongf length = (uLongf)size;
     int status = uncompress((Bytef *)&out[0], &length, (const Bytef *)stream.data(), (uLong)stream.size());
@@ -194,17 +187,17 @@ std::string Inflate(const std::string &stream, size_t size)
 
 class BuiltSetup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = SourceDirectory();
         big = support::NoiseBytes(200000, 3) + std::string(100000, 'z');
         support::WriteFile(dir + "/big.dat", big);
         support::WriteFile(dir + "/empty.txt", "");
         support::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-        manifest = std::string(SetupSection) + "Sound = start.wav\n[Files]\n"
-            "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
-            "big.dat, system, 32, file, , 1996-05-17 14:30:02\n"
-            "empty.txt, windows, 16, license, Empty, 1996-05-17 14:30:04\n";
+        manifest = std::string(SetupSection) +
+                   "Sound = start.wav\n[Files]\n"
+                   "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+                   "big.dat, system, 32, file, , 1996-05-17 14:30:02\n"
+                   "empty.txt, windows, 16, license, Empty, 1996-05-17 14:30:04\n";
         std::string error;
         path = support::BuildSetupIn(dir, manifest, "MZ image", "probe!", &error);
         ASSERT_EQ(error, "");
@@ -213,8 +206,7 @@ protected:
     std::string dir, big, manifest, path, bytes;
 };
 
-TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks)
-{
+TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks) {
     fixture::Archive archive = fixture::Decode(bytes);
     EXPECT_EQ(archive.trailer.probeOffset, 8u);
     EXPECT_EQ(archive.trailer.headerOffset, 14u);
@@ -226,7 +218,7 @@ TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks)
     size_t offset = 14 + HEADER_SIZE + 3 * ENTRY_SIZE;
     EXPECT_EQ(bytes.substr(offset, 16), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     offset += 16;
-    const std::string sources[3] = { "alpha\n", big, "" };
+    const std::string sources[3] = {"alpha\n", big, ""};
     for (int i = 0; i < 3; i++) {
         const ArchiveEntry &entry = archive.entries[i];
         std::string stream = bytes.substr(offset, entry.compressedSize);
@@ -241,52 +233,49 @@ TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks)
     EXPECT_EQ(offset + TRAILER_SIZE, bytes.size());
 }
 
-TEST_F(BuiltSetup, RebuildingGivesTheSameBytes)
-{
+TEST_F(BuiltSetup, RebuildingGivesTheSameBytes) {
     std::string error;
     std::string again = support::BuildSetupIn(dir, manifest, "MZ image", "probe!", &error);
     ASSERT_EQ(error, "");
     EXPECT_TRUE(support::ReadFile(again) == bytes);
 }
 
-TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc)
-{
-    struct utimbuf times = { 832343400, 832343400 };  // 1996-05-17 14:30:00 UTC
+TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc) {
+    struct utimbuf times = {832343400, 832343400};  // 1996-05-17 14:30:00 UTC
     ASSERT_EQ(utime((dir + "/a.txt").c_str(), &times), 0);
     std::string error;
     std::string built = support::BuildSetupIn(dir, std::string(SetupSection) + "[Files]\na.txt, app, common, file, \n",
-                                            "MZ", "P", &error);
+                                              "MZ", "P", &error);
     ASSERT_EQ(error, "");
     fixture::Archive archive = fixture::Decode(support::ReadFile(built));
     EXPECT_EQ(archive.entries[0].dosDate, (16 << 9) | (5 << 5) | 17);
     EXPECT_EQ(archive.entries[0].dosTime, (14 << 11) | (30 << 5));
 }
 
-std::string Listing(const std::string &path, std::string *error)
-{
+std::string Listing(const std::string &path, std::string *error) {
     std::FILE *out = std::tmpfile();
     bool listed = mksetup::ListSetupFile(path, out, error);
     std::string text;
     std::rewind(out);
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0)
-        text.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, got);
     std::fclose(out);
     return listed ? text : "";
 }
 
-TEST_F(BuiltSetup, ListsTheHeaderAndTable)
-{
+TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
     fixture::Archive archive = fixture::Decode(bytes);
     std::string error;
     std::string text = Listing(path, &error);
     char length[64], big[160];
     std::snprintf(length, sizeof length, "length:        %zu bytes, CRC-32 %08x\n", bytes.size(),
                   archive.trailer.fileCrc);
-    std::snprintf(big, sizeof big, "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
+    std::snprintf(big, sizeof big,
+                  "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
                   archive.entries[1].compressedSize, fixture::Crc(this->big));
-    std::string expected = "setup file:    " + path + "\n" + length +
+    std::string expected =
+        "setup file:    " + path + "\n" + length +
         "program image: 0, 8 bytes\n"
         "probe image:   8, 6 bytes\n"
         "header:        14\n"
@@ -305,8 +294,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable)
     EXPECT_NE(text.find("1996-05-17 14:30:04  Empty\n"), std::string::npos) << text;
 }
 
-TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason)
-{
+TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason) {
     std::string damaged = bytes;
     damaged[3] ^= 0x10;
     support::WriteFile(dir + "/DAMAGED.EXE", damaged);
@@ -315,9 +303,9 @@ TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason)
         std::string file;
         const char *reason;
     } cases[] = {
-        { dir + "/DAMAGED.EXE", "SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE." },
-        { dir + "/SHORT.EXE", "Cannot read remainder of SETUP" },
-        { dir + "/NONE.EXE", "Cannot read remainder of SETUP" },
+        {dir + "/DAMAGED.EXE", "SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE."},
+        {dir + "/SHORT.EXE", "Cannot read remainder of SETUP"},
+        {dir + "/NONE.EXE", "Cannot read remainder of SETUP"},
     };
     for (const Case &c : cases) {
         std::string error;
@@ -333,19 +321,16 @@ struct ProgramRun {
 };
 
 // The arguments are separated by blanks (the tests' paths hold none).
-ProgramRun RunMksetup(const std::string &arguments)
-{
-    std::vector<std::string> argv = { support::BuilderProgram() };
+ProgramRun RunMksetup(const std::string &arguments) {
+    std::vector<std::string> argv = {support::BuilderProgram()};
     std::istringstream words(arguments);
-    for (std::string word; words >> word;)
-        argv.push_back(word);
-    ProgramRun run = { -1, "" };
+    for (std::string word; words >> word;) argv.push_back(word);
+    ProgramRun run = {-1, ""};
     run.code = support::RunTool(argv, &run.output);
     return run;
 }
 
-TEST_F(BuiltSetup, CommandLine)
-{
+TEST_F(BuiltSetup, CommandLine) {
     std::string images = " --program " + dir + "/program.img --probe " + dir + "/probe.img";
     ProgramRun built = RunMksetup(dir + "/manifest.ini" + images + " -o " + dir + "/CLI.EXE");
     EXPECT_EQ(built.code, 0) << built.output;
@@ -362,8 +347,8 @@ TEST_F(BuiltSetup, CommandLine)
     struct stat status;
     EXPECT_NE(stat((dir + "/BAD.EXE").c_str(), &status), 0) << "no output after a refusal";
 
-    ProgramRun missingImage = RunMksetup(dir + "/manifest.ini --program " + dir + "/none.img --probe " + dir
-                                  + "/probe.img -o " + dir + "/NOIMAGE.EXE");
+    ProgramRun missingImage = RunMksetup(dir + "/manifest.ini --program " + dir + "/none.img --probe " + dir +
+                                         "/probe.img -o " + dir + "/NOIMAGE.EXE");
     EXPECT_EQ(missingImage.code, 1);
     EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image\n");
     EXPECT_NE(stat((dir + "/NOIMAGE.EXE").c_str(), &status), 0) << "a failed build leaves no output";

@@ -22,7 +22,7 @@ std::string CreateQuery(const std::string &path) {
 }
 
 support::RunResult RunWith(support::Sandbox &sandbox, const std::vector<support::ProductFile> &files,
-                            const support::DesktopFile &desktop) {
+                           const support::DesktopFile &desktop) {
     support::Product product;
     product.files = files;
     support::RunResult run = sandbox.Install(product, desktop);
@@ -32,11 +32,11 @@ support::RunResult RunWith(support::Sandbox &sandbox, const std::vector<support:
 
 struct NameCase {
     const char *what;
-    const char *version;            // the version word of setup and the probe
-    std::string locationActions;    // at the first location dialog
-    std::vector<std::string> picks; // the picker's answers, in turn
+    const char *version;             // the version word of setup and the probe
+    std::string locationActions;     // at the first location dialog
+    std::vector<std::string> picks;  // the picker's answers, in turn
     std::vector<std::string> boxes;
-    const char *installedIn;        // nullptr when nothing is installed
+    const char *installedIn;  // nullptr when nothing is installed
     size_t windowsChecks;
 };
 
@@ -46,31 +46,86 @@ std::vector<NameCase> DirectoryNamesTable() {
     const char *win95 = "0xC0000A04";
     const char *win31 = "0x00000A03";
     return {
-        {"blanks on Windows 95", win95, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
-         {CreateQuery("D:\\APPS\\MY APP"), kCompleted}, "d/APPS/MY APP", 1},
-        {"blanks on Windows 3.1", win31, "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1", {},
-         {kIllegal, kCancelQuery, kNotInstalled}, nullptr, 1},
-        {"a period", win95, "type 1006 \"D:\\\\APP.1\" ; click 1", {}, {kIllegal, kCancelQuery, kNotInstalled},
-         nullptr, 1},
-        {"a hyphen", win95, "type 1006 \"D:\\\\MY-APP\" ; click 1", {}, {kIllegal, kCancelQuery, kNotInstalled},
-         nullptr, 1},
-        {"a drive alone", win95, "type 1006 \"D:\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
-         nullptr, 1},
-        {"no backslash", win95, "type 1006 \"D:APP\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
-         nullptr, 1},
-        {"a digit for the drive", win95, "type 1006 \"1:\\\\APP\" ; click 1", {},
-         {kBeginning, kCancelQuery, kNotInstalled}, nullptr, 1},
-        {"an empty field", win95, "type 1006 \"\" ; click 1", {}, {kBeginning, kCancelQuery, kNotInstalled},
-         nullptr, 1},
+        {"blanks on Windows 95",
+         win95,
+         "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1",
+         {},
+         {CreateQuery("D:\\APPS\\MY APP"), kCompleted},
+         "d/APPS/MY APP",
+         1},
+        {"blanks on Windows 3.1",
+         win31,
+         "type 1006 \"D:\\\\APPS\\\\MY APP\" ; click 1",
+         {},
+         {kIllegal, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"a period",
+         win95,
+         "type 1006 \"D:\\\\APP.1\" ; click 1",
+         {},
+         {kIllegal, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"a hyphen",
+         win95,
+         "type 1006 \"D:\\\\MY-APP\" ; click 1",
+         {},
+         {kIllegal, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"a drive alone",
+         win95,
+         "type 1006 \"D:\" ; click 1",
+         {},
+         {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"no backslash",
+         win95,
+         "type 1006 \"D:APP\" ; click 1",
+         {},
+         {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"a digit for the drive",
+         win95,
+         "type 1006 \"1:\\\\APP\" ; click 1",
+         {},
+         {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
+        {"an empty field",
+         win95,
+         "type 1006 \"\" ; click 1",
+         {},
+         {kBeginning, kCancelQuery, kNotInstalled},
+         nullptr,
+         1},
         {"a drive's root", win95, "type 1006 \"D:\\\\\" ; click 1", {}, {kCompleted}, "d", 1},
-        {"a trailing backslash", win95, "type 1006 \"D:\\\\NEW\\\\\" ; click 1", {},
-         {CreateQuery("D:\\NEW\\"), kCompleted}, "d/NEW", 1},
+        {"a trailing backslash",
+         win95,
+         "type 1006 \"D:\\\\NEW\\\\\" ; click 1",
+         {},
+         {CreateQuery("D:\\NEW\\"), kCompleted},
+         "d/NEW",
+         1},
         {"Back to the Windows check", win95, "click 1024", {}, {CreateQuery("C:\\APP"), kCompleted}, "c/APP", 2},
         {"a directory picked", win95, "click 3 ; click 1", {"pick \"D:\\\\TOOLS\""}, {kCompleted}, "d/TOOLS", 1},
-        {"a drive's root picked first", win95, "click 3 ; click 1", {"pick \"D:\\\\\"", "pick \"D:\\\\TOOLS\""},
-         {kCompleted}, "d/TOOLS", 1},
-        {"the picker cancelled", win95, "click 3 ; click 1", {"cancel"}, {CreateQuery("C:\\SAMPLE"), kCompleted},
-         "c/SAMPLE", 1},
+        {"a drive's root picked first",
+         win95,
+         "click 3 ; click 1",
+         {"pick \"D:\\\\\"", "pick \"D:\\\\TOOLS\""},
+         {kCompleted},
+         "d/TOOLS",
+         1},
+        {"the picker cancelled",
+         win95,
+         "click 3 ; click 1",
+         {"cancel"},
+         {CreateQuery("C:\\SAMPLE"), kCompleted},
+         "c/SAMPLE",
+         1},
     };
 }
 
@@ -119,14 +174,25 @@ struct DestinationCase {
 std::ostream &operator<<(std::ostream &out, const DestinationCase &c) { return out << c.what; }
 
 std::vector<DestinationCase> DestinationsTable() {
-    const std::string nestedFailure = "Destination Check|Could not create directory\nC:\\NEW\\SUB\\DIR\nSetup canceled.";
+    const std::string nestedFailure =
+        "Destination Check|Could not create directory\nC:\\NEW\\SUB\\DIR\nSetup canceled.";
     return {
-        {"made from the root down", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"}, {},
-         {CreateQuery("C:\\NEW\\SUB\\DIR"), kCompleted}, {"c/NEW/SUB/DIR/SAMPLE.EXE"}, {}},
-        {"a level that cannot be made", "C:\\NEW\\SUB\\DIR", {"on box \"Create Query\" : answer OK"},
-         {"mkdir C:\\NEW\\SUB = fail"}, {CreateQuery("C:\\NEW\\SUB\\DIR"), nestedFailure, kNotInstalled},
-         {"c/NEW"}, {"c/NEW/SUB"}},
-        {"Cancel, not confirmed, then confirmed", "C:\\APP",
+        {"made from the root down",
+         "C:\\NEW\\SUB\\DIR",
+         {"on box \"Create Query\" : answer OK"},
+         {},
+         {CreateQuery("C:\\NEW\\SUB\\DIR"), kCompleted},
+         {"c/NEW/SUB/DIR/SAMPLE.EXE"},
+         {}},
+        {"a level that cannot be made",
+         "C:\\NEW\\SUB\\DIR",
+         {"on box \"Create Query\" : answer OK"},
+         {"mkdir C:\\NEW\\SUB = fail"},
+         {CreateQuery("C:\\NEW\\SUB\\DIR"), nestedFailure, kNotInstalled},
+         {"c/NEW"},
+         {"c/NEW/SUB"}},
+        {"Cancel, not confirmed, then confirmed",
+         "C:\\APP",
          {"on box \"Create Query\" : answer CANCEL", "on box \"Cancel Setup Query\" #1 : answer NO",
           "on box \"Cancel Setup Query\" #2 : answer YES"},
          {},
@@ -146,16 +212,12 @@ TEST_P(Destinations, FindsOrMakesTheApplicationDirectory) {
     path.location = support::TypeDirectory(c.typed);
     path.createQuery = "";
     support::DesktopFile desktop = support::UsualDesktop(path);
-    for (const std::string &rule : c.extraRules)
-        desktop.User(rule);
-    for (const std::string &fault : c.faults)
-        desktop.Fault(fault);
+    for (const std::string &rule : c.extraRules) desktop.User(rule);
+    for (const std::string &fault : c.faults) desktop.Fault(fault);
     support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
-    for (const std::string &path : c.existing)
-        EXPECT_TRUE(sandbox.Exists(path)) << path;
-    for (const std::string &path : c.missing)
-        EXPECT_FALSE(sandbox.Exists(path)) << path;
+    for (const std::string &path : c.existing) EXPECT_TRUE(sandbox.Exists(path)) << path;
+    for (const std::string &path : c.missing) EXPECT_FALSE(sandbox.Exists(path)) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyDestination, Destinations, testing::ValuesIn(DestinationsTable()),
@@ -165,9 +227,9 @@ TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
     support::Sandbox sandbox;
     sandbox.Write("c/APP", "not a directory");
     support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, support::UsualDesktop());
-    EXPECT_EQ(run.transcript.BoxLines(),
-              (std::vector<std::string>{"Destination Check|C:\\APP\nis NOT a directory!\nSetup canceled.",
-                                        kNotInstalled}));
+    EXPECT_EQ(
+        run.transcript.BoxLines(),
+        (std::vector<std::string>{"Destination Check|C:\\APP\nis NOT a directory!\nSetup canceled.", kNotInstalled}));
     EXPECT_EQ(sandbox.Read("c/APP"), "not a directory");
     EXPECT_EQ(run.transcript.Dialog("SETUPCOPY2"), nullptr);
 }
@@ -211,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(CopyDestination, ItemDirectories, testing::ValuesIn(Ite
 // file name fits behind it. The log and the temporary file are refused cleanly.
 TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
     std::string directory = "C:";
-    while (directory.size() < 250)
-        directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    while (directory.size() < 250) directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     directory.resize(250);
     support::Sandbox sandbox;
     support::DesktopFile desktop = support::UsualDesktop(directory);
@@ -226,8 +287,7 @@ TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
                                         "  Cannot create file",
                                         kNotInstalled}));
     std::string host = "c";
-    for (size_t i = 2; i < directory.size(); i++)
-        host += directory[i] == '\\' ? '/' : directory[i];
+    for (size_t i = 2; i < directory.size(); i++) host += directory[i] == '\\' ? '/' : directory[i];
     EXPECT_TRUE(sandbox.Exists(host));
     EXPECT_TRUE(sandbox.List(host).empty());
 }

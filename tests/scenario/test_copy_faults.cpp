@@ -47,9 +47,9 @@ TEST(CopyFaults, CancelDuringALargeFileLetsThatFileFinish) {
     desktop.User("on command 1014 100000 : click 2").User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-    EXPECT_EQ(run.transcript.BoxLines(),
-              (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?",
-                                        kNotInstalled}));
+    EXPECT_EQ(
+        run.transcript.BoxLines(),
+        (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
     EXPECT_EQ(sandbox.Read("c/APP/LARGE.DAT"), large);
     EXPECT_FALSE(sandbox.Exists("c/APP/LATER.DAT"));
     EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());

@@ -25,8 +25,7 @@ using support::Sandbox;
 std::string Crlf(const std::string &text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n')
-            out += '\r';
+        if (c == '\n') out += '\r';
         out += c;
     }
     return out;
@@ -55,14 +54,13 @@ struct Placed {
 };
 
 const Placed kPlaced[] = {
-    {"LICENSE.TXT", "c/MY APP"}, {"SAMPLE.EXE", "c/MY APP"},       {"SAMPLE.HLP", "c/MY APP"},
+    {"LICENSE.TXT", "c/MY APP"}, {"SAMPLE.EXE", "c/MY APP"},         {"SAMPLE.HLP", "c/MY APP"},
     {"SAMPLE.INF", "c/WINDOWS"}, {"SAMPLE.DLL", "c/WINDOWS/SYSTEM"},
 };
 
 const ProductFile &Source(const Product &product, const std::string &name) {
     for (const ProductFile &file : product.files)
-        if (file.name == name)
-            return file;
+        if (file.name == name) return file;
     ADD_FAILURE() << "no file " << name;
     return product.files[0];
 }
@@ -83,8 +81,7 @@ Picture ReadSnapshot(const std::string &hostPath) {
         return (uint32_t)(unsigned char)d[at] | (uint32_t)(unsigned char)d[at + 1] << 8 |
                (uint32_t)(unsigned char)d[at + 2] << 16 | (uint32_t)(unsigned char)d[at + 3] << 24;
     };
-    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (unsigned char)d[28] != 24)
-        return picture;
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (unsigned char)d[28] != 24) return picture;
     size_t offset = u32(10);
     int height = (int)u32(22);
     picture.width = (int)u32(18);
@@ -110,16 +107,14 @@ std::vector<std::string> BarsOn(const Picture &picture) {
     for (int y = 0; y < picture.height; y++) {
         std::string row;
         for (int x = 1; x < picture.width && row.empty(); x++) {
-            if (picture.At(x, y) == black || picture.At(x - 1, y) != black)
-                continue;
+            if (picture.At(x, y) == black || picture.At(x - 1, y) != black) continue;
             std::string segments;
             int at = x;
             int length = -1;
             while ((int)segments.size() < 20 && at < picture.width) {
                 uint32_t colour = picture.At(at, y);
                 int l = 0;
-                while (at + l < picture.width && picture.At(at + l, y) == colour)
-                    l++;
+                while (at + l < picture.width && picture.At(at + l, y) == colour) l++;
                 if (colour == black || (length >= 0 && l != length) || at + l + 2 > picture.width ||
                     picture.At(at + l, y) != black || picture.At(at + l + 1, y) != black)
                     break;
@@ -127,12 +122,10 @@ std::vector<std::string> BarsOn(const Picture &picture) {
                 segments += colour == 0x0000FF ? 'B' : colour == 0x00FF00 ? 'G' : colour == 0x404040 ? 'g' : '?';
                 at += l + 2;
             }
-            if (segments.size() == 20)
-                row = segments;
+            if (segments.size() == 20) row = segments;
         }
         // A bar is many rows high: count it once.
-        if (!row.empty() && row != last)
-            bars.push_back(row);
+        if (!row.empty() && row != last) bars.push_back(row);
         last = row;
     }
     return bars;
@@ -144,8 +137,7 @@ class CopyPass : public ::testing::Test {
 protected:
     RunResult Run(const Product &product, const std::vector<std::string> &rules = {}) {
         support::DesktopFile desktop = support::UsualDesktop("C:\\MY APP");
-        for (const std::string &rule : rules)
-            desktop.User(rule);
+        for (const std::string &rule : rules) desktop.User(rule);
         desktop.Desktop("system", "C:\\Windows\\System");
         RunResult run = sandbox.Install(product, desktop);
         EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors << run.transcript.Dump();
@@ -188,11 +180,9 @@ TEST_F(CopyPass, ProgressReachesEachFileAndTheBarsShowIt) {
     long long done = 0;
     long long totalKB = 0;
     for (const ProductFile &file : product.files)
-        if (file.package != "16")
-            totalKB += ((long long)file.content.size() + 1023) / 1024;
+        if (file.package != "16") totalKB += ((long long)file.content.size() + 1023) / 1024;
     for (const ProductFile &file : product.files) {
-        if (file.package == "16")
-            continue;
+        if (file.package == "16") continue;
         done += (long long)file.content.size();
         rules.push_back("on command 1015 " + std::to_string(done) + " #1 : snapshot \"" + file.name + "\"");
         overallLit.push_back((int)((2 * (done / 1024) * 20 / totalKB + 1) / 2));
@@ -203,8 +193,7 @@ TEST_F(CopyPass, ProgressReachesEachFileAndTheBarsShowIt) {
     std::vector<std::string> names;
     size_t k = 0;
     for (const support::Event *action : snapshots) {
-        if (action->Text("action") != "snapshot")
-            continue;
+        if (action->Text("action") != "snapshot") continue;
         names.push_back(action->Text("name"));
         ASSERT_LT(k, overallLit.size());
         SCOPED_TRACE(action->Text("name"));
@@ -231,17 +220,17 @@ TEST_F(CopyPass, CountsWindowsAndSystemFilesAndLogsTheRun) {
     // Blanks become underscores in the APP line only; the System directory was
     // upper-cased before the copy.
     EXPECT_EQ(sandbox.Read("c/MY APP/ZLINSTAL.LOG"), Crlf("# new install run\n"
-                                                                    "APP Sample_Product\n"
-                                                                    "DIR 0 C:\\WINDOWS\n"
-                                                                    "DIR 1 C:\\WINDOWS\\SYSTEM\n"
-                                                                    "DIR 2 C:\\MY APP\n"
-                                                                    "INIFILE SAMPLE.INI\n"
-                                                                    "FILE 2 LICENSE.TXT \"\"\n"
-                                                                    "FILE 2 SAMPLE.EXE \"Sample Program\"\n"
-                                                                    "FILE 2 SAMPLE.HLP \"\"\n"
-                                                                    "FILE 0 SAMPLE.INF \"\"\n"
-                                                                    "FILE 1 SAMPLE.DLL \"\"\n"
-                                                                    "END\n"));
+                                                          "APP Sample_Product\n"
+                                                          "DIR 0 C:\\WINDOWS\n"
+                                                          "DIR 1 C:\\WINDOWS\\SYSTEM\n"
+                                                          "DIR 2 C:\\MY APP\n"
+                                                          "INIFILE SAMPLE.INI\n"
+                                                          "FILE 2 LICENSE.TXT \"\"\n"
+                                                          "FILE 2 SAMPLE.EXE \"Sample Program\"\n"
+                                                          "FILE 2 SAMPLE.HLP \"\"\n"
+                                                          "FILE 0 SAMPLE.INF \"\"\n"
+                                                          "FILE 1 SAMPLE.DLL \"\"\n"
+                                                          "END\n"));
 }
 
 TEST_F(CopyPass, ARepeatedRunLeavesInstalledFilesAndCountsAsTheyWere) {
@@ -267,8 +256,7 @@ TEST_F(CopyPass, ARepeatedRunLeavesInstalledFilesAndCountsAsTheyWere) {
     for (const char *name : {"LICENSE.TXT", "SAMPLE.EXE", "SAMPLE.HLP"}) {
         std::string relative = std::string("c/MY APP/") + name;
         EXPECT_EQ(sandbox.Read(relative), Source(product, name).content) << name;
-        EXPECT_EQ(support::TimesOf(sandbox.Host(relative)).modified,
-                  support::UtcSeconds(Source(product, name).date))
+        EXPECT_EQ(support::TimesOf(sandbox.Host(relative)).modified, support::UtcSeconds(Source(product, name).date))
             << name;
     }
     EXPECT_EQ(sandbox.Read("c/WINDOWS/ZLASK.INI"), counter);

@@ -30,7 +30,8 @@ std::vector<SelectionCase> PackagesTable() {
     using support::File;
     return {
         {"common, 16-bit and 32-bit files",
-         {File("COMMON.DAT", "c", "app"), File("SIXTEEN.EXE", "16", "app", "16"), File("THIRTY2.EXE", "32", "app", "32")},
+         {File("COMMON.DAT", "c", "app"), File("SIXTEEN.EXE", "16", "app", "16"),
+          File("THIRTY2.EXE", "32", "app", "32")},
          {"COMMON.DAT", "THIRTY2.EXE", "ZLINSTAL.LOG"},
          {"FILE 2 COMMON.DAT \"\"", "FILE 2 THIRTY2.EXE \"\""},
          {kCompleted},
@@ -57,8 +58,7 @@ TEST_P(Packages, InstallsTheChosenPackageOnly) {
     support::RunResult run = sandbox.Install(product, support::UsualDesktop());
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     std::vector<std::string> boxes = run.transcript.BoxLines();
-    if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0)
-        boxes.erase(boxes.begin());
+    if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0) boxes.erase(boxes.begin());
     EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(sandbox.List("c/APP"), c.installed);
     EXPECT_EQ(run.transcript.Dialog("MYSELDIR") != nullptr, c.groupDialog);

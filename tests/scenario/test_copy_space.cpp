@@ -40,22 +40,41 @@ std::ostream &operator<<(std::ostream &out, const SpaceCase &c) { return out << 
 std::vector<SpaceCase> FreeSpaceTable() {
     const std::string tenKB(10240, 'a');
     return {
-        {"exactly as much as required", {File("APP.DAT", tenKB, "app", "32")}, {"free C = 10 KB"}, {}, "C:\\APP",
+        {"exactly as much as required",
+         {File("APP.DAT", tenKB, "app", "32")},
+         {"free C = 10 KB"},
+         {},
+         "C:\\APP",
          {LowSpace("application", "10", "10"), "Cancel Setup Query|Sample Product not installed.\nCancel setup?",
           kNotInstalled},
          false},
-        {"one kilobyte more", {File("APP.DAT", tenKB, "app", "32")}, {"free C = 11 KB"}, {}, "C:\\APP",
-         {CreateQuery("C:\\APP"), kCompleted}, true},
-        {"thousands grouped", {File("APP.DAT", std::string(1234567, 'b'), "app", "32")}, {"free C = 987 KB"}, {},
+        {"one kilobyte more",
+         {File("APP.DAT", tenKB, "app", "32")},
+         {"free C = 11 KB"},
+         {},
+         "C:\\APP",
+         {CreateQuery("C:\\APP"), kCompleted},
+         true},
+        {"thousands grouped",
+         {File("APP.DAT", std::string(1234567, 'b'), "app", "32")},
+         {"free C = 987 KB"},
+         {},
          "C:\\APP",
          {LowSpace("application", "1,206", "987"), "Cancel Setup Query|Sample Product not installed.\nCancel setup?",
           kNotInstalled},
          false},
         {"System files count on the System directory's drive only",
          {File("APP.DAT", tenKB, "app", "32"), File("SYS.DLL", std::string(20480, 's'), "system")},
-         {"free C = 15 KB", "free D = 11 KB"}, {}, "D:\\APP",
-         {LowSpace("Windows", "20", "15"), CreateQuery("D:\\APP"), kCompleted}, true},
-        {"the platform cannot tell", {File("APP.DAT", tenKB, "app", "32")}, {}, {"space C = fail"}, "C:\\APP",
+         {"free C = 15 KB", "free D = 11 KB"},
+         {},
+         "D:\\APP",
+         {LowSpace("Windows", "20", "15"), CreateQuery("D:\\APP"), kCompleted},
+         true},
+        {"the platform cannot tell",
+         {File("APP.DAT", tenKB, "app", "32")},
+         {},
+         {"space C = fail"},
+         "C:\\APP",
          {"Unknown disk space|Could not obtain disk space", "Unknown disk space|Could not obtain disk space",
           CreateQuery("C:\\APP"), kCompleted},
          true},
@@ -77,8 +96,7 @@ TEST_P(FreeSpace, RefusesADriveWithoutRoomForThePackage) {
         size_t eq = line.find(" = ");
         desktop.Desktop(line.substr(0, eq), line.substr(eq + 3));
     }
-    for (const std::string &fault : c.faults)
-        desktop.Fault(fault);
+    for (const std::string &fault : c.faults) desktop.Fault(fault);
     support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
@@ -102,14 +120,30 @@ std::ostream &operator<<(std::ostream &out, const ExistingCase &c) { return out 
 std::vector<ExistingCase> HelpLocationsTable() {
     const std::string found = "Existing Program Found|Existing Sample Product found at\n\n";
     return {
-        {"accepted", "C:\\OLDAPP\\SAMPLE.HLP", "YES", "c/OLDAPP", {},
+        {"accepted",
+         "C:\\OLDAPP\\SAMPLE.HLP",
+         "YES",
+         "c/OLDAPP",
+         {},
          {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\OLDAPP"), kCompleted}},
-        {"declined", "C:\\OLDAPP\\SAMPLE.HLP", "NO", "c/APP", {},
+        {"declined",
+         "C:\\OLDAPP\\SAMPLE.HLP",
+         "NO",
+         "c/APP",
+         {},
          {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\APP"), kCompleted}},
         {"two characters are no installation", "C:", nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
-        {"a directory that would break a shell command is no installation", "C:\\OLD\"][X\\SAMPLE.HLP",
-         nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
-        {"accepted on a drive short of space", "D:\\OLD\\X.HLP", "YES", "d/OLD", {"free D = 1 KB"},
+        {"a directory that would break a shell command is no installation",
+         "C:\\OLD\"][X\\SAMPLE.HLP",
+         nullptr,
+         "c/APP",
+         {},
+         {CreateQuery("C:\\APP"), kCompleted}},
+        {"accepted on a drive short of space",
+         "D:\\OLD\\X.HLP",
+         "YES",
+         "d/OLD",
+         {"free D = 1 KB"},
          {found + "D:\\OLD\n\nUse this directory?", LowSpace("application", "3", "1"), CreateQuery("D:\\OLD"),
           kCompleted}},
     };
@@ -124,8 +158,7 @@ TEST_P(HelpLocations, OffersTheDirectoryOfTheHelpFile) {
     product.files = {File("SAMPLE.EXE", std::string(2500, 'x'), "app", "32")};
     sandbox.Write("c/WINDOWS/SAMPLE.INI", std::string("[Main]\r\nHelpLoc=") + c.helpLoc + "\r\n");
     support::DesktopFile desktop = support::UsualDesktop();
-    if (c.answer)
-        desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
+    if (c.answer) desktop.User(std::string("on box \"Existing Program Found\" : answer ") + c.answer);
     desktop.User("on box \"Low Disk Space\" : answer OK");
     for (const std::string &line : c.desktop) {
         size_t eq = line.find(" = ");

@@ -19,8 +19,7 @@ const char kNotInstalled[] =
 inline std::vector<std::string> TempFiles(const support::Sandbox &sandbox, const std::string &dir) {
     std::vector<std::string> temps;
     for (const std::string &name : sandbox.List(dir))
-        if (name.compare(0, 9, "ZLINSTAL.") == 0 && name != "ZLINSTAL.LOG")
-            temps.push_back(name);
+        if (name.compare(0, 9, "ZLINSTAL.") == 0 && name != "ZLINSTAL.LOG") temps.push_back(name);
     return temps;
 }
 

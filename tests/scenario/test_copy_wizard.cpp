@@ -29,8 +29,7 @@ support::ProductFile License(const std::string &text) {
 // id 0 is the dialog's caption.
 std::vector<std::string> TextsOf(const support::Transcript &transcript, const std::string &templateName, int id) {
     const support::Event *dialog = transcript.Dialog(templateName);
-    if (!dialog)
-        return {};
+    if (!dialog) return {};
     return transcript.ControlTexts(dialog->Number("hwnd"), id);
 }
 
@@ -98,7 +97,9 @@ std::vector<UnreadableCase> UnreadableLicensesTable() {
     return {
         // The license is the last entry: the last bytes before the trailer are the
         // check value of its stream.
-        {"a damaged stream", "Terms of use.", true,
+        {"a damaged stream",
+         "Terms of use.",
+         true,
          {"Install Suspended|LICENSE.TXT cannot be extracted.\nFile is corrupted", kCannotRead, kNotInstalled}},
         {"too long for the license block", std::string(16380, 'x'), false, {kCannotRead, kNotInstalled}},
     };
@@ -113,8 +114,7 @@ TEST_P(UnreadableLicenses, ALicenseThatCannotBeReadEndsSetup) {
     product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    if (c.damaged)
-        DamageAndReseal(sandbox, 2);
+    if (c.damaged) DamageAndReseal(sandbox, 2);
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
@@ -148,7 +148,8 @@ std::ostream &operator<<(std::ostream &out, const VersionCase &c) { return out <
 
 std::vector<VersionCase> WindowsVersionsTable() {
     const char *nt351 =
-        "One cannot run Win32 applications on NT 3.51.\n\nOnly the Windows 3.1 (16-bit) can be installed on this system";
+        "One cannot run Win32 applications on NT 3.51.\n\nOnly the Windows 3.1 (16-bit) can be installed on this "
+        "system";
     const char *native = "Installing 32-bit application on 32-bit system.";
     return {
         {"Windows 95", "0xC0000A04", "Detected Windows 95/98 (32-bit)", native, true},

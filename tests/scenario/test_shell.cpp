@@ -212,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadmeCase{"YesInWindows", true, "YES", "windows", "C:\\WINDOWS\\README.TXT"},
                     ReadmeCase{"YesInSystem", true, "YES", "system", "C:\\WINDOWS\\SYSTEM\\README.TXT"},
                     ReadmeCase{"YesInApp", true, "YES", "app", "C:\\APP\\README.TXT"},
-                    ReadmeCase{"No", true, "NO", "windows", ""},
-                    ReadmeCase{"NoReadme", false, "OK", "windows", ""}),
+                    ReadmeCase{"No", true, "NO", "windows", ""}, ReadmeCase{"NoReadme", false, "OK", "windows", ""}),
     [](const testing::TestParamInfo<ReadmeCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

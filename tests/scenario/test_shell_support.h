@@ -69,9 +69,13 @@ inline std::vector<std::string> ItemCommands(const std::string &group) {
 }
 
 inline std::string ItemState(const std::string &group) {
-    return "group \"" + group + "\"\n"
-           "item \"" + group + "\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n"
-           "item \"" + group + "\" \"Sample Help\" \"C:\\APP\\SAMPLE.HLP\"\n";
+    return "group \"" + group +
+           "\"\n"
+           "item \"" +
+           group +
+           "\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n"
+           "item \"" +
+           group + "\" \"Sample Help\" \"C:\\APP\\SAMPLE.HLP\"\n";
 }
 
 }  // namespace shelltest

@@ -20,15 +20,13 @@ namespace {
 const char SplashInitializing[] = "Initializing 32-bit setup ...";
 const char SplashAuthenticating[] = "Authenticating contents ...";
 const char SplashVerified[] = "Authenticating contents ... verified";
-const char NotInstalled[] =
-    "Sample Product was not properly installed.\nRun SETUP to completion before using program.";
+const char NotInstalled[] = "Sample Product was not properly installed.\nRun SETUP to completion before using program.";
 
 const int SND_ASYNC_FLAG = 0x0001;
 const int SND_NODEFAULT_FLAG = 0x0002;
 
 // Ends a run at the Windows check dialog, the first step after the logo.
-DesktopFile QuitAtWindowsCheck()
-{
+DesktopFile QuitAtWindowsCheck() {
     DesktopFile desktop;
     desktop.User("on dialog MYWINCHK : key Escape");
     desktop.User("on box \"Cancel Setup Query\" : answer YES");
@@ -36,39 +34,32 @@ DesktopFile QuitAtWindowsCheck()
     return desktop;
 }
 
-Product ProductWithSound()
-{
+Product ProductWithSound() {
     Product product = SampleProduct();
     product.sound = std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\x01');
     return product;
 }
 
-long long TimeOfText(const Transcript &transcript, long long hwnd, long long id, const std::string &text)
-{
+long long TimeOfText(const Transcript &transcript, long long hwnd, long long id, const std::string &text) {
     long long time = transcript.TimeOfText(hwnd, id, text);
-    if (time < 0)
-        ADD_FAILURE() << "the text \"" << text << "\" was never set on control " << id;
+    if (time < 0) ADD_FAILURE() << "the text \"" << text << "\" was never set on control " << id;
     return time;
 }
 
-long long FirstShown(const Transcript &transcript, long long hwnd)
-{
+long long FirstShown(const Transcript &transcript, long long hwnd) {
     for (const Event *e : transcript.All("show"))
-        if (e->Number("hwnd") == hwnd && e->Flag("visible"))
-            return e->Time();
+        if (e->Number("hwnd") == hwnd && e->Flag("visible")) return e->Time();
     ADD_FAILURE() << "window " << hwnd << " was never shown";
     return -1;
 }
 
-bool EndsWith(const std::string &text, const std::string &end)
-{
+bool EndsWith(const std::string &text, const std::string &end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
 
-TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo)
-{
+TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo) {
     Sandbox sandbox;
     RunResult run = sandbox.Install(ProductWithSound(), QuitAtWindowsCheck());
     const Transcript &t = run.transcript;
@@ -133,8 +124,7 @@ TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo)
 // and the abort notice, and the run ends with exit code 0 without the probe.
 class ChangedByte : public testing::TestWithParam<const char *> {};
 
-TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure)
-{
+TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure) {
     Sandbox sandbox;
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
@@ -143,8 +133,9 @@ TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure)
     long long probeImage = (long long)std::ifstream(ProbeProgram(), std::ios::binary | std::ios::ate).tellg();
     std::string where = GetParam();
     long long offset = where == std::string("probe image") ? setupImage + probeImage / 2
-                     : where == std::string("header") ? setupImage + probeImage + 4
-                     : (long long)file.size() - 17;  // the last byte before the trailer
+                       : where == std::string("header")
+                           ? setupImage + probeImage + 4
+                           : (long long)file.size() - 17;  // the last byte before the trailer
     ASSERT_LT(offset, (long long)file.size() - 16);
     file[(size_t)offset] ^= 0x20;
     sandbox.Write("d/SETUP.EXE", file);
@@ -177,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "h
                          [](const testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)
-                                 if (c == ' ')
-                                     c = '_';
+                                 if (c == ' ') c = '_';
                              return name;
                          });
 
@@ -187,11 +177,11 @@ INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "h
 // the splash texts wait, or while setup waits for the probe.
 struct SplashCancelCase {
     const char *name;
-    int escapeAfter;         // virtual ms after the splash box shows
-    const char *processes;   // a [processes] line, or ""
+    int escapeAfter;        // virtual ms after the splash box shows
+    const char *processes;  // a [processes] line, or ""
     bool mainWindowMade;
     bool probeRun;
-    long long endsWithin;    // ms after the abort notice: what is left of a splash text's time
+    long long endsWithin;  // ms after the abort notice: what is left of a splash text's time
 };
 
 const SplashCancelCase SplashCancelCases[] = {
@@ -204,13 +194,11 @@ std::ostream &operator<<(std::ostream &out, const SplashCancelCase &c) { return 
 
 class SplashCancel : public testing::TestWithParam<SplashCancelCase> {};
 
-TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup)
-{
+TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup) {
     const SplashCancelCase &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop;
-    if (*c.processes)
-        desktop.Add("processes", c.processes);
+    if (*c.processes) desktop.Add("processes", c.processes);
     desktop.User("on dialog MYSPLASH : wait " + std::to_string(c.escapeAfter) + " ; key Escape");
     // The first Cancel queues a second Escape, which comes once the box is closed.
     desktop.User("on command 2 0 #1 : key Escape");
@@ -236,8 +224,7 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup)
 
     // No left the splash box in place; Yes destroyed it before the notice.
     std::vector<const Event *> events;
-    for (const Event &e : t.events)
-        events.push_back(&e);
+    for (const Event &e : t.events) events.push_back(&e);
     auto indexOf = [&](const Event *e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
     const Event *splashGone = t.First("destroy", "hwnd", std::to_string(splash->Number("hwnd")));
     ASSERT_NE(nullptr, splashGone);
@@ -263,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, SplashCancel, testing::ValuesIn(SplashCancelCa
 
 // A second setup on the same desktop refuses to run while the first holds its
 // instance object.
-TEST(Startup, SecondSetupOnTheDesktopSaysAlreadyRunning)
-{
+TEST(Startup, SecondSetupOnTheDesktopSaysAlreadyRunning) {
     Sandbox sandbox;
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
@@ -313,8 +299,7 @@ struct TempFileCase {
 
 const TempFileCase TempFileCases[] = {
     {"ExtractionsFail", "write C:\\TEMP\\*.TMP after 0 = disk full", "0xC0000A04", false, false, false},
-    {"ProbeNotWrittenSkipsTheOsTest", "write C:\\TEMP\\*.TMP after 0 = disk full", "0x00003203", false, true,
-     false},
+    {"ProbeNotWrittenSkipsTheOsTest", "write C:\\TEMP\\*.TMP after 0 = disk full", "0x00003203", false, true, false},
     {"ProbeCannotBeRenamed", "rename C:\\TEMP\\*.EXE = fail", "0x00003203", false, true, false},
     {"SoundCannotBeRenamed", "rename C:\\TEMP\\*.WAV = fail", "0x00003203", true, false, false},
 };
@@ -323,8 +308,7 @@ std::ostream &operator<<(std::ostream &out, const TempFileCase &c) { return out 
 
 class TempFiles : public testing::TestWithParam<TempFileCase> {};
 
-TEST_P(TempFiles, LeaveNothingBehind)
-{
+TEST_P(TempFiles, LeaveNothingBehind) {
     const TempFileCase &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop;

@@ -15,38 +15,32 @@ struct VersionCase {
     const char *name;
     const char *setupWord;
     const char *probeWord;
-    const char *processes;   // a line of the desktop's [processes] section, or ""
-    const char *fault;       // a line of [faults], or ""
-    const char *os;          // the "OS" variable, or null for none
-    const char *detected;    // the Windows check dialog's version line; null: unsupported
+    const char *processes;  // a line of the desktop's [processes] section, or ""
+    const char *fault;      // a line of [faults], or ""
+    const char *os;         // the "OS" variable, or null for none
+    const char *detected;   // the Windows check dialog's version line; null: unsupported
 };
 
 const VersionCase VersionCases[] = {
-    {"ProbeAnswersAtOnce", "0xC0000A04", "0x00000004", "", "", nullptr,
-     "Detected Windows NT 4.0 (32-bit)"},
+    {"ProbeAnswersAtOnce", "0xC0000A04", "0x00000004", "", "", nullptr, "Detected Windows NT 4.0 (32-bit)"},
     {"ProbeSeesNt51", "0xC0000A04", "0x00000105", "", "", nullptr, "Detected Windows NT 5.1 (32-bit)"},
-    {"ProbeSees95Family", "0x00000004", "0xC0000A04", "", "", nullptr,
-     "Detected Windows 95/98 (32-bit)"},
+    {"ProbeSees95Family", "0x00000004", "0xC0000A04", "", "", nullptr, "Detected Windows 95/98 (32-bit)"},
     {"ProbeAnswersAfter4999", "0xC0000A04", "0x00000004", "reply delay = 4999", "", nullptr,
      "Detected Windows NT 4.0 (32-bit)"},
     {"ProbeAnswersAfter5001", "0xC0000A04", "0x00000004", "reply delay = 5001", "", nullptr,
      "Detected Windows 95/98 (32-bit)"},
-    {"ProbeNeverAnswers", "0x00000004", "0xC0000A04", "reply = never", "", nullptr,
-     "Detected Windows NT 4.0 (32-bit)"},
+    {"ProbeNeverAnswers", "0x00000004", "0xC0000A04", "reply = never", "", nullptr, "Detected Windows NT 4.0 (32-bit)"},
     {"ProbeCannotStart", "0xC0000A04", "0x00000004", "", "exec C:\\TEMP\\*.EXE = 2", nullptr,
      "Detected Windows 95/98 (32-bit)"},
     // 3.50 with "OS" in any case counts as NT 3.51, whose Windows check refuses 32 bits.
-    {"OsMixedCaseMakesNt351", "0x00003203", "0x00003203", "", "", "wINDOWS_nt",
+    {"OsMixedCaseMakesNt351", "0x00003203", "0x00003203", "", "", "wINDOWS_nt", "Detected Windows NT 3.51 (32-bit)"},
+    {"OsTestAlsoWhenTheProbeCannotStart", "0x00003203", "0x00003203", "", "exec C:\\TEMP\\*.EXE = 2", "Windows_NT",
      "Detected Windows NT 3.51 (32-bit)"},
-    {"OsTestAlsoWhenTheProbeCannotStart", "0x00003203", "0x00003203", "", "exec C:\\TEMP\\*.EXE = 2",
-     "Windows_NT", "Detected Windows NT 3.51 (32-bit)"},
     {"OsOtherValueLeaves350Unsupported", "0x00003203", "0x00003203", "", "", "Windows_95", nullptr},
     {"Version350Unsupported", "0x00003203", "0x00003203", "", "", nullptr, nullptr},
     {"Version30Unsupported", "0x00000003", "0x00000003", "", "", nullptr, nullptr},
-    {"Version395Is95Family", "0x00005F03", "0x00005F03", "", "", nullptr,
-     "Detected Windows 95/98 (32-bit)"},
-    {"Version310IsWindows3", "0x00000A03", "0x00000A03", "", "", nullptr,
-     "Detected Windows 3.10 (16-bit)"},
+    {"Version395Is95Family", "0x00005F03", "0x00005F03", "", "", nullptr, "Detected Windows 95/98 (32-bit)"},
+    {"Version310IsWindows3", "0x00000A03", "0x00000A03", "", "", nullptr, "Detected Windows 3.10 (16-bit)"},
     {"Version311", "0x00000B03", "0x00000B03", "", "", nullptr, "Detected Windows 3.11 (16-bit)"},
 };
 
@@ -58,8 +52,7 @@ const Event *ProbeStart(const Transcript &t) { return t.First("exec"); }
 
 // The tick count at the desktop's start that makes the counter wrap this long
 // after the probe's start in a first run of the same desktop.
-std::string ClockStartWrappingAfter(const Sandbox &sandbox, DesktopFile desktop, long long afterExec)
-{
+std::string ClockStartWrappingAfter(const Sandbox &sandbox, DesktopFile desktop, long long afterExec) {
     RunResult probeRun = sandbox.RunSetup(desktop);
     const Event *exec = ProbeStart(probeRun.transcript);
     if (exec == nullptr) {
@@ -71,8 +64,7 @@ std::string ClockStartWrappingAfter(const Sandbox &sandbox, DesktopFile desktop,
 
 }  // namespace
 
-TEST_P(VersionDetection, UsesTheRightWordAndClass)
-{
+TEST_P(VersionDetection, UsesTheRightWordAndClass) {
     const VersionCase &c = GetParam();
     Sandbox sandbox;
     std::string error;
@@ -81,12 +73,9 @@ TEST_P(VersionDetection, UsesTheRightWordAndClass)
     DesktopFile desktop;
     desktop.Desktop("version setup", c.setupWord);
     desktop.Desktop("version probe", c.probeWord);
-    if (*c.processes)
-        desktop.Add("processes", c.processes);
-    if (*c.fault)
-        desktop.Fault(c.fault);
-    if (c.os)
-        desktop.Environment("OS", c.os);
+    if (*c.processes) desktop.Add("processes", c.processes);
+    if (*c.fault) desktop.Fault(c.fault);
+    if (c.os) desktop.Environment("OS", c.os);
     desktop.User("on dialog MYWINCHK : key Escape");
     desktop.User("on box \"Cancel Setup Query\" : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
@@ -148,17 +137,14 @@ std::ostream &operator<<(std::ostream &out, const WaitCase &c) { return out << c
 
 class ProbeWait : public testing::TestWithParam<WaitCase> {};
 
-TEST_P(ProbeWait, LastsAsLongAsTheAnswerTakes)
-{
+TEST_P(ProbeWait, LastsAsLongAsTheAnswerTakes) {
     const WaitCase &c = GetParam();
     Sandbox sandbox;
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(SampleProduct(), &error)) << error;
     DesktopFile desktop;
-    if (*c.processes)
-        desktop.Add("processes", c.processes);
-    if (*c.fault)
-        desktop.Fault(c.fault);
+    if (*c.processes) desktop.Add("processes", c.processes);
+    if (*c.fault) desktop.Fault(c.fault);
     desktop.User("on dialog MYWINCHK : key Escape");
     desktop.User("on box \"Cancel Setup Query\" : answer YES");
     desktop.User("on box \"Setup Failed\" : answer OK");
@@ -205,8 +191,7 @@ std::ostream &operator<<(std::ostream &out, const TempDirCase &c) { return out <
 
 class ProbeCommand : public testing::TestWithParam<TempDirCase> {};
 
-TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit)
-{
+TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit) {
     const TempDirCase &c = GetParam();
     Sandbox sandbox;
     std::string tempHost = sandbox.HostOfWindowsPath(c.tempDir);
@@ -273,8 +258,7 @@ std::ostream &operator<<(std::ostream &out, const ProbeCommandCase &c) { return 
 
 class ProbeCommandLine : public testing::TestWithParam<ProbeCommandCase> {};
 
-TEST_P(ProbeCommandLine, SendsTheReplyToTheParsedHandle)
-{
+TEST_P(ProbeCommandLine, SendsTheReplyToTheParsedHandle) {
     const ProbeCommandCase &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop;

@@ -12,14 +12,14 @@ namespace {
 
 struct WholeRun {
     const char *name;
-    const char *version;    // setup's and the probe's version word
-    const char *os;         // the "OS" variable, empty for none
+    const char *version;       // setup's and the probe's version word
+    const char *os;            // the "OS" variable, empty for none
     const char *windowsCheck;  // the user's action in the Windows check dialog
-    const char *cancelAt;   // the dialog whose Cancel is confirmed, empty for none
+    const char *cancelAt;      // the dialog whose Cancel is confirmed, empty for none
     const char *groupAction;
     // What the run ends with.
-    bool nextDisabled;      // the Windows check's Next, which the user clicks in vain
-    bool folders;           // the group dialog speaks of folders
+    bool nextDisabled;  // the Windows check's Next, which the user clicks in vain
+    bool folders;       // the group dialog speaks of folders
     bool filesInstalled;
     bool itemsMade;
     const char *lastBox;
@@ -88,7 +88,9 @@ TEST_P(WholeRuns, EndToEnd) {
     // The shell: the items of the 32-bit package, or none.
     EXPECT_EQ(c.itemsMade ? ItemCommands("Sample Group") : std::vector<std::string>{}, t.ShellCommands());
     std::string initial = "group \"Accessories\"\ngroup \"StartUp\"\n";
-    EXPECT_EQ(!reachedGroup ? "<none>" : c.itemsMade ? initial + ItemState("Sample Group") : initial,
+    EXPECT_EQ(!reachedGroup ? "<none>"
+              : c.itemsMade ? initial + ItemState("Sample Group")
+                            : initial,
               ShellState(sandbox));
 
     // The drives: the chosen package's files, never the 16-bit program.
@@ -114,24 +116,25 @@ TEST_P(WholeRuns, EndToEnd) {
 }
 
 // Version words: 4.10 of the 95/98 family; NT 4.0; 3.10; NT 3.51 (0x33 = 51).
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, WholeRuns,
-    testing::Values(
-        WholeRun{"Windows95", "0xC0000A04", "", "click 1", "", "click 1", false, true, true, true, "Setup Completed"},
-        WholeRun{"WindowsNT4", "0x00000004", "Windows_NT", "click 1", "", "click 1", false, true, true, true,
-                 "Setup Completed"},
-        WholeRun{"Windows31", "0x00000A03", "", "click 1", "", "click 1", false, false, true, true, "Setup Completed"},
-        WholeRun{"WindowsNT351", "0x00003303", "", "click 1 ; click 2", "MYWINCHK", "click 1", true, false, false, false,
-                 "Setup Failed"},
-        WholeRun{"Skip", "0xC0000A04", "", "click 1", "", "click 5", false, true, true, false, "Setup Completed"},
-        WholeRun{"CancelLicense", "0xC0000A04", "", "click 1", "MYLICCHK", "click 1", false, true, false, false,
-                 "Setup Failed"},
-        WholeRun{"CancelWindowsCheck", "0xC0000A04", "", "click 2", "MYWINCHK", "click 1", false, true, false, false,
-                 "Setup Failed"},
-        WholeRun{"CancelLocation", "0xC0000A04", "", "click 1", "MYSELDIR", "click 1", false, true, false, false,
-                 "Setup Failed"},
-        WholeRun{"CancelGroup", "0xC0000A04", "", "click 1", "MYGRPSEL", "click 2", false, true, true, false,
-                 "Setup Failed"}),
-    [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, WholeRuns,
+                         testing::Values(WholeRun{"Windows95", "0xC0000A04", "", "click 1", "", "click 1", false, true,
+                                                  true, true, "Setup Completed"},
+                                         WholeRun{"WindowsNT4", "0x00000004", "Windows_NT", "click 1", "", "click 1",
+                                                  false, true, true, true, "Setup Completed"},
+                                         WholeRun{"Windows31", "0x00000A03", "", "click 1", "", "click 1", false, false,
+                                                  true, true, "Setup Completed"},
+                                         WholeRun{"WindowsNT351", "0x00003303", "", "click 1 ; click 2", "MYWINCHK",
+                                                  "click 1", true, false, false, false, "Setup Failed"},
+                                         WholeRun{"Skip", "0xC0000A04", "", "click 1", "", "click 5", false, true, true,
+                                                  false, "Setup Completed"},
+                                         WholeRun{"CancelLicense", "0xC0000A04", "", "click 1", "MYLICCHK", "click 1",
+                                                  false, true, false, false, "Setup Failed"},
+                                         WholeRun{"CancelWindowsCheck", "0xC0000A04", "", "click 2", "MYWINCHK",
+                                                  "click 1", false, true, false, false, "Setup Failed"},
+                                         WholeRun{"CancelLocation", "0xC0000A04", "", "click 1", "MYSELDIR", "click 1",
+                                                  false, true, false, false, "Setup Failed"},
+                                         WholeRun{"CancelGroup", "0xC0000A04", "", "click 1", "MYGRPSEL", "click 2",
+                                                  false, true, true, false, "Setup Failed"}),
+                         [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -163,8 +163,10 @@ TEST_F(GroupDialog, UnreachableShellStillShowsTheDialogAndEndsTheRun) {
     MSG msg;
     int quitCode = -1;
     while (quitCode < 0 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) quitCode = (int)msg.wParam;
-        else DispatchMessageA(&msg);
+        if (msg.message == WM_QUIT)
+            quitCode = (int)msg.wParam;
+        else
+            DispatchMessageA(&msg);
     }
     EXPECT_EQ(quitCode, 1);
 }
@@ -214,9 +216,10 @@ TEST_F(GroupDialog, NameThatWouldBreakACommandIsRefusedAndTheDialogStays) {
 }
 
 TEST_F(GroupDialog, CancelAsksFirstAndAbortsOnlyOnYes) {
-    HWND dialog = Open("groups = Main\n", "on box \"Cancel Setup Query\" #1 : answer NO\n"
-                                          "on box \"Cancel Setup Query\" #2 : answer YES\n"
-                                          "on box \"Setup Failed\" : answer OK\n");
+    HWND dialog = Open("groups = Main\n",
+                       "on box \"Cancel Setup Query\" #1 : answer NO\n"
+                       "on box \"Cancel Setup Query\" #2 : answer YES\n"
+                       "on box \"Setup Failed\" : answer OK\n");
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_FALSE(ctx.aborting);

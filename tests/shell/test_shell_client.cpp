@@ -65,8 +65,8 @@ protected:
 };
 
 TEST_F(ShellClient, CallbackAcknowledgesAdviseDataOnly) {
-    const UINT types[] = {XTYP_XACT_COMPLETE, XTYP_REGISTER, XTYP_DISCONNECT, XTYP_UNREGISTER, XTYP_ERROR,
-                          XTYP_REQUEST};
+    const UINT types[] = {XTYP_XACT_COMPLETE, XTYP_REGISTER, XTYP_DISCONNECT,
+                          XTYP_UNREGISTER,    XTYP_ERROR,    XTYP_REQUEST};
     EXPECT_EQ(ShellDdeCallback(XTYP_ADVDATA, CF_TEXT, 0, 0, 0, 0, 0, 0), (HDDEDATA)DDE_FACK);
     for (UINT type : types) EXPECT_EQ(ShellDdeCallback(type, 0, 0, 0, 0, 0, 0, 0), (HDDEDATA)0) << type;
 }

@@ -13,13 +13,11 @@ namespace support {
 
 // The words of the description, each with a capital first letter, without blanks
 // and punctuation ("drive's" stays one word).
-inline std::string CaseName(const std::string &description)
-{
+inline std::string CaseName(const std::string &description) {
     std::string name;
     bool wordStart = true;
     for (char c : description) {
-        if (c == '\'')
-            continue;
+        if (c == '\'') continue;
         if (!isalnum((unsigned char)c)) {
             wordStart = true;
             continue;
@@ -34,8 +32,7 @@ inline std::string CaseName(const std::string &description)
 // themselves in their `what`.
 struct NameFromWhat {
     template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case> &info) const
-    {
+    std::string operator()(const testing::TestParamInfo<Case> &info) const {
         return CaseName(info.param.what);
     }
 };

@@ -22,7 +22,9 @@ public:
     // Shorthands for the sections that tests use most.
     DesktopFile &User(const std::string &rule) { return Add("user", rule); }
     DesktopFile &Fault(const std::string &rule) { return Add("faults", rule); }
-    DesktopFile &Environment(const std::string &name, const std::string &value) { return Set("environment", name, value); }
+    DesktopFile &Environment(const std::string &name, const std::string &value) {
+        return Set("environment", name, value);
+    }
     DesktopFile &Desktop(const std::string &key, const std::string &value) { return Set("desktop", key, value); }
     std::string Text() const;
 

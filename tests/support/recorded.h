@@ -15,12 +15,10 @@ namespace support {
 inline Transcript Recorded() { return ParseTranscript(w32test::TranscriptLines()); }
 
 // The recorded events of that name, in order.
-inline std::vector<Event> RecordedEvents(const std::string &name)
-{
+inline std::vector<Event> RecordedEvents(const std::string &name) {
     Transcript transcript = Recorded();
     std::vector<Event> found;
-    for (const Event *e : transcript.All(name))
-        found.push_back(*e);
+    for (const Event *e : transcript.All(name)) found.push_back(*e);
     return found;
 }
 

@@ -18,18 +18,15 @@
 namespace support {
 
 // The test's name as a directory name: a parameterised case's too.
-static std::string TestName()
-{
+static std::string TestName() {
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-a-test";
     for (char &c : name)
-        if (!isalnum((unsigned char)c) && c != '.' && c != '-')
-            c = '_';
+        if (!isalnum((unsigned char)c) && c != '.' && c != '-') c = '_';
     return name;
 }
 
-Sandbox::Sandbox() : root_(std::string(SUPPORT_SANDBOXES) + "/" + TestName())
-{
+Sandbox::Sandbox() : root_(std::string(SUPPORT_SANDBOXES) + "/" + TestName()) {
     RemoveTree(root_);
     MakeDirs(root_ + "/c/WINDOWS/SYSTEM");
     MakeDirs(root_ + "/c/TEMP");
@@ -38,18 +35,14 @@ Sandbox::Sandbox() : root_(std::string(SUPPORT_SANDBOXES) + "/" + TestName())
 
 std::string Sandbox::Host(const std::string &relative) const { return root_ + "/" + relative; }
 
-std::string Sandbox::HostOfWindowsPath(const std::string &windowsPath) const
-{
-    if (windowsPath.size() < 2 || windowsPath[1] != ':')
-        return "";
+std::string Sandbox::HostOfWindowsPath(const std::string &windowsPath) const {
+    if (windowsPath.size() < 2 || windowsPath[1] != ':') return "";
     std::string relative(1, (char)tolower((unsigned char)windowsPath[0]));
-    for (size_t i = 2; i < windowsPath.size(); ++i)
-        relative += windowsPath[i] == '\\' ? '/' : windowsPath[i];
+    for (size_t i = 2; i < windowsPath.size(); ++i) relative += windowsPath[i] == '\\' ? '/' : windowsPath[i];
     return Host(relative);
 }
 
-void Sandbox::Write(const std::string &relative, const std::string &content) const
-{
+void Sandbox::Write(const std::string &relative, const std::string &content) const {
     WriteFile(Host(relative), content);
 }
 
@@ -61,15 +54,13 @@ bool Sandbox::Exists(const std::string &relative) const { return support::Exists
 
 std::vector<std::string> Sandbox::List(const std::string &relative) const { return ListDirectory(Host(relative)); }
 
-long long Sandbox::CreationSeconds(const std::string &relative) const
-{
+long long Sandbox::CreationSeconds(const std::string &relative) const {
     std::ifstream in(Host("c.created"));
     std::string line;
     long long found = -1;
     while (std::getline(in, line)) {
         size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
+        if (tab == std::string::npos) continue;
         std::string path = line.substr(tab + 1);
         if (strcasecmp(path.c_str(), relative.c_str()) == 0)
             found = (long long)(std::stoull(line.substr(0, tab)) / 10000000ULL) - 11644473600LL;
@@ -77,23 +68,18 @@ long long Sandbox::CreationSeconds(const std::string &relative) const
     return found;
 }
 
-bool Sandbox::BuildSetup(const Product &product, std::string *error, const std::string &relative) const
-{
-    if (!product.sound.empty())
-        Write("src/SOUND.WAV", product.sound);
-    for (const ProductFile &file : product.files)
-        Write("src/" + file.name, file.content);
+bool Sandbox::BuildSetup(const Product &product, std::string *error, const std::string &relative) const {
+    if (!product.sound.empty()) Write("src/SOUND.WAV", product.sound);
+    for (const ProductFile &file : product.files) Write("src/" + file.name, file.content);
     Write("src/manifest.ini", ManifestOf(product));
     std::string target = Host(relative);
     MakeDirs(target.substr(0, target.rfind('/')));
-    if (!BuildSetupFile(Host("src/manifest.ini"), SetupProgram(), ProbeProgram(), target, error))
-        return false;
+    if (!BuildSetupFile(Host("src/manifest.ini"), SetupProgram(), ProbeProgram(), target, error)) return false;
     chmod(target.c_str(), 0755);
     return true;
 }
 
-RunResult Sandbox::Install(const Product &product, const DesktopFile &desktop) const
-{
+RunResult Sandbox::Install(const Product &product, const DesktopFile &desktop) const {
     std::string error;
     if (!BuildSetup(product, &error)) {
         ADD_FAILURE() << error;
@@ -103,8 +89,7 @@ RunResult Sandbox::Install(const Product &product, const DesktopFile &desktop) c
 }
 
 int Sandbox::Start(const std::string &program, const std::string *commandLine, const DesktopFile &desktop,
-                   const std::string &transcript) const
-{
+                   const std::string &transcript) const {
     std::string desktopPath = Host("desktop.ini");
     WriteFile(desktopPath, desktop.Text());
     std::string transcriptPath = Host(transcript);
@@ -113,8 +98,7 @@ int Sandbox::Start(const std::string &program, const std::string *commandLine, c
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);  // one group with the programs it starts, ended together on a timeout
-        if (chdir(root_.c_str()) != 0)
-            _exit(126);
+        if (chdir(root_.c_str()) != 0) _exit(126);
         setenv("W32_DESKTOP", desktopPath.c_str(), 1);
         setenv("W32_TRANSCRIPT", transcriptPath.c_str(), 1);
         unsetenv("W32_ROLE");
@@ -135,15 +119,13 @@ int Sandbox::Start(const std::string &program, const std::string *commandLine, c
     return (int)pid;
 }
 
-RunResult Sandbox::Wait(int pid, const std::string &transcript, int timeoutSeconds) const
-{
+RunResult Sandbox::Wait(int pid, const std::string &transcript, int timeoutSeconds) const {
     RunResult result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
+        if (done == pid) break;
         if (done < 0) {
             status = -1;
             break;
@@ -157,30 +139,25 @@ RunResult Sandbox::Wait(int pid, const std::string &transcript, int timeoutSecon
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(-pid, SIGKILL);  // whatever it started and left running
-    if (!result.timedOut && status >= 0 && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    if (!result.timedOut && status >= 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     std::string transcriptPath = Host(transcript);
     result.errors = ReadFile(transcriptPath + ".stderr");
     result.transcript = ReadTranscript(transcriptPath);
     return result;
 }
 
-RunResult Sandbox::RunSetup(const DesktopFile &desktop, int timeoutSeconds) const
-{
+RunResult Sandbox::RunSetup(const DesktopFile &desktop, int timeoutSeconds) const {
     return Wait(StartSetup(desktop, "transcript.jsonl"), "transcript.jsonl", timeoutSeconds);
 }
 
-int Sandbox::StartSetup(const DesktopFile &desktop, const std::string &transcript) const
-{
+int Sandbox::StartSetup(const DesktopFile &desktop, const std::string &transcript) const {
     return Start(Host("d/SETUP.EXE"), nullptr, desktop, transcript);
 }
 
-RunResult Sandbox::RunProgram(const std::string &hostProgram, const std::string &arguments,
-                              const DesktopFile &desktop, int timeoutSeconds) const
-{
+RunResult Sandbox::RunProgram(const std::string &hostProgram, const std::string &arguments, const DesktopFile &desktop,
+                              int timeoutSeconds) const {
     std::string commandLine = "PROGRAM.EXE";
-    if (!arguments.empty())
-        commandLine += " " + arguments;
+    if (!arguments.empty()) commandLine += " " + arguments;
     return Wait(Start(hostProgram, &commandLine, desktop, "transcript.jsonl"), "transcript.jsonl", timeoutSeconds);
 }
 

@@ -17,9 +17,9 @@
 namespace support {
 
 struct RunResult {
-    int status = -1;          // the process's exit status, -1 when it did not exit
+    int status = -1;  // the process's exit status, -1 when it did not exit
     bool timedOut = false;
-    std::string errors;       // what it wrote to standard error
+    std::string errors;  // what it wrote to standard error
     Transcript transcript;
 };
 

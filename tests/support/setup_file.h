@@ -28,12 +28,12 @@ std::string BuildSetupIn(const std::string &dir, const std::string &manifest, co
 
 // ---- A product described in a test ----------------------------------------------
 struct ProductFile {
-    std::string name;                  // the entry's file name, also the source's
+    std::string name;  // the entry's file name, also the source's
     std::string content;
-    std::string destination = "app";   // windows | system | app
-    std::string package = "common";    // common | 16 | 32
-    std::string role = "file";         // file | readme | license
-    std::string title;                 // program item title, empty for none
+    std::string destination = "app";  // windows | system | app
+    std::string package = "common";   // common | 16 | 32
+    std::string role = "file";        // file | readme | license
+    std::string title;                // program item title, empty for none
     std::string date = "1996-05-17 14:30:00";
 };
 
@@ -46,7 +46,7 @@ struct Product {
     std::string groupName = "Sample Group";
     std::string iniFile = "SAMPLE.INI";
     std::string defaultDir = "C:\\SAMPLE";
-    std::string sound;                 // the WAV file's bytes; empty: no sound
+    std::string sound;  // the WAV file's bytes; empty: no sound
     std::vector<ProductFile> files;
 };
 

@@ -10,22 +10,18 @@ namespace support {
 
 namespace {
 
-void SkipBlanks(const std::string &s, size_t &i)
-{
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'))
-        ++i;
+void SkipBlanks(const std::string &s, size_t &i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
 }
 
-int HexDigit(char c)
-{
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-void AppendUtf8(std::string &out, unsigned code)
-{
+void AppendUtf8(std::string &out, unsigned code) {
     if (code < 0x80) {
         out += (char)code;
     } else if (code < 0x800) {
@@ -40,10 +36,8 @@ void AppendUtf8(std::string &out, unsigned code)
 
 // A JSON string from the opening quote at i; \u00XX gives that byte (the
 // transcript's texts are 8-bit ANSI), larger code points their UTF-8 form.
-bool ParseString(const std::string &s, size_t &i, std::string *out)
-{
-    if (i >= s.size() || s[i] != '"')
-        return false;
+bool ParseString(const std::string &s, size_t &i, std::string *out) {
+    if (i >= s.size() || s[i] != '"') return false;
     ++i;
     while (i < s.size() && s[i] != '"') {
         char c = s[i++];
@@ -51,8 +45,7 @@ bool ParseString(const std::string &s, size_t &i, std::string *out)
             *out += c;
             continue;
         }
-        if (i >= s.size())
-            return false;
+        if (i >= s.size()) return false;
         char e = s[i++];
         switch (e) {
         case '"': *out += '"'; break;
@@ -64,13 +57,11 @@ bool ParseString(const std::string &s, size_t &i, std::string *out)
         case 'r': *out += '\r'; break;
         case 't': *out += '\t'; break;
         case 'u': {
-            if (i + 4 > s.size())
-                return false;
+            if (i + 4 > s.size()) return false;
             unsigned code = 0;
             for (int k = 0; k < 4; ++k) {
                 int d = HexDigit(s[i + k]);
-                if (d < 0)
-                    return false;
+                if (d < 0) return false;
                 code = code * 16 + (unsigned)d;
             }
             i += 4;
@@ -80,27 +71,21 @@ bool ParseString(const std::string &s, size_t &i, std::string *out)
                 AppendUtf8(*out, code);
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
-    if (i >= s.size())
-        return false;
+    if (i >= s.size()) return false;
     ++i;
     return true;
 }
 
 // A number, true, false or null, kept as written.
-bool ParseBare(const std::string &s, size_t &i, std::string *out)
-{
+bool ParseBare(const std::string &s, size_t &i, std::string *out) {
     size_t start = i;
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ' ')
-        ++i;
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ' ') ++i;
     *out = s.substr(start, i - start);
-    if (*out == "true" || *out == "false" || *out == "null")
-        return true;
-    if (out->empty())
-        return false;
+    if (*out == "true" || *out == "false" || *out == "null") return true;
+    if (out->empty()) return false;
     char *end = nullptr;
     strtod(out->c_str(), &end);
     return end != nullptr && *end == '\0';
@@ -108,31 +93,25 @@ bool ParseBare(const std::string &s, size_t &i, std::string *out)
 
 }  // namespace
 
-bool ParseEvent(const std::string &line, Event *event)
-{
+bool ParseEvent(const std::string &line, Event *event) {
     event->line = line;
     event->fields.clear();
     size_t i = 0;
     SkipBlanks(line, i);
-    if (i >= line.size() || line[i] != '{')
-        return false;
+    if (i >= line.size() || line[i] != '{') return false;
     ++i;
     SkipBlanks(line, i);
-    if (i < line.size() && line[i] == '}')
-        return true;
+    if (i < line.size() && line[i] == '}') return true;
     for (;;) {
         SkipBlanks(line, i);
         std::string key, value;
-        if (!ParseString(line, i, &key))
-            return false;
+        if (!ParseString(line, i, &key)) return false;
         SkipBlanks(line, i);
-        if (i >= line.size() || line[i] != ':')
-            return false;
+        if (i >= line.size() || line[i] != ':') return false;
         ++i;
         SkipBlanks(line, i);
         bool ok = (i < line.size() && line[i] == '"') ? ParseString(line, i, &value) : ParseBare(line, i, &value);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         event->fields.emplace_back(key, value);
         SkipBlanks(line, i);
         if (i < line.size() && line[i] == ',') {
@@ -148,85 +127,67 @@ bool ParseEvent(const std::string &line, Event *event)
     }
 }
 
-bool Event::Has(const std::string &key) const
-{
+bool Event::Has(const std::string &key) const {
     for (const auto &f : fields)
-        if (f.first == key)
-            return true;
+        if (f.first == key) return true;
     return false;
 }
 
-std::string Event::Text(const std::string &key) const
-{
+std::string Event::Text(const std::string &key) const {
     for (const auto &f : fields)
-        if (f.first == key)
-            return f.second;
+        if (f.first == key) return f.second;
     return "";
 }
 
-long long Event::Number(const std::string &key) const
-{
+long long Event::Number(const std::string &key) const {
     std::string text = Text(key);
     return text.empty() ? 0 : strtoll(text.c_str(), nullptr, 10);
 }
 
 bool Event::Flag(const std::string &key) const { return Text(key) == "true"; }
 
-std::vector<const Event *> Transcript::All(const std::string &name, const std::string &proc) const
-{
+std::vector<const Event *> Transcript::All(const std::string &name, const std::string &proc) const {
     std::vector<const Event *> found;
     for (const Event &e : events)
-        if (e.Name() == name && (proc.empty() || e.Process() == proc))
-            found.push_back(&e);
+        if (e.Name() == name && (proc.empty() || e.Process() == proc)) found.push_back(&e);
     return found;
 }
 
-const Event *Transcript::First(const std::string &name, const std::string &key, const std::string &value) const
-{
+const Event *Transcript::First(const std::string &name, const std::string &key, const std::string &value) const {
     for (const Event &e : events)
-        if (e.Name() == name && (key.empty() || e.Text(key) == value))
-            return &e;
+        if (e.Name() == name && (key.empty() || e.Text(key) == value)) return &e;
     return nullptr;
 }
 
 const Event *Transcript::FirstBox(const std::string &title) const { return First("box", "title", title); }
 
-std::vector<std::string> Transcript::BoxTitles() const
-{
+std::vector<std::string> Transcript::BoxTitles() const {
     std::vector<std::string> titles;
-    for (const Event *e : All("box"))
-        titles.push_back(e->Text("title"));
+    for (const Event *e : All("box")) titles.push_back(e->Text("title"));
     return titles;
 }
 
-int Transcript::ExitCode(const std::string &proc) const
-{
+int Transcript::ExitCode(const std::string &proc) const {
     for (const Event &e : events)
-        if (e.Name() == "exit" && e.Process() == proc)
-            return (int)e.Number("code");
+        if (e.Name() == "exit" && e.Process() == proc) return (int)e.Number("code");
     return -1;
 }
 
-const Event *Transcript::Dialog(const std::string &templateName) const
-{
+const Event *Transcript::Dialog(const std::string &templateName) const {
     return First("dialog", "template", templateName);
 }
 
 // The handles of the window's controls with that id (a dialog made again gets
 // new ones), or of the window itself for id 0.
-static std::vector<long long> ControlHandles(const Transcript &t, long long hwnd, long long id)
-{
-    if (id == 0)
-        return {hwnd};
+static std::vector<long long> ControlHandles(const Transcript &t, long long hwnd, long long id) {
+    if (id == 0) return {hwnd};
     std::vector<long long> handles;
     for (const Event *e : t.All("window"))
-        if (e->Number("parent") == hwnd && e->Number("id") == id)
-            handles.push_back(e->Number("hwnd"));
+        if (e->Number("parent") == hwnd && e->Number("id") == id) handles.push_back(e->Number("hwnd"));
     return handles;
 }
 
-static std::vector<const Event *> TextEvents(const Transcript &t, long long hwnd, long long id)
-{
+static std::vector<const Event *> TextEvents(const Transcript &t, long long hwnd, long long id) {
     std::vector<long long> handles = ControlHandles(t, hwnd, id);
     std::vector<const Event *> texts;
     for (const Event *e : t.All("text"))
@@ -235,67 +196,52 @@ static std::vector<const Event *> TextEvents(const Transcript &t, long long hwnd
     return texts;
 }
 
-std::vector<std::string> Transcript::ControlTexts(long long hwnd, long long id) const
-{
+std::vector<std::string> Transcript::ControlTexts(long long hwnd, long long id) const {
     std::vector<std::string> texts;
-    for (const Event *e : TextEvents(*this, hwnd, id))
-        texts.push_back(e->Text("text"));
+    for (const Event *e : TextEvents(*this, hwnd, id)) texts.push_back(e->Text("text"));
     return texts;
 }
 
-long long Transcript::TimeOfText(long long hwnd, long long id, const std::string &text) const
-{
+long long Transcript::TimeOfText(long long hwnd, long long id, const std::string &text) const {
     for (const Event *e : TextEvents(*this, hwnd, id))
-        if (e->Text("text") == text)
-            return e->Time();
+        if (e->Text("text") == text) return e->Time();
     return -1;
 }
 
-std::string Transcript::Dump() const
-{
+std::string Transcript::Dump() const {
     std::string all;
-    for (const Event &e : events)
-        all += e.line + "\n";
+    for (const Event &e : events) all += e.line + "\n";
     return all;
 }
 
-std::vector<std::string> Transcript::BoxLines() const
-{
+std::vector<std::string> Transcript::BoxLines() const {
     std::vector<std::string> boxes;
-    for (const Event *box : All("box"))
-        boxes.push_back(box->Text("title") + "|" + box->Text("text"));
+    for (const Event *box : All("box")) boxes.push_back(box->Text("title") + "|" + box->Text("text"));
     return boxes;
 }
 
-std::vector<const Event *> Transcript::Dde(const std::string &type) const
-{
+std::vector<const Event *> Transcript::Dde(const std::string &type) const {
     std::vector<const Event *> found;
     for (const Event *e : All("dde"))
-        if (e->Text("type") == type)
-            found.push_back(e);
+        if (e->Text("type") == type) found.push_back(e);
     return found;
 }
 
-std::vector<std::string> Transcript::ShellCommands() const
-{
+std::vector<std::string> Transcript::ShellCommands() const {
     std::vector<std::string> commands;
-    for (const Event *e : Dde("execute"))
-        commands.push_back(e->Text("command"));
+    for (const Event *e : Dde("execute")) commands.push_back(e->Text("command"));
     return commands;
 }
 
-long long Transcript::MainWindow() const
-{
+long long Transcript::MainWindow() const {
     const Event *window = First("window", "class", "MYSETUP");
     return window ? window->Number("hwnd") : -1;
 }
 
-Transcript ParseTranscript(const std::vector<std::string> &lines)
-{
+Transcript ParseTranscript(const std::vector<std::string> &lines) {
     Transcript transcript;
     for (const std::string &line : lines) {
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         Event event;
         EXPECT_TRUE(ParseEvent(line, &event)) << "not a transcript line: " << line;
         transcript.events.push_back(event);
@@ -303,13 +249,11 @@ Transcript ParseTranscript(const std::vector<std::string> &lines)
     return transcript;
 }
 
-Transcript ReadTranscript(const std::string &path)
-{
+Transcript ReadTranscript(const std::string &path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
     std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    while (std::getline(in, line)) lines.push_back(line);
     return ParseTranscript(lines);
 }
 

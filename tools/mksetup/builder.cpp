@@ -19,8 +19,8 @@ const size_t IoChunk = 65536;
 
 struct Output {
     std::FILE *file = nullptr;
-    uint64_t length = 0;        // bytes written so far
-    uLong crc = 0;              // CRC-32 of the bytes since the last Restart
+    uint64_t length = 0;  // bytes written so far
+    uLong crc = 0;        // CRC-32 of the bytes since the last Restart
     uint64_t crcLength = 0;
 
     bool Write(const void *bytes, size_t count)
@@ -160,7 +160,10 @@ struct Build {
     Output output;
     std::string error;
 
-    bool TooLarge() const { return output.length + TRAILER_SIZE > LargestSetupFile; }
+    bool TooLarge() const
+    {
+        return output.length + TRAILER_SIZE > LargestSetupFile;
+    }
     bool Fail(const std::string &message)
     {
         error = message;
@@ -188,8 +191,8 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
 {
     uint64_t programSize = 0, probeSize = 0, soundSize = 0;
     output.Restart();
-    if (!CheckImage(CopyFileInto(&output, programImage, &programSize), programImage, "program image")
-        || !CheckImage(CopyFileInto(&output, probeImage, &probeSize), probeImage, "probe image"))
+    if (!CheckImage(CopyFileInto(&output, programImage, &programSize), programImage, "program image") ||
+        !CheckImage(CopyFileInto(&output, probeImage, &probeSize), probeImage, "probe image"))
         return false;
     uLong prefixCrc = output.crc;
     uint64_t headerOffset = output.length;
@@ -199,8 +202,8 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
         return Check(WRITE_FAILED, 0, outputPath);
     output.length += directorySize;
     output.Restart();
-    if (!manifest.sound.empty()
-        && !Check(CopyFileInto(&output, manifest.sound, &soundSize), manifest.soundLine, manifest.sound))
+    if (!manifest.sound.empty() &&
+        !Check(CopyFileInto(&output, manifest.sound, &soundSize), manifest.soundLine, manifest.sound))
         return false;
     std::vector<ArchiveEntry> entries;
     for (const ManifestEntry &source : manifest.entries) {
@@ -208,8 +211,8 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
         if (!Check(DeflateFileInto(&output, source.source, &entries.back()), source.line, source.source))
             return false;
         if (TooLarge())
-            return Fail(manifest.path + ":" + std::to_string(source.line)
-                        + ": the setup file would be larger than 2 GiB");
+            return Fail(manifest.path + ":" + std::to_string(source.line) +
+                        ": the setup file would be larger than 2 GiB");
     }
     // The program and probe images and the sound count as well, with no entry to blame.
     if (TooLarge())
@@ -218,13 +221,13 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
     uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
                                   (z_off_t)output.crcLength);
-    ArchiveTrailer trailer = { (uint32_t)programSize, (uint32_t)headerOffset,
-                               (uint32_t)(output.length + TRAILER_SIZE), (uint32_t)fileCrc };
+    ArchiveTrailer trailer = { (uint32_t)programSize, (uint32_t)headerOffset, (uint32_t)(output.length + TRAILER_SIZE),
+                               (uint32_t)fileCrc };
     unsigned char stored[TRAILER_SIZE];
     EncodeTrailer(&trailer, stored);
-    if (std::fwrite(stored, 1, TRAILER_SIZE, output.file) != TRAILER_SIZE
-        || std::fseek(output.file, (long)headerOffset, SEEK_SET) != 0
-        || std::fwrite(directory.data(), 1, directory.size(), output.file) != directory.size())
+    if (std::fwrite(stored, 1, TRAILER_SIZE, output.file) != TRAILER_SIZE ||
+        std::fseek(output.file, (long)headerOffset, SEEK_SET) != 0 ||
+        std::fwrite(directory.data(), 1, directory.size(), output.file) != directory.size())
         return Check(WRITE_FAILED, 0, outputPath);
     return true;
 }

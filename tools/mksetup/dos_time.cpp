@@ -24,8 +24,8 @@ static void PackDos(int year, int month, int day, int hour, int minute, int seco
 
 void UnixTimeToDos(int64_t seconds, uint16_t *dosDate, uint16_t *dosTime)
 {
-    const int64_t first = 315532800;      // 1980-01-01 00:00:00
-    const int64_t last = 4354819198LL;    // 2107-12-31 23:59:58
+    const int64_t first = 315532800;    // 1980-01-01 00:00:00
+    const int64_t last = 4354819198LL;  // 2107-12-31 23:59:58
     if (seconds < first)
         seconds = first;
     if (seconds > last)
@@ -42,8 +42,7 @@ void UnixTimeToDos(int64_t seconds, uint16_t *dosDate, uint16_t *dosTime)
         days -= DaysInMonth(year, month);
         month++;
     }
-    PackDos(year, month, (int)days + 1, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, dosDate,
-            dosTime);
+    PackDos(year, month, (int)days + 1, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, dosDate, dosTime);
 }
 
 // Digits of text[at..at+count) as a number, or -1 when one is not a digit.
@@ -60,8 +59,7 @@ static int Digits(const std::string &text, size_t at, size_t count)
 
 bool ParseDosDateTime(const std::string &text, uint16_t *dosDate, uint16_t *dosTime)
 {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
-        || text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return false;
     int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
     int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);

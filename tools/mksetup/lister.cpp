@@ -68,12 +68,13 @@ void PrintTable(std::FILE *out, const ArchiveContents &contents)
     static const char *const packages[3] = { "common", "16", "32" };
     if (contents.header.entryCount == 0)
         return;
-    std::fprintf(out, "\n%-2s  %-12s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", "#", "name", "dest",
-                 "package", "role", "size", "compressed", "crc", "date/time", "title");
+    std::fprintf(out, "\n%-2s  %-12s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", "#", "name", "dest", "package",
+                 "role", "size", "compressed", "crc", "date/time", "title");
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
-        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32
-                          "  %04d-%02d-%02d %02d:%02d:%02d  %s\n",
+        std::fprintf(out,
+                     "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32
+                     "  %04d-%02d-%02d %02d:%02d:%02d  %s\n",
                      (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(),
                      KindName(entry.destination, destinations).c_str(), KindName(entry.package, packages).c_str(),
                      RoleName(entry.role).c_str(), entry.size, entry.compressedSize, entry.crc,

@@ -6,9 +6,8 @@
 
 static int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: mksetup MANIFEST --program SETUPIMAGE --probe PROBEIMAGE -o OUTPUT\n"
-                 "       mksetup --list FILE\n");
+    std::fprintf(stderr, "usage: mksetup MANIFEST --program SETUPIMAGE --probe PROBEIMAGE -o OUTPUT\n"
+                         "       mksetup --list FILE\n");
     return 2;
 }
 
@@ -47,8 +46,8 @@ int main(int argc, char **argv)
         return Usage();
     mksetup::Manifest manifest;
     std::string error;
-    if (!mksetup::ReadManifest(manifestPath, &manifest, &error)
-        || !mksetup::WriteSetupFile(manifest, program, probe, output, &error)) {
+    if (!mksetup::ReadManifest(manifestPath, &manifest, &error) ||
+        !mksetup::WriteSetupFile(manifest, program, probe, output, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

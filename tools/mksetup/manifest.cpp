@@ -38,8 +38,8 @@ std::string Lower(std::string text)
 
 bool IsAbsolute(const std::string &path)
 {
-    return (!path.empty() && (path[0] == '/' || path[0] == '\\'))
-        || (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':');
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+           (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':');
 }
 
 std::string DirectoryOf(const std::string &path)
@@ -148,12 +148,9 @@ uint32_t FieldWidth(const std::string &text)
 std::string FileNameProblem(const std::string &name)
 {
     switch (EntryFileNameProblem(name.c_str(), FieldWidth(name))) {
-    case NAME_HOLDS_SEPARATOR:
-        return "file name '" + name + "' holds a path separator";
-    case NAME_HOLDS_COLON:
-        return "file name '" + name + "' holds a colon";
-    case NAME_HOLDS_PARENT:
-        return "file name '" + name + "' holds '..'";
+    case NAME_HOLDS_SEPARATOR: return "file name '" + name + "' holds a path separator";
+    case NAME_HOLDS_COLON: return "file name '" + name + "' holds a colon";
+    case NAME_HOLDS_PARENT: return "file name '" + name + "' holds '..'";
     case NAME_ACCEPTABLE:
         if (IsDosName(name))
             return "";
@@ -166,12 +163,9 @@ std::string FileNameProblem(const std::string &name)
 std::string TitleProblem(const std::string &what, const std::string &title, uint32_t longest)
 {
     switch (ShellArgumentProblem(title.c_str(), FieldWidth(title), longest)) {
-    case TEXT_TOO_LONG:
-        return what + " is longer than " + std::to_string(longest) + " characters";
-    case TEXT_HOLDS_QUOTE:
-        return what + " holds a double quote";
-    case TEXT_HOLDS_BRACKET:
-        return what + " holds a square bracket";
+    case TEXT_TOO_LONG: return what + " is longer than " + std::to_string(longest) + " characters";
+    case TEXT_HOLDS_QUOTE: return what + " holds a double quote";
+    case TEXT_HOLDS_BRACKET: return what + " holds a square bracket";
     }
     return "";
 }
@@ -206,7 +200,9 @@ std::string SourceProblem(const std::string &path, int64_t *modified)
 
 class ManifestReader {
 public:
-    explicit ManifestReader(Manifest *manifest) : manifest_(manifest) {}
+    explicit ManifestReader(Manifest *manifest) : manifest_(manifest)
+    {
+    }
     bool ReadLine(const std::string &text, int line, Problem *problem);
     bool Finish(Problem *problem) const;
 

@@ -20,7 +20,7 @@ struct ManifestEntry {
     std::string title;
     uint16_t dosDate = 0;
     uint16_t dosTime = 0;
-    int line = 0;          // the manifest line of the entry
+    int line = 0;  // the manifest line of the entry
 };
 
 struct Manifest {
@@ -29,7 +29,7 @@ struct Manifest {
     std::string groupName;
     std::string iniFile;
     std::string defaultDir;
-    std::string sound;     // resolved path of the WAV file, empty for none
+    std::string sound;  // resolved path of the WAV file, empty for none
     int soundLine = 0;
     std::vector<ManifestEntry> entries;
 };

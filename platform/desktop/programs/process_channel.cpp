@@ -37,8 +37,8 @@ bool SendToParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &re
         }
     }
     Record("send", {Field("from", TheDesktop().program), Field("hwnd", HandleNumber(hwnd)), Field("msg", msg),
-                    Field("wparam", (unsigned long long)wParam), Field("lparam", (long long)lParam),
-                    Field("result", 0), Field("delivered", false)});
+                    Field("wparam", (unsigned long long)wParam), Field("lparam", (long long)lParam), Field("result", 0),
+                    Field("delivered", false)});
     return false;
 }
 

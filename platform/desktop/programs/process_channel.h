@@ -21,8 +21,8 @@ struct SendRequest {
 
 struct SendReply {
     int64_t result;
-    uint64_t parentNow;   // the parent's virtual time when it handled the message
-    uint32_t delivered;   // 0 when the message was dropped or its window is gone
+    uint64_t parentNow;  // the parent's virtual time when it handled the message
+    uint32_t delivered;  // 0 when the message was dropped or its window is gone
     uint32_t padding;
 };
 

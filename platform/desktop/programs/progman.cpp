@@ -50,8 +50,8 @@ struct ShellState {
     HSZ groupsItem = 0;
     ShellConfig config;
     std::vector<ShellGroup> groups;
-    int active = -1;        // index of the active group, -1 for none
-    int replacePosition = -1;  // where ReplaceItem left a gap for the next AddItem
+    int active = -1;                         // index of the active group, -1 for none
+    int replacePosition = -1;                // where ReplaceItem left a gap for the next AddItem
     std::map<std::string, uint64_t> counts;  // commands seen, by lower-case name
     std::vector<HCONV> conversations;
 };
@@ -110,9 +110,12 @@ ShellConfig ReadConfig() {
         std::vector<std::string> words = SplitWords(key);
         if (key == "service") {
             std::string v = ToLower(e.value);
-            if (v == "absent" || v == "none" || v == "no") c.present = false;
-            else if (v == "running" || v == "yes") c.present = true;
-            else DesktopError("[shell] service wants running or absent: " + e.value);
+            if (v == "absent" || v == "none" || v == "no")
+                c.present = false;
+            else if (v == "running" || v == "yes")
+                c.present = true;
+            else
+                DesktopError("[shell] service wants running or absent: " + e.value);
         } else if (key == "groups") {
             c.initialGroups = SplitList(e.value);
         } else if (key == "state") {
@@ -356,8 +359,8 @@ bool Execute(const Command &c) {
         if (s.active < 0 || commandLine.empty()) return false;
         std::string title = Arg(c, 1).empty() ? DefaultTitle(commandLine) : Arg(c, 1);
         std::vector<ShellItem> &items = s.groups[s.active].items;
-        int at = s.replacePosition >= 0 && s.replacePosition <= (int)items.size() ? s.replacePosition
-                                                                                   : (int)items.size();
+        int at =
+            s.replacePosition >= 0 && s.replacePosition <= (int)items.size() ? s.replacePosition : (int)items.size();
         items.insert(items.begin() + at, ShellItem{title, commandLine});
         s.replacePosition = -1;
         return true;
@@ -375,8 +378,10 @@ bool Execute(const Command &c) {
         int g = FindGroup(Arg(c, 0));
         if (g < 0) return false;
         s.groups.erase(s.groups.begin() + g);
-        if (s.active == g) s.active = -1;
-        else if (s.active > g) --s.active;
+        if (s.active == g)
+            s.active = -1;
+        else if (s.active > g)
+            --s.active;
         return true;
     }
     if (name == "reload") {
@@ -419,11 +424,8 @@ HDDEDATA CALLBACK ShellCallback(UINT type, UINT format, HCONV conv, HSZ topic, H
                                 ULONG_PTR) {
     ShellState &s = State();
     switch (type) {
-    case XTYP_CONNECT:
-        return (HDDEDATA)(uintptr_t)(DdeCmpStringHandles(topic, s.serviceName) == 0);
-    case XTYP_CONNECT_CONFIRM:
-        s.conversations.push_back(conv);
-        return 0;
+    case XTYP_CONNECT: return (HDDEDATA)(uintptr_t)(DdeCmpStringHandles(topic, s.serviceName) == 0);
+    case XTYP_CONNECT_CONFIRM: s.conversations.push_back(conv); return 0;
     case XTYP_DISCONNECT:
         for (size_t i = 0; i < s.conversations.size(); ++i) {
             if (s.conversations[i] != conv) continue;
@@ -443,8 +445,7 @@ HDDEDATA CALLBACK ShellCallback(UINT type, UINT format, HCONV conv, HSZ topic, H
         std::string text((const char *)bytes.data());
         return (HDDEDATA)(uintptr_t)(ExecuteText(text) ? DDE_FACK : DDE_FNOTPROCESSED);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -20,8 +20,8 @@ struct PendingAction {
 };
 
 struct ScriptState {
-    std::deque<PendingAction> pending;   // in order of their due time
-    std::deque<MSG> expanded;            // the messages of the action being delivered
+    std::deque<PendingAction> pending;  // in order of their due time
+    std::deque<MSG> expanded;           // the messages of the action being delivered
 };
 
 ScriptState &State() {
@@ -79,9 +79,8 @@ void RecordAction(const PendingAction &p, const char *result, HWND target) {
         Record("user", {Field("action", "key"), Field("key", a.args[0]), Field("dialog", p.dialogName),
                         Field("hwnd", HandleNumber(target)), Field("result", result)});
     else
-        Record("user", {Field("action", a.verb), Field("id", (long long)ControlId(a)),
-                        Field("dialog", p.dialogName), Field("hwnd", HandleNumber(target)),
-                        Field("result", result)});
+        Record("user", {Field("action", a.verb), Field("id", (long long)ControlId(a)), Field("dialog", p.dialogName),
+                        Field("hwnd", HandleNumber(target)), Field("result", result)});
 }
 
 // Carries out one action: a click or a key press becomes its mouse or key

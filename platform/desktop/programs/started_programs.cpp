@@ -28,9 +28,9 @@ constexpr int kSettleLimitMs = 30000;  // real time a started program may take t
 struct Child {
     pid_t pid = -1;
     int fd = -1;
-    uint64_t start = 0;          // the parent's virtual time when it started
-    std::string program;         // its Windows path
-    bool ended = false;          // its end of the channel is closed
+    uint64_t start = 0;   // the parent's virtual time when it started
+    std::string program;  // its Windows path
+    bool ended = false;   // its end of the channel is closed
     bool hasRequest = false;
     SendRequest request{};
 };
@@ -119,10 +119,9 @@ void Reply(Child &c, LRESULT result, bool delivered) {
 
 void RecordSend(const Child &c, LRESULT result, bool delivered) {
     const SendRequest &r = c.request;
-    Record("send", {Field("from", c.program), Field("hwnd", (unsigned long long)r.hwnd),
-                    Field("msg", r.message), Field("wparam", (unsigned long long)r.wParam),
-                    Field("lparam", (long long)r.lParam), Field("result", (long long)result),
-                    Field("delivered", delivered)});
+    Record("send", {Field("from", c.program), Field("hwnd", (unsigned long long)r.hwnd), Field("msg", r.message),
+                    Field("wparam", (unsigned long long)r.wParam), Field("lparam", (long long)r.lParam),
+                    Field("result", (long long)result), Field("delivered", delivered)});
 }
 
 // The program's path and the rest of a command line: the first word, or a path in
@@ -271,9 +270,8 @@ bool HandleIncomingSends() {
         if (VirtualNow() < c.start + settings.replyDelay) continue;
         HWND target = (HWND)(uintptr_t)c.request.hwnd;
         bool exists = FindWindowRecord(target) != nullptr;
-        LRESULT result = exists ? SendToWindow(target, c.request.message, (WPARAM)c.request.wParam,
-                                               (LPARAM)c.request.lParam)
-                                : 0;
+        LRESULT result =
+            exists ? SendToWindow(target, c.request.message, (WPARAM)c.request.wParam, (LPARAM)c.request.lParam) : 0;
         RecordSend(c, result, exists);
         Reply(c, result, exists);
         NoteProgress();
@@ -309,8 +307,6 @@ UINT WINAPI WinExec(LPCSTR cmdLine, UINT cmdShow) {
         // Success gives a value above 31, as the platform's instance handles are.
         if (w32::Runnable(winPath, host, result)) result = w32::Start(host, line, winPath) ? 33 : 11;
     }
-    w32::Record("exec", {w32::Field("cmdline", line), w32::Field("show", cmdShow),
-                         w32::Field("result", result)});
+    w32::Record("exec", {w32::Field("cmdline", line), w32::Field("show", cmdShow), w32::Field("result", result)});
     return result;
 }
-

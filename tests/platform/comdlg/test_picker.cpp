@@ -27,7 +27,7 @@ OPENFILENAMEA Picker(char *file, DWORD size, const char *initial) {
 TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
     struct Case {
         const char *script;
-        const char *start;   // what the file buffer holds
+        const char *start;  // what the file buffer holds
         BOOL result;
         const char *path;
         int offset;
@@ -71,8 +71,7 @@ TEST_F(FilePicker, RefusesWhatItCannotAnswer) {
     w32test::ResetDesktop();
     Load();
     ofn = Picker(file, sizeof file, "C:\\");
-    EXPECT_EXIT(GetOpenFileNameA(&ofn), ::testing::ExitedWithCode(70),
-                "picker \"Select Existing Directory\" is open");
+    EXPECT_EXIT(GetOpenFileNameA(&ofn), ::testing::ExitedWithCode(70), "picker \"Select Existing Directory\" is open");
 }
 
 }  // namespace

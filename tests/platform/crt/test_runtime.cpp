@@ -117,7 +117,8 @@ int RunChild(const std::string &desktop, const char *cmdline, const std::vector<
 TEST(Entry, WinMainGetsTheCommandLineWithoutTheProgramName) {
     std::string dir = w32test::NewSandbox("entry");
     std::string desktop = dir + "/desktop.ini";
-    w32test::WriteHostFile(desktop, "[desktop]\ndrive C = c\n[user]\non box \"Command Line 4194304 1 1\" : answer NO\n");
+    w32test::WriteHostFile(desktop,
+                           "[desktop]\ndrive C = c\n[user]\non box \"Command Line 4194304 1 1\" : answer NO\n");
     const struct {
         const char *cmdline;
         std::vector<std::string> args;

@@ -98,12 +98,14 @@ TEST_F(Desktop, PathPatternsMatchWithoutRegardToCase) {
         {"C:\\A*B", "C:\\AB", true},
         {"C:\\A*B", "C:\\A", false},
     };
-    for (const auto &c : cases) EXPECT_EQ(w32::WinPathMatches(c.pattern, c.path), c.matches) << c.pattern << " " << c.path;
+    for (const auto &c : cases)
+        EXPECT_EQ(w32::WinPathMatches(c.pattern, c.path), c.matches) << c.pattern << " " << c.path;
 }
 
 TEST_F(Desktop, FaultsNameOperationTargetArgumentsAndResult) {
-    Load("[desktop]\ndrive C = c\n[faults]\nWRITE C:\\APP\\BIG.DAT after 65536 = Disk Full\nalloc 3 = fail\n"
-         "delete \"C:\\My Dir\\*\" = fail\n");
+    Load(
+        "[desktop]\ndrive C = c\n[faults]\nWRITE C:\\APP\\BIG.DAT after 65536 = Disk Full\nalloc 3 = fail\n"
+        "delete \"C:\\My Dir\\*\" = fail\n");
     const w32::FaultRule *f = w32::FindFault("write", "c:\\app\\big.dat");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->result, "disk full");
@@ -116,13 +118,14 @@ TEST_F(Desktop, FaultsNameOperationTargetArgumentsAndResult) {
 }
 
 TEST_F(Desktop, UserRulesCountEventsPerRule) {
-    Load("[desktop]\ndrive C = c\n[user]\n"
-         "on box \"Setup Problem\" \"newer\" #2 : answer YES\n"
-         "on box \"setup problem\" : wait 10 ; answer NO\n"
-         "on dialog MYSELDIR : type 1006 \"C:\\APP; really\" ; click 1\n"
-         "on command 1001 500 : click 2\n"
-         "; a comment\n"
-         "on picker : pick \"C:\\APP\"\n");
+    Load(
+        "[desktop]\ndrive C = c\n[user]\n"
+        "on box \"Setup Problem\" \"newer\" #2 : answer YES\n"
+        "on box \"setup problem\" : wait 10 ; answer NO\n"
+        "on dialog MYSELDIR : type 1006 \"C:\\APP; really\" ; click 1\n"
+        "on command 1001 500 : click 2\n"
+        "; a comment\n"
+        "on picker : pick \"C:\\APP\"\n");
     const w32::UserRule *first = w32::MatchUserRule("box", {"Setup Problem", "A newer copy"});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->actions[0].verb, "wait");
@@ -194,7 +197,8 @@ TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
                 if (c.box) MessageBoxA(NULL, "Body", c.box, MB_OK);
                 exit(0);
             },
-            ::testing::ExitedWithCode(70), ::testing::AllOf(::testing::StartsWith("desktop: "), ::testing::HasSubstr(c.message)))
+            ::testing::ExitedWithCode(70),
+            ::testing::AllOf(::testing::StartsWith("desktop: "), ::testing::HasSubstr(c.message)))
             << c.desktop;
     }
 }

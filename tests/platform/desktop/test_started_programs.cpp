@@ -43,7 +43,8 @@ protected:
         std::string file = sandbox + "/desktop.ini";
         w32test::WriteHostFile(file, "[desktop]\ndrive C = c\ntranscript = " + sandbox +
                                          "/transcript.jsonl\nversion setup = 0xC0000A04\n"
-                                         "version probe = 0x00000004\n" + extra);
+                                         "version probe = 0x00000004\n" +
+                                         extra);
         w32test::LoadDesktopFile(file);
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Target;
@@ -83,8 +84,8 @@ TEST_F(Processes, SendWaitsUntilTheParentHasHandledIt) {
     EXPECT_GT(Start("C:\\CHILD.EXE", window), 31u);
     WaitFor(100);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].lParam, 4);         // the started program's own version word
-    EXPECT_EQ(received[0].at, start);         // it answered at once: no time passed
+    EXPECT_EQ(received[0].lParam, 4);  // the started program's own version word
+    EXPECT_EQ(received[0].at, start);  // it answered at once: no time passed
     Look();
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
@@ -144,13 +145,13 @@ TEST_F(Processes, WinExecResults) {
         const char *faults;
         UINT result;
     } cases[] = {
-        {"C:\\NOTHERE.EXE 1", "", 2},                        // ERROR_FILE_NOT_FOUND
-        {"C:\\NODIR\\CHILD.EXE 1", "", 3},                   // ERROR_PATH_NOT_FOUND
-        {"C:\\NOTES.TXT 1", "", 11},                         // ERROR_BAD_FORMAT
+        {"C:\\NOTHERE.EXE 1", "", 2},       // ERROR_FILE_NOT_FOUND
+        {"C:\\NODIR\\CHILD.EXE 1", "", 3},  // ERROR_PATH_NOT_FOUND
+        {"C:\\NOTES.TXT 1", "", 11},        // ERROR_BAD_FORMAT
         {"", "", 2},
         {"C:\\CHILD.EXE 0", "[faults]\nexec C:\\CHILD.EXE = 8\n", 8},
-        {"\"C:\\MY DIR\\CHILD.EXE\" 0", "", 33},             // a quoted path with a blank
-        {"c:\\child.exe 0", "", 33},                          // names without regard to case
+        {"\"C:\\MY DIR\\CHILD.EXE\" 0", "", 33},  // a quoted path with a blank
+        {"c:\\child.exe 0", "", 33},              // names without regard to case
     };
     for (const Case &c : cases) {
         w32test::ResetDesktop();

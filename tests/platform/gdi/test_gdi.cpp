@@ -61,9 +61,9 @@ TEST_F(Gdi, DrawingStaysInsideTheWindowAndOutOfWindowsAbove) {
     HDC dc = GetDC(below);
     Fill(dc, RECT{-20, -20, 300, 300}, kBlue);
     EXPECT_EQ(GetPixel(screen, 10, 10), kBlue);
-    EXPECT_EQ(GetPixel(screen, 120, 10), beside);   // outside the window
-    EXPECT_EQ(GetPixel(screen, 60, 60), covered);   // under the window above
-    EXPECT_EQ(GetPixel(dc, 60, 60), CLR_INVALID);   // not visible through this DC
+    EXPECT_EQ(GetPixel(screen, 120, 10), beside);  // outside the window
+    EXPECT_EQ(GetPixel(screen, 60, 60), covered);  // under the window above
+    EXPECT_EQ(GetPixel(dc, 60, 60), CLR_INVALID);  // not visible through this DC
     EXPECT_EQ(GetPixel(dc, 200, 10), CLR_INVALID);
     ReleaseDC(below, dc);
     // Hiding the window above uncovers that part of the one below for repainting.
@@ -159,10 +159,8 @@ TEST_F(Gdi, RegionsCombineAndClip) {
         int kind;
         bool at0, at7, at12;
     } cases[] = {
-        {RGN_AND, SIMPLEREGION, false, true, false},
-        {RGN_OR, COMPLEXREGION, true, true, true},
-        {RGN_DIFF, COMPLEXREGION, true, false, false},
-        {RGN_XOR, COMPLEXREGION, true, false, true},
+        {RGN_AND, SIMPLEREGION, false, true, false},   {RGN_OR, COMPLEXREGION, true, true, true},
+        {RGN_DIFF, COMPLEXREGION, true, false, false}, {RGN_XOR, COMPLEXREGION, true, false, true},
         {RGN_COPY, SIMPLEREGION, true, true, false},
     };
     for (const Case &c : cases) {
@@ -218,7 +216,9 @@ TEST_F(Gdi, StockObjectsAndDeletion) {
     struct Case {
         int stock;
         COLORREF colour;
-    } cases[] = {{BLACK_BRUSH, kBlack}, {DKGRAY_BRUSH, RGB(64, 64, 64)}, {GRAY_BRUSH, RGB(128, 128, 128)},
+    } cases[] = {{BLACK_BRUSH, kBlack},
+                 {DKGRAY_BRUSH, RGB(64, 64, 64)},
+                 {GRAY_BRUSH, RGB(128, 128, 128)},
                  {WHITE_BRUSH, kWhite}};
     for (const Case &c : cases) {
         RECT r = {0, 0, 1, 1};

@@ -18,10 +18,13 @@ protected:
     }
     void TearDown() override { w32test::ResetDesktop(); }
     void Load(const std::string &more) {
-        w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP\\SETUP.EXE\ntemp = C:\\TEMP\n" + more, sandbox);
+        w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP\\SETUP.EXE\ntemp = C:\\TEMP\n" + more,
+                             sandbox);
     }
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
-    void Put(const std::string &relative, const std::string &content) { w32test::WriteHostFile(Host(relative), content); }
+    void Put(const std::string &relative, const std::string &content) {
+        w32test::WriteHostFile(Host(relative), content);
+    }
     std::string sandbox;
 };
 
@@ -117,8 +120,10 @@ TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
         ASSERT_NE(a, HFILE_ERROR);
         HFILE b = _lopen("c:\\app\\setup.exe", c.second);
         EXPECT_EQ(b != HFILE_ERROR, c.secondOpens) << c.first << " then " << c.second;
-        if (b != HFILE_ERROR) _lclose(b);
-        else EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+        if (b != HFILE_ERROR)
+            _lclose(b);
+        else
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
         _lclose(a);
     }
     // An open file can be neither deleted nor renamed.
@@ -134,14 +139,15 @@ TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
 }
 
 TEST_F(Files, DesktopFaultsMakeOperationsFail) {
-    Load("[faults]\n"
-         "write C:\\APP\\ZLINSTAL.* after 10 = disk full\n"
-         "read C:\\APP\\ARCHIVE.BIN after 4 = fail\n"
-         "file C:\\WINDOWS\\SYSTEM\\INUSE.DLL = in use\n"
-         "file C:\\APP\\RO.TXT = read-only\n"
-         "delete C:\\APP\\KEEP.TXT = fail\n"
-         "rename C:\\APP\\STUCK.TMP = fail\n"
-         "mkdir C:\\NOPE = fail\n");
+    Load(
+        "[faults]\n"
+        "write C:\\APP\\ZLINSTAL.* after 10 = disk full\n"
+        "read C:\\APP\\ARCHIVE.BIN after 4 = fail\n"
+        "file C:\\WINDOWS\\SYSTEM\\INUSE.DLL = in use\n"
+        "file C:\\APP\\RO.TXT = read-only\n"
+        "delete C:\\APP\\KEEP.TXT = fail\n"
+        "rename C:\\APP\\STUCK.TMP = fail\n"
+        "mkdir C:\\NOPE = fail\n");
     Put("APP/ARCHIVE.BIN", "0123456789");
     Put("WINDOWS/SYSTEM/INUSE.DLL", "dll");
     Put("APP/RO.TXT", "ro");
@@ -241,8 +247,10 @@ TEST_F(Files, FileTimesAreKeptAndReadBack) {
 
     const struct {
         WORD date, time;
-    } invalid[] = {{(WORD)((17 << 9) | (13 << 5) | 1), 0}, {(WORD)((17 << 9) | (2 << 5) | 30), 0},
-                   {(WORD)((17 << 9) | (1 << 5) | 1), (WORD)(24 << 11)}, {(WORD)((17 << 9) | (1 << 5) | 1), 30}};
+    } invalid[] = {{(WORD)((17 << 9) | (13 << 5) | 1), 0},
+                   {(WORD)((17 << 9) | (2 << 5) | 30), 0},
+                   {(WORD)((17 << 9) | (1 << 5) | 1), (WORD)(24 << 11)},
+                   {(WORD)((17 << 9) | (1 << 5) | 1), 30}};
     for (const auto &d : invalid) EXPECT_FALSE(DosDateTimeToFileTime(d.date, d.time, &w)) << d.date << " " << d.time;
 }
 

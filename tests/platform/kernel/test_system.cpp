@@ -23,9 +23,11 @@ protected:
     }
     void TearDown() override { w32test::ResetDesktop(); }
     void Load(const std::string &more) {
-        w32test::LoadDesktop("[desktop]\ndrive C = c\nwindows = C:\\WINDOWS\nsystem = C:\\WINDOWS\\SYSTEM\n"
-                             "version setup = 0xC0000A04\nversion probe = 0x0A03\n" + more,
-                             sandbox);
+        w32test::LoadDesktop(
+            "[desktop]\ndrive C = c\nwindows = C:\\WINDOWS\nsystem = C:\\WINDOWS\\SYSTEM\n"
+            "version setup = 0xC0000A04\nversion probe = 0x0A03\n" +
+                more,
+            sandbox);
         w32test::WriteHostFile(Host("WINDOWS/SYSTEM/.keep"), "");
     }
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
@@ -34,7 +36,8 @@ protected:
 };
 
 TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
-    w32test::WriteHostFile(Host("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
+    w32test::WriteHostFile(Host("WINDOWS/ZLASK.INI"),
+                           "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
     EXPECT_TRUE(WritePrivateProfileStringA("winsyscnt", "ctl3d.dll", "2", "ZLASK.INI"));
     EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "VBRUN.DLL", "1", "zlask.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("WinCnt", "README.TXT", "1", "C:\\WINDOWS\\ZLASK.INI"));
@@ -45,8 +48,9 @@ TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
     EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
     EXPECT_FALSE(WritePrivateProfileStringA(NULL, NULL, NULL, "ZLASK.INI"));  // the flush answers FALSE
     EXPECT_EQ(GetLastError(), 0u);
-    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=2\r\nVBRUN.DLL=1\r\n\r\n"
-                                         "[Other]\r\nA=1\r\n\r\n[WinCnt]\r\nREADME.TXT=1\r\n");
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"),
+              "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=2\r\nVBRUN.DLL=1\r\n\r\n"
+              "[Other]\r\nA=1\r\n\r\n[WinCnt]\r\nREADME.TXT=1\r\n");
 }
 
 TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
@@ -67,10 +71,8 @@ TEST_F(System, IniReadsFollowThePlatform) {
         const char *want;
         DWORD length;
     } cases[] = {
-        {"Main", "HelpLoc", "", 64, "C:\\My App", 9},
-        {"main", "helploc", "", 5, "C:\\M", 4},
-        {"Main", "Key", "none  ", 64, "none", 4},
-        {"Main", "Empty", "x", 64, "", 0},
+        {"Main", "HelpLoc", "", 64, "C:\\My App", 9}, {"main", "helploc", "", 5, "C:\\M", 4},
+        {"Main", "Key", "none  ", 64, "none", 4},     {"Main", "Empty", "x", 64, "", 0},
         {"Missing", "HelpLoc", NULL, 64, "", 0},
     };
     for (const auto &c : cases) {
@@ -140,8 +142,8 @@ TEST_F(System, AnsiCharacterClassesAndUpperCase) {
         bool alpha, alnum;
         unsigned char upper;
     } cases[] = {
-        {'a', true, true, 'A'},   {'Z', true, true, 'Z'},    {'5', false, true, '5'},   {'_', false, false, '_'},
-        {' ', false, false, ' '}, {0xE9, true, true, 0xC9},  {0xFF, true, true, 0x9F},  {0x9A, true, true, 0x8A},
+        {'a', true, true, 'A'},   {'Z', true, true, 'Z'},     {'5', false, true, '5'},    {'_', false, false, '_'},
+        {' ', false, false, ' '}, {0xE9, true, true, 0xC9},   {0xFF, true, true, 0x9F},   {0x9A, true, true, 0x8A},
         {0xDF, true, true, 0xDF}, {0xD7, false, false, 0xD7}, {0xF7, false, false, 0xF7}, {0xA9, false, false, 0xA9},
     };
     for (const auto &c : cases) {

@@ -67,10 +67,10 @@ TEST_F(Dialogs, ControlsArePlacedInPixelsOfTheTemplateFont) {
         int id;
         RECT expected;
     } cases[] = {
-        {IDOK, {210, 16, 285, 39}},          // 140, 10, 50, 14 in MS Sans Serif 8 (6 x 13)
-        {IDCANCEL, {210, 49, 285, 72}},      // 140, 30, 50, 14
-        {IDC_BAR, {62, 130, 272, 151}},      // 41, 80, 140, 13: 210 pixels wide
-        {IDC_NAME, {8, 33, 158, 53}},        // 5, 20, 100, 12
+        {IDOK, {210, 16, 285, 39}},      // 140, 10, 50, 14 in MS Sans Serif 8 (6 x 13)
+        {IDCANCEL, {210, 49, 285, 72}},  // 140, 30, 50, 14
+        {IDC_BAR, {62, 130, 272, 151}},  // 41, 80, 140, 13: 210 pixels wide
+        {IDC_NAME, {8, 33, 158, 53}},    // 5, 20, 100, 12
     };
     for (const Case &c : cases) {
         RECT r = RectIn(d, GetDlgItem(d, c.id));
@@ -138,9 +138,9 @@ TEST_F(Dialogs, EnterEscapeAndTheDisabledButtons) {
     Load();
     struct Case {
         const char *name;
-        int focus;          // the control with the focus
+        int focus;  // the control with the focus
         WPARAM key;
-        int disable;        // a button to disable first, or 0
+        int disable;  // a button to disable first, or 0
         std::vector<int> commands;
         bool beep;
     } cases[] = {
@@ -219,8 +219,8 @@ TEST_F(Dialogs, SortedComboKeepsThePlatformsCaseInsensitiveOrder) {
         SendDlgItemMessageA(d, IDC_LIST, CB_GETLBTEXT, i, (LPARAM)text);
         EXPECT_STREQ(text, expected[i]) << i;
     }
-    EXPECT_EQ(SendDlgItemMessageA(d, IDC_LIST, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"MAIN"), 4);
-    EXPECT_EQ(SendDlgItemMessageA(d, IDC_LIST, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Mai"), CB_ERR);
+    EXPECT_EQ(SendDlgItemMessageA(d, IDC_LIST, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "MAIN"), 4);
+    EXPECT_EQ(SendDlgItemMessageA(d, IDC_LIST, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Mai"), CB_ERR);
     EXPECT_EQ(SendDlgItemMessageA(d, IDC_LIST, CB_GETLBTEXT, 7, 0), CB_ERR);
     // The combo box's text is its edit field's.
     SetDlgItemTextA(d, IDC_LIST, "My Group");

@@ -11,11 +11,13 @@ namespace {
 using MessageBoxes = UserDesktop;
 
 TEST_F(MessageBoxes, TakesTheScriptedAnswer) {
-    Load("[user]\n"
-         "on box \"Setup Problem\" : wait 1500 ; answer retry\n"
-         "on box \"Error\" : answer OK\n");
-    EXPECT_EQ(MessageBoxA((HWND)(uintptr_t)12, "Could not\ncopy", "Setup Problem", MB_ABORTRETRYIGNORE | MB_ICONQUESTION),
-              IDRETRY);
+    Load(
+        "[user]\n"
+        "on box \"Setup Problem\" : wait 1500 ; answer retry\n"
+        "on box \"Error\" : answer OK\n");
+    EXPECT_EQ(
+        MessageBoxA((HWND)(uintptr_t)12, "Could not\ncopy", "Setup Problem", MB_ABORTRETRYIGNORE | MB_ICONQUESTION),
+        IDRETRY);
     EXPECT_EQ(MessageBoxA(NULL, "untitled", NULL, MB_OK), IDOK);
     std::vector<std::string> boxes = w32test::TranscriptEvents("box");
     ASSERT_EQ(boxes.size(), 2u);
@@ -45,7 +47,8 @@ TEST_F(MessageBoxesDeath, BoxesThatTheScriptCannotAnswerEndTheRun) {
                 MessageBoxA(NULL, "Body", "Setup Error", MB_OK);
                 exit(0);
             },
-            ::testing::ExitedWithCode(70), ::testing::AllOf(::testing::StartsWith("desktop: "), ::testing::HasSubstr(c.message)))
+            ::testing::ExitedWithCode(70),
+            ::testing::AllOf(::testing::StartsWith("desktop: "), ::testing::HasSubstr(c.message)))
             << c.user;
     }
 }
