@@ -184,7 +184,7 @@ void Measure(const std::string &dir, const std::string &setupPath, Measurement *
 
 int main(int argc, char **argv)
 {
-    std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("bench");
+    std::string dir = argc > 1 ? argv[1] : NewWorkDirectory("bench");
     std::filesystem::create_directories(dir + "/c");
     w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP.EXE\n", dir);
     ctx.currentDialog = MakeProgressWindow();
