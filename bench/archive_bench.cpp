@@ -205,7 +205,7 @@ static void PrintStubSizes()
 
 int main(int argc, char **argv)
 {
-    std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("bench");
+    std::string dir = argc > 1 ? argv[1] : NewWorkDirectory("bench");
     std::filesystem::create_directories(dir + "/c");
     w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP.EXE\n", dir);
     ctx.currentDialog = MakeProgressWindow();

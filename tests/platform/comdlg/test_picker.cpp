@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
         if (c.result) {
             EXPECT_EQ(ofn.nFileOffset, c.offset) << c.script;
         }
-        std::vector<std::string> pickers = w32test::TranscriptEvents("picker");
+        std::vector<std::string> pickers = support::RecordedLines("picker");
         ASSERT_EQ(pickers.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(pickers[0], "result"), c.result ? c.path : "");
+        EXPECT_EQ(support::FieldOf(pickers[0], "result"), c.result ? c.path : "");
     }
 }
 
