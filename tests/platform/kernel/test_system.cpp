@@ -141,7 +141,7 @@ TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
 // name is looked up in the drive's current directory (here C:\APP).
 TEST_F(System, StatOfDriveRelativeNames) {
     Load("current dir = C:\\APP\n");
-    w32test::WriteHostFile(Host("APP/SUB/F.TXT"), "12");
+    support::WriteFile(Host("APP/SUB/F.TXT"), "12");
     struct _stat st;
     const struct {
         const char *path;
