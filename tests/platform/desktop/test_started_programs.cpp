@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -35,11 +37,11 @@ LRESULT CALLBACK Target(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class Processes : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = w32test::NewSandbox("process");
-        child = w32test::ReadHostFile(STARTED_CHILD);
-        w32test::WriteHostFile(sandbox + "/c/CHILD.EXE", child);
-        w32test::WriteHostFile(sandbox + "/c/MY DIR/CHILD.EXE", child);
-        w32test::WriteHostFile(sandbox + "/c/NOTES.TXT", "not a program");
+        sandbox = support::NewDirectory("process");
+        child = support::ReadFile(STARTED_CHILD);
+        support::WriteFile(sandbox + "/c/CHILD.EXE", child);
+        support::WriteFile(sandbox + "/c/MY DIR/CHILD.EXE", child);
+        support::WriteFile(sandbox + "/c/NOTES.TXT", "not a program");
         received.clear();
         whileChildWaits = nullptr;
     }
@@ -50,10 +52,10 @@ protected:
 
     void Load(const std::string &extra = "") {
         std::string file = sandbox + "/desktop.ini";
-        w32test::WriteHostFile(file, "[desktop]\ndrive C = c\ntranscript = " + sandbox +
-                                         "/transcript.jsonl\nversion setup = 0xC0000A04\n"
-                                         "version probe = 0x00000004\n" +
-                                         extra);
+        support::WriteFile(file, "[desktop]\ndrive C = c\ntranscript = " + sandbox +
+                                     "/transcript.jsonl\nversion setup = 0xC0000A04\n"
+                                     "version probe = 0x00000004\n" +
+                                     extra);
         w32test::LoadDesktopFile(file);
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Target;
@@ -78,8 +80,8 @@ protected:
     }
     std::vector<std::string> Events(const std::string &ev, const std::string &proc) {
         std::vector<std::string> out;
-        for (const std::string &line : w32test::TranscriptEvents(ev))
-            if (w32test::JsonField(line, "proc") == proc) out.push_back(line);
+        for (const std::string &line : support::RecordedLines(ev))
+            if (support::FieldOf(line, "proc") == proc) out.push_back(line);
         return out;
     }
 
@@ -98,12 +100,12 @@ TEST_F(Processes, SendWaitsUntilTheParentHasHandledIt) {
     Look();
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "42");  // what the handler returned
-    std::vector<std::string> sends = w32test::TranscriptEvents("send");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "42");  // what the handler returned
+    std::vector<std::string> sends = support::RecordedLines("send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(sends[0], "hwnd"), std::to_string((unsigned long)(uintptr_t)window));
-    EXPECT_EQ(w32test::JsonField(sends[0], "result"), "42");
-    EXPECT_EQ(w32test::JsonField(sends[0], "from"), "C:\\CHILD.EXE");
+    EXPECT_EQ(support::FieldOf(sends[0], "hwnd"), std::to_string((unsigned long)(uintptr_t)window));
+    EXPECT_EQ(support::FieldOf(sends[0], "result"), "42");
+    EXPECT_EQ(support::FieldOf(sends[0], "from"), "C:\\CHILD.EXE");
 }
 
 TEST_F(Processes, LateRepliesLandOnTheirSideOfTheWaitEveryTime) {
@@ -130,12 +132,12 @@ TEST_F(Processes, LostRepliesNeverArrive) {
     ASSERT_GT(Start("C:\\CHILD.EXE", window), 31u);
     WaitFor(1000);
     EXPECT_TRUE(received.empty());
-    std::vector<std::string> sends = w32test::TranscriptEvents("send");
+    std::vector<std::string> sends = support::RecordedLines("send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(sends[0], "delivered"), "false");
+    EXPECT_EQ(support::FieldOf(sends[0], "delivered"), "false");
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "0");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "0");
 }
 
 TEST_F(Processes, SendToAWindowThatDoesNotExistGivesZeroAtOnce) {
@@ -145,7 +147,7 @@ TEST_F(Processes, SendToAWindowThatDoesNotExistGivesZeroAtOnce) {
     EXPECT_TRUE(received.empty());
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "0");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "0");
 }
 
 TEST_F(Processes, WinExecResults) {
@@ -166,10 +168,10 @@ TEST_F(Processes, WinExecResults) {
         w32test::ResetDesktop();
         Load(c.faults);
         EXPECT_EQ(WinExec(c.cmdline, SW_HIDE), c.result) << c.cmdline;
-        std::vector<std::string> execs = w32test::TranscriptEvents("exec");
+        std::vector<std::string> execs = support::RecordedLines("exec");
         ASSERT_FALSE(execs.empty());
-        EXPECT_EQ(w32test::JsonField(execs.back(), "cmdline"), c.cmdline);
-        EXPECT_EQ(w32test::JsonField(execs.back(), "result"), std::to_string(c.result));
+        EXPECT_EQ(support::FieldOf(execs.back(), "cmdline"), c.cmdline);
+        EXPECT_EQ(support::FieldOf(execs.back(), "result"), std::to_string(c.result));
         WaitFor(10);
     }
 }
