@@ -137,6 +137,36 @@ TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
     }
 }
 
+// As the platform's runtime: a drive letter alone is not found; a drive-relative
+// name is looked up in the drive's current directory (here C:\APP).
+TEST_F(System, StatOfDriveRelativeNames) {
+    Load("current dir = C:\\APP\n");
+    support::WriteFile(Host("APP/SUB/F.TXT"), "12");
+    struct _stat st;
+    const struct {
+        const char *path;
+        int result;
+        unsigned type;
+    } cases[] = {
+        {"C:", -1, 0},
+        {"c:", -1, 0},
+        {"C:.", 0, _S_IFDIR},
+        {"C:SUB", 0, _S_IFDIR},
+        {"C:SUB\\F.TXT", 0, _S_IFREG},
+        {"C:F.TXT", -1, 0},
+        {"C:..\\APP", 0, _S_IFDIR},
+    };
+    for (const auto &c : cases) {
+        errno = 0;
+        EXPECT_EQ(_stat(c.path, &st), c.result) << c.path;
+        if (c.result == 0) {
+            EXPECT_EQ(st.st_mode & _S_IFMT, c.type) << c.path;
+        } else {
+            EXPECT_EQ(errno, ENOENT) << c.path;
+        }
+    }
+}
+
 TEST_F(System, AnsiCharacterClassesAndUpperCase) {
     const struct {
         unsigned char c;
