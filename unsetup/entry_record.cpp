@@ -7,9 +7,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
-static BOOL ReadRecordText(char *text, UINT capacity)
+static BOOL ReadRecordText(LPCSTR imagePath, char *text, UINT capacity)
 {
-    HFILE image = _lopen(ctx.programPath, OF_READ | OF_SHARE_DENY_NONE);
+    HFILE image = _lopen(imagePath, OF_READ | OF_SHARE_DENY_NONE);
     if (image == HFILE_ERROR)
         return FALSE;
     unsigned char tail[ENTRY_RECORD_TAIL_SIZE];
@@ -55,12 +55,16 @@ static BOOL ReadEntryLine(const char *text)
     return TRUE;
 }
 
+// The program's own image holds the record; a run from elsewhere (with the log
+// on its command line) finds it in the uninstaller that setup installed.
 void ReadEntryRecord(void)
 {
     static char text[ENTRY_RECORD_MAX_TEXT + 1];
+    char installed[PATH_CHARS];
     ctx.recordFound = FALSE;
     ctx.recordCount = 0;
-    if (!ReadRecordText(text, sizeof text))
+    if (!ReadRecordText(ctx.programPath, text, sizeof text) &&
+        (!JoinPath(installed, ctx.logDir, UNINSTALLER_FILE_NAME) || !ReadRecordText(installed, text, sizeof text)))
         return;
     BOOL good = TRUE;
     for (char *line = text; good && *line;) {

@@ -114,6 +114,9 @@ void KeepOrRemoveUninstaller(void)
             continue;
         if (ctx.unfinished)
             Keep(file->path, KEPT_FOR_NEXT_RUN);
+        else if (SamePath(file->path, ctx.programPath))
+            // The platform keeps a running program's file.
+            Keep(file->path, KEPT_RUNNING);
         else
             DeleteLoggedFile(file);
     }

@@ -15,6 +15,7 @@ const char KEPT_GROUP_UNNAMEABLE[] = "its name cannot be given to the shell";
 const char KEPT_SHELL_UNREACHABLE[] = "the shell could not be reached";
 const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
 const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
+const char KEPT_RUNNING[] = "Uninstall is running from it; delete it when Uninstall has ended";
 
 void Keep(LPCSTR what, const char *why)
 {

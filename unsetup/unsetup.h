@@ -101,6 +101,7 @@ extern const char KEPT_GROUP_UNNAMEABLE[];
 extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
+extern const char KEPT_RUNNING[];
 
 // path_routines.cpp
 // Joins a directory and a name with one backslash; FALSE (and an empty output)

@@ -110,7 +110,7 @@ TEST(Uninstall, TwoProductsShareASystemFile) {
     InstallProduct(sandbox, second, "C:\\SECOND");
     ASSERT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SHARED_DLL"), "2");
 
-    support::RunResult run = RunUninstall(sandbox, UninstallDesktop("C:\\SECOND"));
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop(), "C:\\SECOND");
     EXPECT_NE(
         BoxText(run, "Uninstall Completed").find("C:\\WINDOWS\\SYSTEM\\SHARED.DLL (still used by other programs)"),
         std::string::npos)
@@ -122,7 +122,7 @@ TEST(Uninstall, TwoProductsShareASystemFile) {
     EXPECT_FALSE(sandbox.Exists("c/SECOND"));
     EXPECT_TRUE(sandbox.Exists("c/FIRST/SAMPLE.EXE"));
 
-    run = RunUninstall(sandbox, UninstallDesktop("C:\\FIRST"));
+    run = RunUninstall(sandbox, UninstallDesktop(), "C:\\FIRST");
     EXPECT_EQ(BoxText(run, "Uninstall Completed"), "First Product was removed.") << run.transcript.Dump();
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
 }
@@ -132,7 +132,7 @@ TEST(Uninstall, CancelledChangesNothing) {
     WriteShellState(sandbox);
     InstallProduct(sandbox, SharedProduct());
     DesktopState installed = StateOf(sandbox);
-    support::RunResult run = RunUninstall(sandbox, UninstallDesktop("C:\\APP", {"on box \"Uninstall\" : answer NO"}));
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall\" : answer NO"}));
     EXPECT_EQ(run.transcript.BoxTitles(), std::vector<std::string>{"Uninstall"});
     EXPECT_EQ(run.transcript.ExitCode("setup"), 0);
     EXPECT_TRUE(run.transcript.Dde("initialize").empty());
@@ -156,8 +156,8 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     WriteShellState(sandbox);
     InstallProduct(sandbox, SharedProduct());
     sandbox.Write("c/APP/SAMPLE.HLP", "help with the user's notes\n");
-    support::RunResult run = RunUninstall(
-        sandbox, UninstallDesktop("C:\\APP", {std::string("on box \"Uninstall Problem\" : answer ") + c.answer}));
+    support::RunResult run =
+        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : answer ") + c.answer}));
     std::vector<std::string> expectedBoxes = {
         "Uninstall|Remove Sample Product and all of its components from C:\\APP?",
         "Uninstall Problem|C:\\APP\\SAMPLE.HLP\nhas changed since it was installed.\nRemove it anyway?",
@@ -174,5 +174,29 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
 INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
                          testing::Values(ChangedCase{"kept", "NO", false}, ChangedCase{"removed", "YES", true}),
                          support::NameFromWhat());
+
+}  // namespace
+
+namespace {
+
+// Started from its program item, unsetup runs from its own file, which the
+// platform keeps while it runs: everything else goes, and the report says so.
+TEST(Uninstall, FromItsOwnDirectoryKeepsOnlyItself) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    support::DesktopFile desktop = UninstallDesktop();
+    desktop.Desktop("program", "C:\\APP\\UNSETUP.EXE");
+    support::RunResult run = sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
+              "Sample Product was removed.\n\nThese were kept:\nC:\\APP\\UNSETUP.EXE (Uninstall is running from it; "
+              "delete it when Uninstall has ended)\nC:\\APP (holds other files)\n")
+        << run.transcript.Dump();
+    DesktopState after = StateOf(sandbox);
+    EXPECT_EQ(after.files.erase("APP/UNSETUP.EXE"), 1u);
+    EXPECT_EQ(after.files.erase("APP/"), 1u);
+    EXPECT_EQ(Differences(before, after), "");
+}
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(UninstallFaults, ReportWhatIsLeftAndASecondRunFinishes) {
     DesktopState before = StateOf(sandbox);
     InstallProduct(sandbox, SharedProduct());
 
-    support::DesktopFile faulty = UninstallDesktop("C:\\APP", {}, c.faults);
+    support::DesktopFile faulty = UninstallDesktop({}, c.faults);
     for (const std::string &line : c.shell) faulty.Add("shell", line);
     support::RunResult run = RunUninstall(sandbox, faulty);
     std::string report = BoxText(run, "Uninstall Incomplete");

@@ -55,6 +55,11 @@ void AddFiles(const std::string &host, const std::string &name, DesktopState *st
     state->files[name] = IsIni(name) ? IniSections(content) : content;
 }
 
+// A file's content for a message: its start only.
+std::string Shown(const std::string &content) {
+    return content.size() > 200 ? content.substr(0, 200) + "..." : content;
+}
+
 }  // namespace
 
 DesktopState StateOf(const support::Sandbox &sandbox) {
@@ -80,7 +85,7 @@ std::string Differences(const DesktopState &before, const DesktopState &after) {
             out += "changed: " + f.first + ": " + other->second + "\n";
     }
     for (const auto &f : after.files)
-        if (before.files.find(f.first) == before.files.end()) out += "new: " + f.first + ": " + f.second + "\n";
+        if (before.files.find(f.first) == before.files.end()) out += "new: " + f.first + ": " + Shown(f.second) + "\n";
     if (before.shell != after.shell) {
         out += "shell before:\n";
         for (const std::string &l : before.shell) out += "  " + l + "\n";
@@ -106,10 +111,9 @@ void InstallProduct(const support::Sandbox &sandbox, support::Product product, c
     ASSERT_NE(run.transcript.FirstBox("Setup Completed"), nullptr) << run.transcript.Dump();
 }
 
-support::DesktopFile UninstallDesktop(const std::string &appDir, const std::vector<std::string> &rules,
-                                      const std::vector<std::string> &faults) {
+support::DesktopFile UninstallDesktop(const std::vector<std::string> &rules, const std::vector<std::string> &faults) {
     support::DesktopFile desktop;
-    desktop.Desktop("program", appDir + "\\UNSETUP.EXE");
+    desktop.Desktop("program", "C:\\TEMP\\UNSETUP.EXE");
     for (const std::string &rule : rules) desktop.User(rule);
     desktop.User("on box \"Uninstall\" : answer YES");
     for (const char *title : {"Uninstall Completed", "Uninstall Incomplete", "Uninstall Error"})
@@ -119,8 +123,8 @@ support::DesktopFile UninstallDesktop(const std::string &appDir, const std::vect
 }
 
 support::RunResult RunUninstall(const support::Sandbox &sandbox, const support::DesktopFile &desktop,
-                                const std::string &arguments) {
-    return sandbox.RunProgram(support::UninstallerProgram(), arguments, desktop);
+                                const std::string &appDir) {
+    return sandbox.RunProgram(support::UninstallerProgram(), appDir + "\\ZLINSTAL.LOG", desktop);
 }
 
 std::string BoxText(const support::RunResult &run, const std::string &title) {

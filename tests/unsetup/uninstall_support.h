@@ -30,14 +30,14 @@ void WriteShellState(const support::Sandbox &sandbox, const std::vector<std::str
 // dialog; the test fails when setup does not complete.
 void InstallProduct(const support::Sandbox &sandbox, support::Product product, const std::string &appDir = "C:\\APP");
 
-// The desktop of an uninstall run: unsetup as appDir\UNSETUP.EXE, Yes to its
-// question and OK to its report, with a case's further rules (first, so that
-// they win) and faults.
-support::DesktopFile UninstallDesktop(const std::string &appDir = "C:\\APP", const std::vector<std::string> &rules = {},
+// The desktop of an uninstall run: unsetup started from outside the
+// application directory (C:\TEMP\UNSETUP.EXE), Yes to its question and OK to
+// its report, with a case's further rules (first, so that they win) and faults.
+support::DesktopFile UninstallDesktop(const std::vector<std::string> &rules = {},
                                       const std::vector<std::string> &faults = {});
-// Runs unsetup on the desktop with that command line.
+// Runs unsetup on the desktop with the log of appDir on its command line.
 support::RunResult RunUninstall(const support::Sandbox &sandbox, const support::DesktopFile &desktop,
-                                const std::string &arguments = "");
+                                const std::string &appDir = "C:\\APP");
 
 // The text of the last box with that title; "" when none.
 std::string BoxText(const support::RunResult &run, const std::string &title);
