@@ -146,6 +146,8 @@ HBRUSH SystemColourBrush(int index);
 void FillClient(HWND hwnd, HDC dc, COLORREF colour);
 
 // ---- Focus and activation -----------------------------------------------------
+// Sends WM_QUERYNEWPALETTE to a top-level window becoming active (palette screens).
+void OfferPalette(HWND top);
 void ActivateWindow(HWND hwnd);
 HWND FocusWindow();
 HWND ActiveWindowHandle();
