@@ -43,11 +43,14 @@ KNOWN_DIFFERENCES = [
      "are compared by their sections, keys and values"),
     ("creation and access times", "Wine on a Linux file system keeps no creation time and reading a file "
      "moves its access time; only write times are compared"),
-    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links; they are compared "
-     "as group names, item titles (the link's name) and command lines (the link's target)"),
+    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and keeps two "
+     "folders of its own, which the simulated desktop's shell is given too; compared as group names, item "
+     "titles (the link's name) and command lines (the link's target)"),
     ("Wine's own files", "the prefix's registry, its Start menu and its user folders belong to Wine; the file "
      "comparison leaves them out (the Start menu is compared as the shell)"),
     ("snapshots", "pictures of the screen are taken on both sides but not compared"),
+    ("the picker's file-name field", "Wine's old-style picker resolves a full path there against the directory "
+     "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
 ]
