@@ -56,13 +56,29 @@ COLORREF BackdropTest::Pixel(int x, int y) {
     return colour;
 }
 
-Found BackdropTest::Find(COLORREF colour) { return Find(colour, RECT{0, 0, ctx.screenWidth, ctx.screenHeight}); }
+RECT BackdropTest::Shown() {
+    RECT client;
+    GetClientRect(ctx.mainWindow, &client);
+    client.left = std::max<LONG>(client.left, -origin_.x);
+    client.top = std::max<LONG>(client.top, -origin_.y);
+    client.right = std::min<LONG>(client.right, ctx.screenWidth - origin_.x);
+    client.bottom = std::min<LONG>(client.bottom, ctx.screenHeight - origin_.y);
+    return client;
+}
+
+int BackdropTest::ShownPixels() {
+    RECT shown = Shown();
+    return (shown.right - shown.left) * (shown.bottom - shown.top);
+}
+
+Found BackdropTest::Find(COLORREF colour) { return Find(colour, Shown()); }
 
 Found BackdropTest::Find(COLORREF colour, const RECT &area) {
     Found found;
     HDC screen = GetDC(NULL);
-    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, ctx.screenHeight); y++) {
-        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, ctx.screenWidth); x++) {
+    RECT shown = Shown();
+    for (int y = std::max(area.top, shown.top); y < std::min(area.bottom, shown.bottom); y++) {
+        for (int x = std::max(area.left, shown.left); x < std::min(area.right, shown.right); x++) {
             if (GetPixel(screen, x + origin_.x, y + origin_.y) != colour) continue;
             if (found.count++ == 0) {
                 found.bounds = RECT{x, y, x + 1, y + 1};

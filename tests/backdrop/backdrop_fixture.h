@@ -46,7 +46,12 @@ protected:
     void Tick();
     // A pixel of the main window's client area as the screen shows it.
     COLORREF Pixel(int x, int y);
-    // The pixels of that colour in the rectangle (the whole screen by default).
+    // The part of the client area on the screen: the caption bar of the
+    // maximized window takes the top of the screen, so the client area's
+    // bottom lies below the screen's edge.
+    RECT Shown();
+    int ShownPixels();
+    // The pixels of that colour in the rectangle (all that is shown by default).
     Found Find(COLORREF colour);
     Found Find(COLORREF colour, const RECT &area);
     // True when the main window has nothing left to repaint.

@@ -17,13 +17,13 @@ const int Width = 640, Height = 480;
 class BackdropFailures : public BackdropTest {
 protected:
     // Every pixel on the screen is pure blue or white.
-    void ExpectOnlyBlueAndWhite() { EXPECT_EQ(Width * Height, Find(PureBlue).count + Find(White).count); }
+    void ExpectOnlyBlueAndWhite() { EXPECT_EQ(ShownPixels(), Find(PureBlue).count + Find(White).count); }
 };
 
 TEST_F(BackdropFailures, WithoutTheLogoBufferTheBackdropIsPureBlue) {
     StartScreen(Width, Height, false, "[faults]\ncreatecompatiblebitmap * = fail\n");
     ASSERT_EQ(nullptr, ctx.logoBuffer.bitmap);
-    EXPECT_EQ(Width * Height, Find(PureBlue).count);
+    EXPECT_EQ(ShownPixels(), Find(PureBlue).count);
     // "ZAFRO" drawn straight onto the window, white on blue cells.
     StepThrough({335, 700});
     EXPECT_EQ(PHASE_FIRST_WORD_RESTS, ctx.logoAnimation.phase);
@@ -45,7 +45,7 @@ TEST_F(BackdropFailures, ATileThatDoesNotLoadGivesThePlainFill) {
     EXPECT_EQ(0, ctx.backdropTile.tileWidth);
     EXPECT_EQ(nullptr, ctx.backdropTile.dc);
     EXPECT_EQ(nullptr, ctx.logoBuffer.dc);
-    EXPECT_EQ(Width * Height, Find(PureBlue).count);
+    EXPECT_EQ(ShownPixels(), Find(PureBlue).count);
     // The palette was built, but there is no tile to twinkle.
     ASSERT_NE(nullptr, ctx.backdropPalette);
     ctx.logoAnimation.phase = PHASE_ENDED;
@@ -77,7 +77,7 @@ TEST_P(WithoutPalette, TheColourTileInItsOwnColoursAndNoTwinkle) {
     ASSERT_EQ(nullptr, ctx.backdropPalette);
     EXPECT_EQ(PureBlue, Pixel(0, 0));
     EXPECT_EQ(Black, Pixel(2, 2));
-    EXPECT_EQ(PureBlue, Pixel(c.width - 1, Height - 1));
+    EXPECT_EQ(PureBlue, Pixel(Shown().right - 1, Shown().bottom - 1));
     StepThrough({335, 700, 1300, 1700, 2000, 2700, 2900, 4700});
     EXPECT_EQ(PHASE_LOGO_AT_CORNERS, ctx.logoAnimation.phase);
     EXPECT_EQ(0u, ctx.twinkleTimer);

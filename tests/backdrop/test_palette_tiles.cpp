@@ -58,8 +58,10 @@ TEST_P(PaletteAndTiles, ShadesTheTilesAcrossTheScreen) {
     // The glyph is black on both tiles; the field is the colour tile's pure blue
     // or the shade of the tile's place, from 254 at the top-left corner on.
     EXPECT_EQ(Black, Pixel(2, 2));
-    EXPECT_EQ(Black, Pixel((c.width / TileSize - 1) * TileSize + 2, ScreenHeight - TileSize + 2));
-    int lastX = (c.width - 1) / TileSize * TileSize, lastY = (ScreenHeight - 1) / TileSize * TileSize;
+    RECT shown = Shown();
+    EXPECT_EQ(Black, Pixel((shown.right / TileSize - 1) * TileSize + 2, (shown.bottom / TileSize - 1) * TileSize + 2));
+    // The corners of what the screen shows of the client area.
+    int lastX = (shown.right - 1) / TileSize * TileSize, lastY = (shown.bottom - 1) / TileSize * TileSize;
     struct Corner {
         int x, y;
     } corners[] = {{0, 0}, {lastX, 0}, {0, lastY}, {lastX, lastY}};

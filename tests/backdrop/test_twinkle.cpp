@@ -148,6 +148,7 @@ TEST_F(Twinkle, AScreenLowerThanATileNeverTwinkles) {
     ASSERT_NE(nullptr, ctx.backdropPalette);
     StepThrough({335, 700, 1300, 1700, 2000, 2300, 2700, 2900, 3500, 4700, 7700});
     EXPECT_EQ(PHASE_ENDED, ctx.logoAnimation.phase);
+    ValidateRect(ctx.mainWindow, NULL);  // what the steps left to repaint
     for (int tick = 0; tick < 30; tick++) EXPECT_TRUE(IsEmpty(TickAndRepaint())) << tick;
     EXPECT_EQ(-8, ctx.twinkle.countdown);
 }
