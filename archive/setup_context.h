@@ -123,6 +123,9 @@ struct SetupContext {
     HWND currentDialog;
     DLGPROC currentDialogProc;
     char soundPath[PATH_CHARS];
+    // The probe's program file when it could not be deleted right after the wait
+    // (the probe may still be running then); shutdown tries again.
+    char probePath[PATH_CHARS];
 
     // Sequence state.
     LONG currentItem;

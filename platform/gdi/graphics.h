@@ -68,6 +68,9 @@ struct FontSpec {
     int escapement = 0;
     int weight = 400;
     bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int pitchAndFamily = 0;
     std::string face;
 };
 
@@ -84,8 +87,9 @@ struct GdiObject {
     HDC selectedInto = nullptr;         // bitmaps: the memory DC holding it
 };
 
-// The dialog base units (average character width and height in pixels) of a
-// font: MS Sans Serif 8 and Helv 8 give 6 x 13, the System font 8 x 16.
+// The dialog base units of a font, as the dialog manager takes them: the
+// average width of the 52 letters, rounded, and the cell height. MS Sans Serif 8
+// and Helv 8 give 6 x 13, the System font 8 x 16.
 void FontBaseUnits(const std::string &face, int pointSize, int &x, int &y);
 void FontBaseUnits(HFONT font, int &x, int &y);
 HFONT CreateTemplateFont(const std::string &face, int pointSize);
@@ -118,6 +122,7 @@ struct DeviceContext {
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
     bool hasClip = false;
     Region clip;  // SelectClipRgn's region, in logical coordinates
 };
@@ -148,8 +153,15 @@ RECT ToDevice(const DrawTarget &target, const RECT &logical);
 using WindowClientLocator = bool (*)(HWND hwnd, POINT &origin, Region &visible);
 void SetWindowClientLocator(WindowClientLocator locate);
 
-// Fills a rectangle of device coordinates inside the target's area.
+// A colour as the target's surface stores it.
+COLORREF StoreColour(const DrawTarget &target, COLORREF colour);
+// Fills a rectangle of device coordinates inside the target's area, with a
+// colour (FillArea) or with a value as the surface stores it (FillStored).
 void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour);
+void FillStored(DrawTarget &target, const RECT &deviceRect, COLORREF stored);
+
+// The extent of a text in the font selected into a DC; false for no DC.
+bool TextExtent(HDC dc, const char *text, int length, SIZE &size);
 
 }  // namespace w32
 

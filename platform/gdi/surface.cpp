@@ -97,16 +97,24 @@ bool WriteBmpFile(const Surface &surface, const std::string &hostPath) {
     return close(fd) == 0 && done == out.size();
 }
 
-void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour) {
+COLORREF StoreColour(const DrawTarget &target, COLORREF colour) { return target.surface->Representable(colour); }
+
+void FillStored(DrawTarget &target, const RECT &deviceRect, COLORREF stored) {
     Region wanted = Intersect(target.area, Region::FromRect(deviceRect));
     Surface &s = *target.surface;
-    COLORREF stored = s.Representable(colour);
     for (const RECT &r : wanted.rects) {
         int left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, s.width);
         int top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, s.height);
-        for (int y = top; y < bottom; y++)
-            for (int x = left; x < right; x++) s.pixels[(size_t)y * s.width + x] = stored;
+        if (left >= right) continue;
+        for (int y = top; y < bottom; y++) {
+            COLORREF *row = &s.pixels[(size_t)y * s.width];
+            std::fill(row + left, row + right, stored);
+        }
     }
+}
+
+void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour) {
+    FillStored(target, deviceRect, StoreColour(target, colour));
 }
 
 }  // namespace w32

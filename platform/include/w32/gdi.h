@@ -38,6 +38,7 @@
 
 #define HGDI_ERROR ((HGDIOBJ)(LONG_PTR)-1)
 #define CLR_INVALID 0xFFFFFFFF
+#define GDI_ERROR 0xFFFFFFFFL
 
 // Ternary raster operations.
 #define SRCCOPY 0x00CC0020

@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ OPENFILENAMEA Picker(char *file, DWORD size, const char *initial) {
     return ofn;
 }
 
+// OK takes the file name the buffer held on entry: a plain name in the picked
+// directory, a full path as it stands, whatever directory is shown.
 TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
     struct Case {
         const char *script;
@@ -34,7 +37,10 @@ TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
     } cases[] = {
         {"[user]\non picker : pick \"C:\\\\apps\"\n", "foo", TRUE, "C:\\apps\\foo", 8},
         {"[user]\non picker : pick \"c:\\\\\"\n", "foo", TRUE, "C:\\foo", 3},
-        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "D:\\OLD\\foo", TRUE, "C:\\APPS\\foo", 8},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "D:\\OLD\\foo", TRUE, "D:\\OLD\\foo", 7},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "C:\\foo", TRUE, "C:\\foo", 3},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "\\OLD\\foo", TRUE, "C:\\OLD\\foo", 7},
+        {"[user]\non picker : pick \"C:\\\\\"\n", "APPS\\foo", TRUE, "C:\\APPS\\foo", 8},
         {"[user]\non picker : wait 100 ; cancel\n", "foo", FALSE, "foo", 0},
     };
     for (const Case &c : cases) {
@@ -48,9 +54,9 @@ TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
         if (c.result) {
             EXPECT_EQ(ofn.nFileOffset, c.offset) << c.script;
         }
-        std::vector<std::string> pickers = w32test::TranscriptEvents("picker");
+        std::vector<std::string> pickers = support::RecordedLines("picker");
         ASSERT_EQ(pickers.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(pickers[0], "result"), c.result ? c.path : "");
+        EXPECT_EQ(support::FieldOf(pickers[0], "result"), c.result ? c.path : "");
     }
 }
 

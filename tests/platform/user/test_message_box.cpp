@@ -5,6 +5,7 @@
 #include "w32test.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ TEST_F(MessageBoxes, TakesTheScriptedAnswer) {
         MessageBoxA((HWND)(uintptr_t)12, "Could not\ncopy", "Setup Problem", MB_ABORTRETRYIGNORE | MB_ICONQUESTION),
         IDRETRY);
     EXPECT_EQ(MessageBoxA(NULL, "untitled", NULL, MB_OK), IDOK);
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    std::vector<std::string> boxes = support::RecordedLines("box");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(w32test::JsonField(boxes[0], "t"), "1500");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "text"), "Could not\ncopy");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "style"), std::to_string(MB_ABORTRETRYIGNORE | MB_ICONQUESTION));
-    EXPECT_EQ(w32test::JsonField(boxes[0], "owner"), "12");
-    EXPECT_EQ(w32test::JsonField(boxes[0], "answer"), "RETRY");
-    EXPECT_EQ(w32test::JsonField(boxes[1], "title"), "Error");
+    EXPECT_EQ(support::FieldOf(boxes[0], "t"), "1500");
+    EXPECT_EQ(support::FieldOf(boxes[0], "text"), "Could not\ncopy");
+    EXPECT_EQ(support::FieldOf(boxes[0], "style"), std::to_string(MB_ABORTRETRYIGNORE | MB_ICONQUESTION));
+    EXPECT_EQ(support::FieldOf(boxes[0], "owner"), "12");
+    EXPECT_EQ(support::FieldOf(boxes[0], "answer"), "RETRY");
+    EXPECT_EQ(support::FieldOf(boxes[1], "title"), "Error");
 }
 
 using MessageBoxesDeath = UserDesktop;
