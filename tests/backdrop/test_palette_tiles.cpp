@@ -51,7 +51,9 @@ TEST_P(PaletteAndTiles, ShadesTheTilesAcrossTheScreen) {
     bool shaded = c.shadeCount > 0;
     ASSERT_EQ(shaded, ctx.backdropPalette != NULL);
     EXPECT_EQ(c.palette, ctx.isPaletteDevice != FALSE);
-    if (shaded) EXPECT_EQ(c.shadeCount, ctx.shadeCount);
+    if (shaded) {
+        EXPECT_EQ(c.shadeCount, ctx.shadeCount);
+    }
     EXPECT_EQ(TileSize, ctx.backdropTile.tileWidth);
     EXPECT_EQ(TileSize, ctx.backdropTile.tileHeight);
 
@@ -69,7 +71,9 @@ TEST_P(PaletteAndTiles, ShadesTheTilesAcrossTheScreen) {
         COLORREF expected = shaded ? RGB(0, 0, ShadeBlue(c, corner.x, corner.y, c.width, ScreenHeight)) : PureBlue;
         EXPECT_EQ(expected, Pixel(corner.x, corner.y)) << corner.x << "," << corner.y;
     }
-    if (shaded) EXPECT_EQ(RGB(0, 0, 254), Pixel(0, 0));
+    if (shaded) {
+        EXPECT_EQ(RGB(0, 0, 254), Pixel(0, 0));
+    }
 }
 
 // A repaint of part of the screen shades its tiles against that part: darker
