@@ -16,6 +16,7 @@ Surface::Surface(int w, int h, int bpp, COLORREF fill)
 
 COLORREF Surface::Representable(COLORREF c) const {
     c &= 0x00FFFFFF;
+    if (indexed) return c & 0xFF;
     if (bitsPerPixel != 1) return c;
     // A monochrome surface keeps white for light colours and black for the rest.
     unsigned sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
@@ -50,6 +51,7 @@ Surface &Screen() {
     if (!screen) {
         const Desktop &d = TheDesktop();
         screen = std::make_unique<Surface>(d.screenWidth, d.screenHeight, d.paletteDevice ? 8 : 24, RGB(0, 0, 0));
+        screen->indexed = d.paletteDevice;
     }
     return *screen;
 }
@@ -96,8 +98,6 @@ bool WriteBmpFile(const Surface &surface, const std::string &hostPath) {
     }
     return close(fd) == 0 && done == out.size();
 }
-
-COLORREF StoreColour(const DrawTarget &target, COLORREF colour) { return target.surface->Representable(colour); }
 
 void FillStored(DrawTarget &target, const RECT &deviceRect, COLORREF stored) {
     Region wanted = Intersect(target.area, Region::FromRect(deviceRect));

@@ -116,6 +116,23 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
     }
 }
 
+// The kinds of message that a look at the queue would find now, as QS_ bits.
+// Scripted actions that are due count as input: taking them is what carries them
+// out.
+UINT WaitingKinds() {
+    SettleChildren();
+    QueueState &q = State();
+    UINT kinds = 0;
+    uint64_t now = VirtualNow(), due = 0;
+    MSG m;
+    if (NextIncomingDue(due) && due <= now) kinds |= QS_SENDMESSAGE;
+    if (!q.posted.empty() || q.quit) kinds |= QS_POSTMESSAGE;
+    if (NextInputDue(due) && due <= now) kinds |= QS_KEY | QS_MOUSEBUTTON;
+    if (WindowNeedingPaint(nullptr)) kinds |= QS_PAINT;
+    if (TakeDueTimer(nullptr, false, m)) kinds |= QS_TIMER;
+    return kinds;
+}
+
 // What a message box's modal loop does while it waits for its answer: the
 // program's windows keep getting their posted, paint and timer messages and the
 // messages of other processes; the scripted input waits for the box to close.
@@ -226,6 +243,17 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (!msg) return FALSE;
     return w32::Retrieve(*msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+}
+
+// A look that finds nothing costs a tick, as a PeekMessageA that finds nothing
+// does.
+DWORD WINAPI GetQueueStatus(UINT flags) {
+    UINT kinds = w32::WaitingKinds() & flags;
+    if (!kinds) {
+        w32::AdvanceClock(1);
+        w32::CheckStall();
+    }
+    return (DWORD)kinds << 16 | kinds;
 }
 
 BOOL WINAPI TranslateMessage(const MSG *msg) {

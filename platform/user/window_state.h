@@ -126,6 +126,9 @@ std::vector<HWND> ZOrder();
 void ExposeScreenArea(const Region &screenArea);
 // Where a window's client area lies on the screen and which of it is visible.
 bool WindowClientOnScreen(HWND hwnd, POINT &origin, Region &visible);
+// Forgets what WindowClientOnScreen worked out: a window was made, destroyed,
+// moved, sized, shown, hidden, restyled or restacked.
+void WindowTreeChanged();
 void MarkVisibilityChange(Window &w, bool visible);
 
 // ---- Painting -----------------------------------------------------------------
@@ -143,6 +146,8 @@ HBRUSH SystemColourBrush(int index);
 void FillClient(HWND hwnd, HDC dc, COLORREF colour);
 
 // ---- Focus and activation -----------------------------------------------------
+// Sends WM_QUERYNEWPALETTE to a top-level window becoming active (palette screens).
+void OfferPalette(HWND top);
 void ActivateWindow(HWND hwnd);
 HWND FocusWindow();
 HWND ActiveWindowHandle();

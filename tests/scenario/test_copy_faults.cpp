@@ -58,4 +58,27 @@ TEST(CopyFaults, CancelDuringALargeFileLetsThatFileFinish) {
     EXPECT_EQ(log.substr(log.size() - 5), "END\r\n");
 }
 
+// A file of 80 output chunks: its bar lights a segment every four chunks, so most
+// reports draw nothing. A click in the third chunk is still handled in that chunk:
+// the dialog is gone before the fourth chunk's report could reach it.
+TEST(CopyFaults, CancelIsHandledInTheChunkOfTheClick) {
+    support::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    const int chunk = 57344;
+    support::Product product;
+    product.files = {File("LARGE.DAT", std::string(80 * chunk, 'x'), "app", "32")};
+    support::DesktopFile desktop = support::UsualDesktop();
+    desktop.User("on command 1014 " + std::to_string(3 * chunk) + " #1 : click 2")
+        .User("on command 1014 " + std::to_string(4 * chunk) + " #1 : snapshot \"fourth chunk\"")
+        .User("on box \"Cancel Setup Query\" : answer YES");
+    support::RunResult run = sandbox.Install(product, desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(
+        run.transcript.BoxLines(),
+        (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
+    for (const support::Event *action : run.transcript.All("user"))
+        EXPECT_NE(action->Text("action"), "snapshot") << "a report reached the dialog after the Cancel";
+    EXPECT_EQ(sandbox.Read("c/APP/LARGE.DAT"), product.files[0].content);
+}
+
 }  // namespace
