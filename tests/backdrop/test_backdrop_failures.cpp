@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(BackdropFailures, WithoutTheLogoBufferTheBackdropIsPureBlue) {
-    StartScreen(Width, Height, false, "[faults]\ncreatecompatiblebitmap * = fail\n");
+    StartScreen(Width, Height, false, "[faults]\ngdi CreateCompatibleBitmap = fail\n");
     ASSERT_EQ(nullptr, ctx.logoBuffer.bitmap);
     EXPECT_EQ(ShownPixels(), Find(PureBlue).count);
     // "ZAFRO" drawn straight onto the window, white on blue cells.
