@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/mksetup/mksetup.h"
+#include "tools/mksetup/progress.h"
 #include "tools/mksetup/stubs.h"
 
 namespace {
@@ -16,7 +17,7 @@ enum Mode { BUILD = 1, LIST = 2, STARTER = 4 };
 struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe;
-    bool list = false, json = false, starter = false, help = false, version = false;
+    bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
 };
 
 struct Option {
@@ -34,6 +35,7 @@ const Option Options[] = {
       "take setup.exe and verprobe.exe from DIR instead of the installed stubs" },
     { "--program", "FILE", &CommandLine::program, nullptr, BUILD, "setup's program image (instead of setup.exe)" },
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
+    { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
@@ -169,8 +171,11 @@ int Build(const CommandLine &line)
     mksetup::StubImages images = { line.program, line.probe };
     mksetup::Manifest manifest;
     std::string error;
+    mksetup::BuildOptions options;
+    if (!line.quiet && mksetup::IsTerminal(stderr))
+        options.progress = mksetup::TerminalProgress(stderr);
     if (!mksetup::FindStubs(line.stubs, &images, &error) || !mksetup::ReadManifest(line.operand, &manifest, &error) ||
-        !mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error))
+        !mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error, options))
         return Failed(error);
     return 0;
 }
