@@ -133,16 +133,18 @@ UINT WaitingKinds() {
     return kinds;
 }
 
-// What a message box's modal loop does while it waits for its answer: the
+// What a modal loop does while it waits (for a box's answer, a DDE reply): the
 // program's windows keep getting their posted, paint and timer messages and the
-// messages of other processes; the scripted input waits for the box to close.
-void ModalLoop(uint64_t ms) {
+// messages of other processes; the scripted input waits for the loop to end. With
+// endOnQuit a quit request ends it once nothing is posted; true when it did.
+bool RunModalLoop(uint64_t ms, bool endOnQuit) {
     uint64_t deadline = VirtualNow() + ms;
     MSG m;
     for (;;) {
         SettleChildren();
         HandleIncomingSends();
         bool taken = TakePosted(nullptr, 0, 0, true, m);
+        if (!taken && endOnQuit && State().quit) return true;
         if (!taken) {
             if (HWND h = WindowNeedingPaint(nullptr)) {
                 m = MakeMessage(h, WM_PAINT, 0, 0);
@@ -154,7 +156,7 @@ void ModalLoop(uint64_t ms) {
             continue;
         }
         uint64_t now = VirtualNow();
-        if (now >= deadline) return;
+        if (now >= deadline) return false;
         uint64_t next = deadline, due = 0;
         if (NextTimerDue(due) && due < next) next = due;
         if (NextIncomingDue(due) && due < next) next = due;
@@ -162,9 +164,18 @@ void ModalLoop(uint64_t ms) {
     }
 }
 
+void ModalLoop(uint64_t ms) { RunModalLoop(ms, false); }
+
 const bool modalInstalled = (SetModalWait(ModalLoop), true);
 
 }  // namespace
+
+bool UserModalWait(uint64_t ms) {
+    (void)modalInstalled;
+    return RunModalLoop(ms, true);
+}
+
+bool QuitPending() { return State().quit; }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m;

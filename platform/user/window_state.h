@@ -139,6 +139,9 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase);
 // on the way.
 HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
+// Paints every window that has something to paint, now: what a person would
+// see on the screen at this moment (for its pictures).
+void PaintEverything();
 // The solid brush of a system colour index, as a class background (COLOR_x + 1)
 // names it.
 HBRUSH SystemColourBrush(int index);
@@ -161,6 +164,14 @@ void NoteProgress();
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes the messages posted to a window out of the queue (it is being destroyed).
 void ForgetPostedMessages(HWND hwnd);
+// A modal loop of the user interface (a message box, the picker) while it waits
+// ms for the user: the program's windows get their messages as in ModalWait, and
+// a quit request ends the loop, as every modal loop of the platform ends, once
+// nothing is posted. True when the loop ended so; the request stays pending for
+// the loop outside.
+bool UserModalWait(uint64_t ms);
+// Whether a quit request waits for a loop to take it.
+bool QuitPending();
 // Private messages of the layer for the scripted user's typing.
 constexpr UINT kTypeMessage = 0x03F0;  // wParam: index of the text in TypedText()
 const std::string *TypedText(WPARAM index);
