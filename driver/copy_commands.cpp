@@ -102,7 +102,7 @@ void OnNextFileCommand(void)
         return;
     }
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
-    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, (LPARAM)ctx.bytesDone);
+    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, ProgressBytes(ctx.bytesDone));
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
     ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);

@@ -34,6 +34,10 @@ struct Manifest {
     std::vector<ManifestEntry> entries;
 };
 
+// A message with its control characters written as \xNN, so that none is cut
+// short at a zero or spread over lines.
+std::string Printable(const std::string &text);
+
 // Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
 // (or "MANIFEST: reason" when no line is to blame).
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
