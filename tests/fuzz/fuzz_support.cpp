@@ -271,6 +271,9 @@ int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
 
     CloseArchive();
     w32test::ResetDesktop();
+    // The layer's creation times of the drives would grow by a line per input.
+    std::remove((WorkDirectory() + "/c.created").c_str());
+    std::remove((WorkDirectory() + "/d.created").c_str());
     w32test::LoadDesktop(DesktopText, WorkDirectory());
     ResetSetupContext();
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
