@@ -65,5 +65,8 @@ BOOL ItemTargetPath(LPSTR output, LONG index);
 InstallResult DeleteFileByName(LPCSTR path);
 // Whether a file exists, by the platform's own test.
 BOOL FileExists(LPCSTR path);
+// Whether two texts name the same directory as the platform compares paths:
+// without regard to case, with or without a trailing backslash.
+BOOL SameDirectory(LPCSTR first, LPCSTR second);
 
 #endif

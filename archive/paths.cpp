@@ -70,3 +70,21 @@ BOOL FileExists(LPCSTR path)
     OFSTRUCT of;
     return OpenFile(path, &of, OF_EXIST) != HFILE_ERROR;
 }
+
+// The text without one trailing backslash, into a buffer of PATH_CHARS.
+static void WithoutTrailingBackslash(LPSTR output, LPCSTR path)
+{
+    lstrcpynA(output, path, PATH_CHARS);
+    int length = lstrlenA(output);
+    if (length > 0 && output[length - 1] == '\\')
+        output[length - 1] = 0;
+}
+
+BOOL SameDirectory(LPCSTR first, LPCSTR second)
+{
+    char a[PATH_CHARS];
+    char b[PATH_CHARS];
+    WithoutTrailingBackslash(a, first);
+    WithoutTrailingBackslash(b, second);
+    return lstrcmpiA(a, b) == 0;
+}

@@ -123,6 +123,9 @@ struct SetupContext {
     HWND currentDialog;
     DLGPROC currentDialogProc;
     char soundPath[PATH_CHARS];
+    // The probe's program file when it could not be deleted right after the wait
+    // (the probe may still be running then); shutdown tries again.
+    char probePath[PATH_CHARS];
 
     // Sequence state.
     LONG currentItem;
@@ -131,6 +134,10 @@ struct SetupContext {
     LONG currentItemSize;
     LONG fileBytesDone;
     LONG totalInstallKB;
+    // The lit segments that the copy dialog's file and overall bars show, or -1
+    // when a bar must be drawn at the next report (new, or painted over since).
+    int fileBarLit;
+    int totalBarLit;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;

@@ -5,7 +5,9 @@
 //   - ExtractEntry of a large entry into a file against a plain zlib inflate of
 //     the same stream into a file,
 // printing both ratios (plain time / product time: 1.0 is as fast as the plain
-// loop) and the peak memory after a small and after the large archive.
+// loop) and the peak memory after a small and after the large archive. It also
+// prints the sizes of the Windows release build's setup.exe and verprobe.exe
+// (./run win), the images that every setup file carries.
 //
 //   archive_bench [WORK_DIR]     (default: a new directory under $TMPDIR or /tmp)
 #include <fcntl.h>
@@ -182,9 +184,28 @@ void Measure(const std::string &dir, const std::string &setupPath, Measurement *
 
 }  // namespace
 
+// The size of a program of the Windows release build; -1 when it is not built.
+static long long WindowsProgramSize(const char *relativePath)
+{
+    struct stat status;
+    std::string path = std::string(SETUP_WINDOWS_BUILD_DIR) + "/" + relativePath;
+    return stat(path.c_str(), &status) == 0 ? (long long)status.st_size : -1;
+}
+
+static void PrintStubSizes()
+{
+    long long setup = WindowsProgramSize("driver/setup.exe"), probe = WindowsProgramSize("probe/verprobe.exe");
+    if (setup < 0 || probe < 0) {
+        std::printf("setup stubs:      not built (./run win builds them in %s)\n", SETUP_WINDOWS_BUILD_DIR);
+        return;
+    }
+    std::printf("setup stubs:      setup.exe %lld bytes, verprobe.exe %lld bytes: %.1f KiB in every setup file\n",
+                setup, probe, (double)(setup + probe) / 1024);
+}
+
 int main(int argc, char **argv)
 {
-    std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("bench");
+    std::string dir = argc > 1 ? argv[1] : NewWorkDirectory("bench");
     std::filesystem::create_directories(dir + "/c");
     w32test::LoadDesktop("[desktop]\ndrive C = c\nprogram = C:\\SETUP.EXE\n", dir);
     ctx.currentDialog = MakeProgressWindow();
@@ -223,6 +244,7 @@ int main(int argc, char **argv)
                 extract.plainWithCrc, extract.plainWithCrc / extract.product);
     std::printf("peak memory:      %ld KiB after a %.1f MiB archive, %ld KiB after the %.1f MiB archive\n", smallPeak,
                 smallMiB, largePeak, sizeMiB);
+    PrintStubSizes();
     if (argc <= 1)
         std::filesystem::remove_all(dir);
     return 0;

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -47,4 +49,18 @@ void WriteGenerated(const std::string &path, uint64_t size, bool noise, uint32_t
         std::fwrite(chunk.data(), 1, count, file);
     }
     std::fclose(file);
+}
+
+std::string NewWorkDirectory(const std::string &tag)
+{
+    // Not getenv: in a program of the desktop the layer answers it from the desktop.
+    const char *tmp = secure_getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return name.data();
 }

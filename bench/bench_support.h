@@ -8,6 +8,9 @@
 
 const uint64_t MiB = 1024 * 1024;
 
+// A new empty directory under the system's temporary directory for a run's files.
+std::string NewWorkDirectory(const std::string &tag);
+
 double Seconds(std::chrono::steady_clock::time_point since);
 // The process's peak resident memory so far.
 long PeakKiB();

@@ -185,7 +185,7 @@ Measurement Measure(const std::string &dir, const std::string &setupPath)
 
 int main(int argc, char **argv)
 {
-    std::string dir = argc > 1 ? argv[1] : w32test::NewSandbox("copybench");
+    std::string dir = argc > 1 ? argv[1] : NewWorkDirectory("copybench");
     for (const char *sub : { "/c/APP", "/c/WINDOWS/SYSTEM" })
         std::filesystem::create_directories(dir + sub);
 

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 
 #define PICKER_FILE_CHARS 256
+#define PICKER_DUMMY_NAME "foo"
 // The record as the platform's version 4 file dialogs know it.
 #define PICKER_RECORD_SIZE 76
 
@@ -27,7 +28,7 @@ static BOOL IsDriveRoot(const char *directory)
 
 int BrowseForDirectory(HWND owner, char *text)
 {
-    char file[PICKER_FILE_CHARS] = "foo";
+    char file[PICKER_FILE_CHARS];
     char chosen[PATH_CHARS];
     OPENFILENAMEA picker = {};
     picker.lStructSize = PICKER_RECORD_SIZE;
@@ -40,7 +41,11 @@ int BrowseForDirectory(HWND owner, char *text)
     picker.Flags = OFN_HIDEREADONLY | OFN_ENABLETEMPLATE | OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE;
     picker.lpTemplateName = MAKEINTRESOURCEA(IDD_PICKER);
     // A drive's root is not a directory to install into: the picker comes back.
+    // Each time the file-name field holds the dummy name again: left holding the
+    // full path just returned, OK would return that path whatever directory the
+    // user goes to, and the picker would come back until Cancel.
     do {
+        lstrcpynA(file, PICKER_DUMMY_NAME, PICKER_FILE_CHARS);
         if (!GetOpenFileNameA(&picker) || !CutAtFileName(chosen, file, picker.nFileOffset))
             return 0;
     } while (IsDriveRoot(chosen));

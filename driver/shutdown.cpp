@@ -13,6 +13,8 @@ void ShutDownSetup(void)
     CloseArchive();
     if (ctx.soundPath[0] != '\0')
         DeleteFileByName(ctx.soundPath);
+    if (ctx.probePath[0] != '\0')
+        DeleteFileByName(ctx.probePath);
     ReleaseBackdrop();
     DisconnectShell();
 }

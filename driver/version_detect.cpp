@@ -119,7 +119,8 @@ static DWORD RunVersionProbe(const char *tempFile, DWORD version)
             version = ctx.probeReply;
     }
     version = ApplyEnvironmentTest(version);
-    DeleteFileByName(program);
+    if (DeleteFileByName(program) != 0)
+        lstrcpynA(ctx.probePath, program, PATH_CHARS);
     return version;
 }
 

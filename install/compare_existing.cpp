@@ -6,6 +6,17 @@
 
 #define OWNER_WRITE_BIT 0x0080
 
+static BOOL IsReadOnlyMode(unsigned mode)
+{
+    return !(mode & OWNER_WRITE_BIT);
+}
+
+BOOL IsWriteProtected(const char *path)
+{
+    struct _stat status;
+    return _stat(path, &status) == 0 && IsReadOnlyMode(status.st_mode);
+}
+
 InstallResult CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical)
 {
     struct _stat existing;
@@ -19,7 +30,7 @@ InstallResult CompareWithExisting(const char *existingPath, const char *newPath,
             DeleteFileByName(newPath);
         return INSTALL_IDENTICAL;
     }
-    if (!(existing.st_mode & OWNER_WRITE_BIT))
+    if (IsReadOnlyMode(existing.st_mode))
         return VIF_WRITEPROT;
     if (existing.st_mtime > fresh.st_mtime)
         return VIF_MISMATCH | VIF_SRCOLD;

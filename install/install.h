@@ -27,6 +27,8 @@ BOOL TempFilePath(char *path, const char *dir, int number);
 WORD LocateFile(const char *kindDir, const char *fileName);
 InstallResult InstallFile(const char *targetDir, const char *fileName);
 InstallResult CompareWithExisting(const char *existingPath, const char *newPath, BOOL deleteIfIdentical);
+// Whether the file carries the read-only attribute, as the runtime's status shows it.
+BOOL IsWriteProtected(const char *path);
 void DiscardTempFile(void);
 void RemoveLeftoverTempFiles(void);
 

@@ -50,7 +50,9 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         return OpenErrorToResult(&of);
     }
     ctx.fileBytesDone = 0;
-    if (!ExtractEntry(ctx.currentItem, file)) {
+    // A Cancel confirmed while the entry was inflated (the progress bars let it
+    // through) leaves the file uninstalled as well.
+    if (!ExtractEntry(ctx.currentItem, file) || ctx.aborting) {
         _lclose(file);
         DeleteFileByName(ctx.tempFilePath);
         ctx.tempFilePath[0] = 0;
@@ -73,12 +75,37 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
     return result ? result | VIF_TEMPFILE : 0;
 }
 
-// Moves an installed target out of the way under a free temporary name, so that
-// it can be put back when the new file cannot take its place.
+// Whether a copy on the disk stands in the way, as the platform's installer tells
+// it: a read-only copy is write-protected, a copy that another program holds open,
+// or runs from, is in use. 0 when it can go, or when there is none.
+static InstallResult RemovalProblem(const char *path)
+{
+    if (IsWriteProtected(path))
+        return VIF_WRITEPROT;
+    OFSTRUCT of;
+    HFILE file = OpenFile(path, &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    if (file != HFILE_ERROR) {
+        _lclose(file);
+        return 0;
+    }
+    if (of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND)
+        return 0;
+    return of.nErrCode == ERROR_SHARING_VIOLATION ? VIF_FILEINUSE : OpenErrorToResult(&of);
+}
+
+// The copy found elsewhere than the target directory goes when the mode asks for
+// it; a copy in the target directory is the target itself, which the new file
+// replaces.
+static BOOL DeletesOldCopy(const char *targetDir)
+{
+    return ctx.existingCopyPath[0] && !(ctx.fileInstallFlags & VIFF_DONTDELETEOLD) &&
+           !SameDirectory(ctx.fileCurrentDir, targetDir);
+}
+
+// Moves the installed target out of the way under a free temporary name, so that
+// it can be put back until the new file has taken its place.
 static BOOL MoveTargetAside(const char *target, const char *targetDir, char *asidePath)
 {
-    if (!FileExists(target))
-        return FALSE;
     for (int n = 0; n < TEMP_NAME_COUNT; n++) {
         if (!TempFilePath(asidePath, targetDir, n))
             return FALSE;
@@ -88,22 +115,36 @@ static BOOL MoveTargetAside(const char *target, const char *targetDir, char *asi
     return FALSE;
 }
 
-// Puts the temporary file in the target's place. The copy already there is kept
-// aside until then, so a failed rename leaves it installed.
-static BOOL ReplaceTarget(const char *target, const char *targetDir)
+// Undoes a replacement: the new file becomes the temporary file again and the
+// copy kept aside, if any, returns to its name.
+static void PutTargetBack(const char *target, const char *asidePath)
+{
+    rename(target, ctx.tempFilePath);
+    if (asidePath[0])
+        rename(asidePath, target);
+}
+
+// Puts the temporary file in the target's place and deletes what it replaces.
+// Until both the copy kept aside and an old copy elsewhere are gone the change
+// can be undone, so any failure leaves the installed copies as they were.
+static InstallResult ReplaceTarget(const char *target, const char *targetDir, BOOL deleteOld)
 {
     char asidePath[PATH_CHARS];
-    BOOL movedAside = MoveTargetAside(target, targetDir, asidePath);
-    if (!movedAside)
-        DeleteFileByName(target);
+    asidePath[0] = 0;
+    if (FileExists(target) && !MoveTargetAside(target, targetDir, asidePath))
+        return VIF_CANNOTDELETE | VIF_TEMPFILE;
     if (rename(ctx.tempFilePath, target) != 0) {
-        if (movedAside)
+        if (asidePath[0])
             rename(asidePath, target);
-        return FALSE;
+        return VIF_CANNOTRENAME | VIF_TEMPFILE;
     }
-    if (movedAside)
-        DeleteFileByName(asidePath);
-    return TRUE;
+    if ((deleteOld && DeleteFileByName(ctx.existingCopyPath) != 0) ||
+        (asidePath[0] && DeleteFileByName(asidePath) != 0)) {
+        PutTargetBack(target, asidePath);
+        return VIF_CANNOTDELETE | VIF_TEMPFILE;
+    }
+    ctx.tempFilePath[0] = 0;
+    return 0;
 }
 
 InstallResult InstallFile(const char *targetDir, const char *fileName)
@@ -115,14 +156,14 @@ InstallResult InstallFile(const char *targetDir, const char *fileName)
         if (result != 0)
             return result;
     }
-    if (ctx.existingCopyPath[0] && !(ctx.fileInstallFlags & VIFF_DONTDELETEOLD) &&
-        DeleteFileByName(ctx.existingCopyPath) != 0)
-        return VIF_CANNOTDELETE | VIF_TEMPFILE;
     char target[PATH_CHARS];
     if (!JoinPath(target, targetDir, fileName))
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
-    if (!ReplaceTarget(target, targetDir))
-        return VIF_CANNOTRENAME | VIF_TEMPFILE;
-    DeleteFileByName(ctx.tempFilePath);
-    return 0;
+    InstallResult problem = RemovalProblem(target);
+    if (problem)
+        return problem | VIF_TEMPFILE;
+    BOOL deleteOld = DeletesOldCopy(targetDir);
+    if (deleteOld && RemovalProblem(ctx.existingCopyPath))
+        return VIF_CANNOTDELETE | VIF_TEMPFILE;
+    return ReplaceTarget(target, targetDir, deleteOld);
 }

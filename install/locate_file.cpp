@@ -1,6 +1,7 @@
 // Where a Windows or System directory file belongs, as the platform's location
 // service says.
 #include "install/install.h"
+#include "archive/archive.h"
 #include "archive/setup_context.h"
 #include <winver.h>
 
@@ -23,7 +24,7 @@ WORD LocateFile(const char *kindDir, const char *fileName)
     ctx.fileCurrentDir[PATH_CHARS - 1] = 0;
     ctx.fileTargetDir[PATH_CHARS - 1] = 0;
     // A copy in the directory setup runs from is the source, not an installation.
-    if (ctx.fileCurrentDir[0] == 0 || lstrcmpA(ctx.fileCurrentDir, ctx.sourceDir) == 0)
+    if (ctx.fileCurrentDir[0] == 0 || SameDirectory(ctx.fileCurrentDir, ctx.sourceDir))
         bits &= ~VFF_CURNEDEST;
     return bits;
 }

@@ -18,13 +18,13 @@ void DiscardTempFile(void)
     ctx.tempFilePath[0] = 0;
 }
 
-// The first missing number ends the sweep.
+// Every number is tried: a gap left by a name that was free, or freed again, ends
+// nothing.
 void RemoveLeftoverTempFiles(void)
 {
     char path[PATH_CHARS];
     for (int n = 0; n < TEMP_NAME_COUNT; n++) {
-        if (!TempFilePath(path, ctx.appDir, n) || !FileExists(path))
-            return;
-        DeleteFileByName(path);
+        if (TempFilePath(path, ctx.appDir, n) && FileExists(path))
+            DeleteFileByName(path);
     }
 }

@@ -1,6 +1,6 @@
 // The file-open dialog as a directory picker: modal, it takes the actions of the
-// script's picker rule at once; the user picks a directory of the desktop and the
-// result is the buffer's file name in that directory.
+// script's picker rule at once; the user picks a directory of the desktop and
+// presses OK with the file name that the buffer held on entry (see ChosenPath).
 #include <commdlg.h>
 
 #include "desktop/desktop.h"
@@ -29,11 +29,17 @@ bool IsDirectory(const std::string &winPath) {
     return HostPath(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The name part of what the file buffer holds: after its last backslash or colon.
-std::string NamePart(const char *buffer, DWORD size) {
-    std::string text(buffer, strnlen(buffer, size));
-    size_t cut = text.find_last_of("\\:");
-    return cut == std::string::npos ? text : text.substr(cut + 1);
+// What OK returns for the name in the file-name field, which starts out as what
+// the file buffer holds: a plain name is a file in the directory shown; a name
+// with a drive or a leading backslash is taken as the path it names, whatever
+// directory is shown; another name with a directory part is below the one shown.
+std::string ChosenPath(const char *buffer, DWORD size, const std::string &dir) {
+    std::string name(buffer, strnlen(buffer, size));
+    bool rooted = (name.size() >= 2 && name[1] == ':') || (!name.empty() && name[0] == '\\');
+    if (rooted) return FullWinPath(name);
+    std::string path = dir;
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + name;
 }
 
 void RecordPicker(const std::string &title, const std::string &initial, const std::string &result) {
@@ -41,11 +47,7 @@ void RecordPicker(const std::string &title, const std::string &initial, const st
 }
 
 // Writes the chosen path into the caller's buffers; false when they are too small.
-bool Answer(OPENFILENAMEA &ofn, const std::string &dir, const std::string &name, std::string &path) {
-    path = dir;
-    if (path.empty() || path.back() != '\\') path += '\\';
-    size_t offset = path.size();
-    path += name;
+bool Answer(OPENFILENAMEA &ofn, const std::string &path) {
     if (path.size() + 1 > ofn.nMaxFile) {
         // The platform leaves the size the buffer needs in its first two bytes.
         if (ofn.nMaxFile >= 2) {
@@ -56,6 +58,8 @@ bool Answer(OPENFILENAMEA &ofn, const std::string &dir, const std::string &name,
         return false;
     }
     memcpy(ofn.lpstrFile, path.c_str(), path.size() + 1);
+    size_t offset = path.find_last_of('\\') + 1;
+    std::string name = path.substr(offset);
     ofn.nFileOffset = (WORD)offset;
     size_t dot = name.find_last_of('.');
     ofn.nFileExtension = (WORD)(dot == std::string::npos ? path.size() : offset + dot + 1);
@@ -83,13 +87,17 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
     std::string initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    // A pending quit request ends the picker's modal loop at once, as if cancelled.
+    if (w32::QuitPending() && w32::UserModalWait(0)) {
+        w32::RecordPicker(title, initial, "");
+        return FALSE;
+    }
     const w32::UserRule *rule = w32::MatchUserRule("picker", {title});
     if (!rule) {
         w32::RecordPicker(title, initial, "");
         w32::DesktopError("the directory picker \"" + title + "\" is open (initial directory \"" + initial +
                           "\") and the script gives no answer");
     }
-    std::string name = w32::NamePart(ofn->lpstrFile, ofn->nMaxFile);
     for (const w32::UserAction &a : rule->actions) {
         std::string where = "desktop file line " + std::to_string(a.line) + ": ";
         if (a.verb == "wait") {
@@ -105,8 +113,8 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
         } else if (a.verb == "pick") {
             std::string dir = w32::FullWinPath(a.args[0]);
             if (!w32::IsDirectory(dir)) w32::DesktopError(where + "pick: the desktop has no directory " + a.args[0]);
-            std::string path;
-            bool fits = w32::Answer(*ofn, dir, name, path);
+            std::string path = w32::ChosenPath(ofn->lpstrFile, ofn->nMaxFile, dir);
+            bool fits = w32::Answer(*ofn, path);
             w32::Record("user", {w32::Field("action", "pick"), w32::Field("dir", dir),
                                  w32::Field("result", fits ? "picked" : "buffer too small")});
             w32::RecordPicker(title, initial, fits ? path : "");

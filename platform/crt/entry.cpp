@@ -1,11 +1,13 @@
-// The host's entry point of a program of the desktop: loads the desktop, passes
-// the command line without the program's name to WinMain and records the exit.
+// The host's entry point of a program of the desktop: loads the desktop, marks the
+// program's file as running, passes the command line without the program's name
+// to WinMain and records the exit.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "desktop/desktop.h"
+#include "kernel/files.h"
 
 namespace {
 
@@ -35,7 +37,10 @@ std::string ArgumentsOf(const std::string &line) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    w32::TheDesktop();
+    w32::WinFile image;
+    // Held for the life of the process: the desktop's other processes cannot
+    // delete or overwrite the program while it runs.
+    if (w32::ResolveWinPath(w32::TheDesktop().program.c_str(), image) == 0) w32::MarkRunningImage(image.host);
     std::string arguments = ArgumentsOf(WholeCommandLine(argc, argv));
     const int showNormal = 1;  // SW_SHOWNORMAL
     int code = WinMain((HINSTANCE)w32::kProgramInstance, NULL, &arguments[0], showNormal);

@@ -1,24 +1,29 @@
-// Fonts as objects, with the metrics that dialog layout needs.
+// Fonts as objects, and the dialog base units that dialog layout takes from them.
 #include "desktop/desktop.h"
 #include "gdi/graphics.h"
+#include "gdi/typeface.h"
 
 namespace w32 {
+namespace {
+
+int PixelHeight(int pointSize) { return -(pointSize * 96 + 36) / 72; }
+
+void BaseUnitsOf(const FontSpec &spec, int &x, int &y) {
+    RealFont &font = RealizeFont(spec);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    int width = 0;
+    for (const char *p = kLetters; *p; p++) width += AdvanceOf(font, (unsigned char)*p);
+    x = (width + 26) / 52;
+    y = MetricsOf(font).height;
+}
+
+}  // namespace
 
 void FontBaseUnits(const std::string &face, int pointSize, int &x, int &y) {
-    if (face.empty() || SameTextNoCase(face, "System") || SameTextNoCase(face, "Fixedsys")) {
-        x = 8;
-        y = 16;
-        return;
-    }
-    if (pointSize == 8) {
-        x = 6;
-        y = 13;
-        return;
-    }
-    // Other faces and sizes scale the 8-point figures with the size.
-    int size = pointSize > 0 ? pointSize : 8;
-    y = (13 * size + 4) / 8;
-    x = (6 * size + 4) / 8;
+    FontSpec spec;
+    spec.face = face;
+    spec.height = PixelHeight(pointSize > 0 ? pointSize : 8);
+    BaseUnitsOf(spec, x, y);
 }
 
 void FontBaseUnits(HFONT font, int &x, int &y) {
@@ -27,9 +32,7 @@ void FontBaseUnits(HFONT font, int &x, int &y) {
         FontBaseUnits("System", 10, x, y);
         return;
     }
-    int size = o->font.pointSize;
-    if (!size && o->font.height) size = (o->font.height < 0 ? -o->font.height : o->font.height) * 72 / 96;
-    FontBaseUnits(o->font.face, size, x, y);
+    BaseUnitsOf(o->font, x, y);
 }
 
 HFONT CreateTemplateFont(const std::string &face, int pointSize) {
@@ -37,7 +40,7 @@ HFONT CreateTemplateFont(const std::string &face, int pointSize) {
     o->kind = ObjectKind::Font;
     o->font.face = face;
     o->font.pointSize = pointSize;
-    o->font.height = -(pointSize * 96 + 36) / 72;
+    o->font.height = PixelHeight(pointSize);
     return (HFONT)AddObject(std::move(o));
 }
 

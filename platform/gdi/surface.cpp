@@ -16,6 +16,7 @@ Surface::Surface(int w, int h, int bpp, COLORREF fill)
 
 COLORREF Surface::Representable(COLORREF c) const {
     c &= 0x00FFFFFF;
+    if (indexed) return c & 0xFF;
     if (bitsPerPixel != 1) return c;
     // A monochrome surface keeps white for light colours and black for the rest.
     unsigned sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
@@ -50,6 +51,7 @@ Surface &Screen() {
     if (!screen) {
         const Desktop &d = TheDesktop();
         screen = std::make_unique<Surface>(d.screenWidth, d.screenHeight, d.paletteDevice ? 8 : 24, RGB(0, 0, 0));
+        screen->indexed = d.paletteDevice;
     }
     return *screen;
 }
@@ -97,16 +99,22 @@ bool WriteBmpFile(const Surface &surface, const std::string &hostPath) {
     return close(fd) == 0 && done == out.size();
 }
 
-void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour) {
+void FillStored(DrawTarget &target, const RECT &deviceRect, COLORREF stored) {
     Region wanted = Intersect(target.area, Region::FromRect(deviceRect));
     Surface &s = *target.surface;
-    COLORREF stored = s.Representable(colour);
     for (const RECT &r : wanted.rects) {
         int left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, s.width);
         int top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, s.height);
-        for (int y = top; y < bottom; y++)
-            for (int x = left; x < right; x++) s.pixels[(size_t)y * s.width + x] = stored;
+        if (left >= right) continue;
+        for (int y = top; y < bottom; y++) {
+            COLORREF *row = &s.pixels[(size_t)y * s.width];
+            std::fill(row + left, row + right, stored);
+        }
     }
+}
+
+void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour) {
+    FillStored(target, deviceRect, StoreColour(target, colour));
 }
 
 }  // namespace w32

@@ -22,18 +22,7 @@ void ResetDesktop();
 
 // The transcript's lines so far (the file's, when the desktop writes one).
 std::vector<std::string> TranscriptLines();
-// The lines of one event, e.g. TranscriptEvents("box").
-std::vector<std::string> TranscriptEvents(const std::string &event);
-// A field of a transcript line: a string without its quotes and escapes decoded
-// (\u00XX gives that byte), or a number or true/false as written; empty when absent.
-std::string JsonField(const std::string &line, const std::string &key);
-
-// A new empty host directory for one test's drives, under the system's
-// temporary directory; its name holds the tag.
-std::string NewSandbox(const std::string &tag);
-// A host file's whole content, and writing one (directories created).
-std::string ReadHostFile(const std::string &path);
-void WriteHostFile(const std::string &path, const std::string &content);
+// The tests' own helpers read these lines and the host's files (tests/support).
 
 }  // namespace w32test
 

@@ -14,7 +14,7 @@ DWORD DeleteWinFile(const WinFile &f) {
     if (!HostExists(f.host)) return ErrorFromErrno(ENOENT, f.host);
     if (DWORD fault = FaultError("delete", f.win)) return fault;
     if (InUseFault(f) || IsOpen(f.host)) return ERROR_SHARING_VIOLATION;
-    if (IsReadOnly(f)) return ERROR_ACCESS_DENIED;
+    if (IsReadOnly(f) || IsRunningImage(f.host)) return ERROR_ACCESS_DENIED;
     if (unlink(f.host.c_str()) != 0) return ErrorFromErrno(errno, f.host);
     ForgetCreationTime(f.host);
     return 0;

@@ -15,9 +15,8 @@ namespace {
 struct Handle {
     // A file
     int fd = -1;
+    int marks = -1;  // the descriptor that holds its share marks
     WinFile file;
-    dev_t device = 0;
-    ino_t inode = 0;
     OpenRequest request;
     uint64_t written = 0, writeLimit = UINT64_MAX;   // a "write ... after N" fault
     uint64_t readCount = 0, readLimit = UINT64_MAX;  // a "read ... after N" fault
@@ -40,6 +39,7 @@ Table &TheTable() {
 void CloseAll() {
     for (auto &entry : TheTable().handles) {
         if (entry.second.fd >= 0) close(entry.second.fd);
+        ReleaseMarks(entry.second.marks);
         if (entry.second.close) entry.second.close(entry.second.object);
     }
     TheTable() = Table();
@@ -73,33 +73,7 @@ Handle *FindFile(int handle) {
     return it == TheTable().handles.end() || it->second.fd < 0 ? nullptr : &it->second;
 }
 
-bool SameFile(const Handle &h, const struct stat &st) {
-    return h.fd >= 0 && h.device == st.st_dev && h.inode == st.st_ino;
-}
-
 }  // namespace
-
-DWORD SharingConflict(const std::string &host, const OpenRequest &r) {
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return 0;
-    for (const auto &entry : TheTable().handles) {
-        const Handle &h = entry.second;
-        if (!SameFile(h, st)) continue;
-        const OpenRequest &o = h.request;
-        bool breaksTheirs = (r.read && !(o.share & FILE_SHARE_READ)) || (r.write && !(o.share & FILE_SHARE_WRITE));
-        bool deniesTheirs = (o.read && !(r.share & FILE_SHARE_READ)) || (o.write && !(r.share & FILE_SHARE_WRITE));
-        if (breaksTheirs || deniesTheirs) return ERROR_SHARING_VIOLATION;
-    }
-    return 0;
-}
-
-bool IsOpen(const std::string &host) {
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return false;
-    for (const auto &entry : TheTable().handles)
-        if (SameFile(entry.second, st)) return true;
-    return false;
-}
 
 int OpenHandle(const WinFile &f, const OpenRequest &request, Disposition disposition, bool readOnlyAttribute,
                DWORD &error) {
@@ -136,13 +110,10 @@ int OpenHandle(const WinFile &f, const OpenRequest &request, Disposition disposi
         return 0;
     }
     if (!exists) ForgetCreationTime(f.host);
-    struct stat st;
-    fstat(fd, &st);
     Handle h;
     h.fd = fd;
+    h.marks = MarkHandle(f.host, request);
     h.file = f;
-    h.device = st.st_dev;
-    h.inode = st.st_ino;
     h.request = request;
     ApplyTransferFault("write", f, h.writeLimit, h.writeError);
     ApplyTransferFault("read", f, h.readLimit, h.readError);
@@ -205,6 +176,7 @@ bool CloseFileHandle(int handle) {
     auto it = TheTable().handles.find(handle);
     if (it == TheTable().handles.end() || it->second.fd < 0) return false;
     close(it->second.fd);
+    ReleaseMarks(it->second.marks);
     TheTable().handles.erase(it);
     return true;
 }
@@ -222,6 +194,7 @@ bool CloseAnyHandle(int handle) {
     auto it = TheTable().handles.find(handle);
     if (it == TheTable().handles.end()) return false;
     if (it->second.fd >= 0) close(it->second.fd);
+    ReleaseMarks(it->second.marks);
     if (it->second.close) it->second.close(it->second.object);
     TheTable().handles.erase(it);
     return true;

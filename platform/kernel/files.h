@@ -45,11 +45,23 @@ struct OpenRequest {
     bool write = false;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
 };
-// 0, or ERROR_SHARING_VIOLATION when the file is open through a handle whose
-// sharing the request breaks, or whose access the request's sharing denies.
+// The marks that make share modes and running programs hold across the desktop's
+// processes (kernel/share_marks.cpp). A handle's marks, and a running program's
+// mark on its image, are held by the descriptor returned (-1 when the file cannot
+// be opened) until ReleaseMarks.
+int MarkHandle(const std::string &host, const OpenRequest &request);
+int MarkRunningImage(const std::string &host);
+void ReleaseMarks(int fd);
+// 0, or ERROR_SHARING_VIOLATION when the file is open, in any process, through a
+// handle whose sharing the request breaks or whose access the request's sharing
+// denies, or when the request would write to a running program's image.
 DWORD SharingConflict(const std::string &host, const OpenRequest &request);
-// True while some handle has the file open (a delete or rename then fails).
+// True while some handle of any process has the file open (a delete or rename
+// then fails).
 bool IsOpen(const std::string &host);
+// True while a program of the desktop runs from the file (it cannot be deleted
+// or written, but it can be read and renamed).
+bool IsRunningImage(const std::string &host);
 
 // Opens the host file (created or truncated as asked) and enters it in the handle
 // table; returns the handle number or 0 with the error in error.

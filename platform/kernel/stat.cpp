@@ -28,9 +28,12 @@ int _stat(const char *path, struct _stat *buffer) {
     std::string given = path ? path : "";
     bool trailingSlash = given.size() > 1 && (given.back() == '\\' || given.back() == '/');
     bool isRoot = given.size() == 3 && given[1] == ':';
+    // A drive letter alone names no file for the runtime, though "C:." and
+    // "C:NAME" are found in the drive's current directory.
+    bool driveAlone = given.size() == 2 && given[1] == ':';
     w32::WinFile f;
     struct stat st;
-    if (given.find_first_of("*?") != std::string::npos || (trailingSlash && !isRoot) ||
+    if (given.find_first_of("*?") != std::string::npos || (trailingSlash && !isRoot) || driveAlone ||
         w32::ResolveWinPath(given.c_str(), f) != 0 || stat(f.host.c_str(), &st) != 0) {
         errno = ENOENT;
         return -1;

@@ -53,7 +53,7 @@ DWORD WINAPI VerFindFileA(DWORD, LPCSTR szFileName, LPCSTR szWinDir, LPCSTR szAp
             continue;
         current = dir;
         if (!w32::SameTextNoCase(current, destination)) result |= VFF_CURNEDEST;
-        if (w32::InUseFault(f)) result |= VFF_FILEINUSE;
+        if (w32::InUseFault(f) || w32::IsRunningImage(f.host)) result |= VFF_FILEINUSE;
         break;
     }
     if (!CopyResult(current, szCurDir, puCurDirLen)) result |= VFF_BUFFTOOSMALL;

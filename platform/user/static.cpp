@@ -7,6 +7,29 @@
 namespace w32 {
 namespace {
 
+// The DrawTextA format of a text static, or 0 for the other kinds.
+UINT TextFormat(DWORD style) {
+    UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    switch (style & SS_TYPEMASK) {
+    case SS_LEFT: return DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | prefix;
+    case SS_CENTER: return DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS | prefix;
+    case SS_RIGHT: return DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS | prefix;
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP: return DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS | prefix;
+    default: return 0;
+    }
+}
+
+void PaintText(HDC dc, const Window &w, RECT r) {
+    UINT format = TextFormat(w.style);
+    if (!format || w.text.empty()) return;
+    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+    if (w.style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if ((w.style & SS_CENTERIMAGE) && (format & DT_SINGLELINE)) format |= DT_VCENTER;
+    DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &r, format);
+    if (old) SelectObject(dc, old);
+}
+
 void Paint(HWND hwnd, Window &w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -25,6 +48,7 @@ void Paint(HWND hwnd, Window &w) {
         if (!back) back = SystemColourBrush(COLOR_BTNFACE);
         FillRect(dc, &r, back);
         if (type == SS_ICON && w.icon) DrawIcon(dc, 0, 0, w.icon);
+        PaintText(dc, w, r);
         break;
     }
     }

@@ -1,6 +1,6 @@
 // Where a Windows or System directory file goes: the location service's answer,
 // with the existing-location bit dropped for a copy in the directory setup runs
-// from.
+// from, compared as the platform compares paths.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,7 @@ struct LocateCase {
     const char *what;
     const char *existing;   // host path of the installed copy under the drive, or nullptr
     const char *fault;      // a [faults] line, or nullptr
-    const char *sourceDir;  // the directory setup runs from
+    const char *sourceDir;  // the directory setup runs from, as start-up makes it: with its backslash
     WORD bits;
     const char *currentDir;
 };
@@ -29,12 +29,13 @@ TEST(LocateFile, ACopyInTheSourceDirectoryRaisesNoLocationQuestion) {
         {"no installed copy", nullptr, nullptr, "C:\\SETUP\\", 0, ""},
         {"copy where it belongs", "c/WINDOWS/SYSTEM/SAMPLE.DLL", nullptr, "C:\\SETUP\\", 0, "C:\\WINDOWS\\SYSTEM"},
         {"copy elsewhere", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\SETUP\\", VFF_CURNEDEST, "C:\\WINDOWS"},
-        {"copy in the source directory", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS", 0, "C:\\WINDOWS"},
-        {"source differs by its trailing backslash", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS\\", VFF_CURNEDEST,
+        {"copy in the source directory", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS\\", 0, "C:\\WINDOWS"},
+        {"source directory in other letter case", "c/WINDOWS/SAMPLE.DLL", nullptr, "c:\\windows\\", 0, "C:\\WINDOWS"},
+        {"source directory is the drive's root", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\", VFF_CURNEDEST, "C:\\WINDOWS"},
+        {"source directory below the copy's", "c/WINDOWS/SAMPLE.DLL", nullptr, "C:\\WINDOWS\\SYSTEM\\", VFF_CURNEDEST,
          "C:\\WINDOWS"},
-        {"source differs in letter case", "c/WINDOWS/SAMPLE.DLL", nullptr, "c:\\windows", VFF_CURNEDEST, "C:\\WINDOWS"},
         {"source copy in use keeps its in-use bit", "c/WINDOWS/SAMPLE.DLL", "file C:\\WINDOWS\\SAMPLE.DLL = in use",
-         "C:\\WINDOWS", VFF_FILEINUSE, "C:\\WINDOWS"},
+         "C:\\WINDOWS\\", VFF_FILEINUSE, "C:\\WINDOWS"},
         {"copy elsewhere and in use", "c/WINDOWS/SAMPLE.DLL", "file C:\\WINDOWS\\SAMPLE.DLL = in use", "C:\\SETUP\\",
          VFF_CURNEDEST | VFF_FILEINUSE, "C:\\WINDOWS"},
     };

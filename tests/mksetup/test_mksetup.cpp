@@ -293,7 +293,7 @@ TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc) {
 
 std::string Listing(const std::string &path, std::string *error) {
     std::FILE *out = std::tmpfile();
-    bool listed = mksetup::ListSetupFile(path, out, error);
+    bool listed = mksetup::ListSetupFile(path, mksetup::LISTING_TEXT, out, error);
     std::string text;
     std::rewind(out);
     char buffer[4096];
@@ -442,7 +442,7 @@ TEST_F(BuiltSetup, CommandLine) {
     EXPECT_EQ(rejected.output,
               dir + "/DAMAGED.EXE: SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.\n");
 
-    EXPECT_EQ(RunMksetup(dir + "/manifest.ini -o " + dir + "/X.EXE").code, 2);
+    EXPECT_EQ(RunMksetup(dir + "/manifest.ini" + images).code, 2);
     EXPECT_EQ(RunMksetup("--list").code, 2);
 }
 

@@ -25,8 +25,8 @@ const char kOlderText[] =
     "Sample Product|SAMPLE.DLL:\nFile not installed\n\n"
     "  Trying to install older version (not recommended)\n  (IGNOREing will skip this file)";
 
-std::string Failed(const std::string &reason) {
-    return "Installation Failed|Install failed for the following reasons:\nSAMPLE.DLL\n  " + reason;
+std::string Failed(const std::string &reason, const std::string &fileName = "SAMPLE.DLL") {
+    return "Installation Failed|Install failed for the following reasons:\n" + fileName + "\n  " + reason;
 }
 
 // A file put on the disk before the run, with its modification time relative to
@@ -173,6 +173,30 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {{system, "old"}},
          {},
          ""},
+        {"the copy kept aside cannot be deleted, so it is put back",
+         {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, false}},
+         {},
+         {"delete C:\\WINDOWS\\SYSTEM\\ZLINSTAL.001 = fail"},
+         {Failed("Cannot delete existing file"), kNotInstalled},
+         {{system, "old"}},
+         {},
+         ""},
+        {"read-only application file",
+         {{"c/APP/SAMPLE.EXE", "installed program", -100, true}},
+         {},
+         {},
+         {Failed("Existing file write-protected", "SAMPLE.EXE"), kNotInstalled},
+         {{system, kNew}, {"c/APP/SAMPLE.EXE", "installed program"}},
+         {},
+         "1"},
+        {"application file in use",
+         {{"c/APP/SAMPLE.EXE", "installed program", -100, false}},
+         {},
+         {"file C:\\APP\\SAMPLE.EXE = in use"},
+         {Failed("Existing file in use", "SAMPLE.EXE"), kNotInstalled},
+         {{system, kNew}, {"c/APP/SAMPLE.EXE", "installed program"}},
+         {},
+         "1"},
         {"old copy elsewhere cannot be deleted",
          {{"c/WINDOWS/SAMPLE.DLL", "old", -100, false}},
          {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer YES"},
@@ -223,13 +247,32 @@ TEST(CopyResults, LeftoverTemporaryFilesGoFromTheApplicationDirectory) {
     sandbox.Write("c/APP/ZLINSTAL.000", "taken");
     sandbox.Write("c/APP/ZLINSTAL.001", "taken");
     sandbox.Write("c/APP/ZLINSTAL.003", "after a gap");
+    sandbox.Write("c/APP/ZLINSTAL.099", "the last name");
     support::Product product;
     product.files = {File("SAMPLE.EXE", "program", "app", "32")};
     support::RunResult run = sandbox.Install(product, support::UsualDesktop());
     EXPECT_EQ(run.transcript.BoxLines(), (std::vector<std::string>{kCompleted}));
     EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "program");
-    // The sweep stops at the first missing number.
-    EXPECT_EQ(TempFiles(sandbox, "c/APP"), (std::vector<std::string>{"ZLINSTAL.003"}));
+    // A gap in the numbers does not end the sweep.
+    EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
+}
+
+// Setup runs from D:\SETUP.EXE, and the product has a SETUP.EXE for the directory
+// chosen, D:\. The running program cannot be deleted (it could be renamed): it is
+// reported in use and stays as it is, and no temporary file is left beside it.
+TEST(CopyResults, TheRunningSetupProgramIsNotReplaced) {
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("SETUP.EXE", "the product's own setup", "app", "32")};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    const std::string running = sandbox.Read("d/SETUP.EXE");
+    support::RunResult run = sandbox.RunSetup(support::UsualDesktop("D:\\"));
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.BoxLines(),
+              (std::vector<std::string>{Failed("Existing file in use", "SETUP.EXE"), kNotInstalled}));
+    EXPECT_EQ(sandbox.Read("d/SETUP.EXE"), running);
+    EXPECT_TRUE(TempFiles(sandbox, "d").empty());
 }
 
 struct LocationCase {
@@ -240,6 +283,9 @@ struct LocationCase {
     std::vector<std::string> boxes;
     const char *inSystem;   // SAMPLE.DLL's content there afterwards ("" = absent)
     const char *inWindows;  // and in the Windows directory
+    std::string installed;  // where SAMPLE.DLL's installed copy lies before the run
+    std::vector<Existing> alsoExisting;
+    std::vector<std::pair<std::string, std::string>> alsoContents;  // host file, content afterwards
 };
 
 std::ostream &operator<<(std::ostream &out, const LocationCase &c) { return out << c.what; }
@@ -250,38 +296,62 @@ std::vector<LocationCase> CopiesElsewhereTable() {
     const std::string deleteQuery = "Delete Query|Installing in new location.\nDelete existing application?";
     const std::string inUse =
         "Setup Problem|C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL is currently in use\nWhat do you wish to do?";
+    // Where SAMPLE.DLL's installed copy lies unless a case says otherwise: in the
+    // Windows directory, which the location service searches first.
+    const std::string windows = "c/WINDOWS/SAMPLE.DLL";
     const std::vector<support::ProductFile> dllFirst = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                                                         File("SAMPLE.EXE", "program", "app", "32")};
     return {
-        {"Yes", dllFirst, {"on box \"Existing Application\" : answer YES"}, {}, {existing, kCompleted}, "", kNew},
+        {"Yes",
+         dllFirst,
+         {"on box \"Existing Application\" : answer YES"},
+         {},
+         {existing, kCompleted},
+         "",
+         kNew,
+         windows,
+         {},
+         {}},
         {"No, No",
          dllFirst,
          {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer NO"},
          {},
          {existing, deleteQuery, kCompleted},
          kNew,
-         "old"},
+         "old",
+         windows,
+         {},
+         {}},
         {"No, Yes",
          dllFirst,
          {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer YES"},
          {},
          {existing, deleteQuery, kCompleted},
          kNew,
-         ""},
+         "",
+         windows,
+         {},
+         {}},
         {"Cancel",
          dllFirst,
          {"on box \"Existing Application\" : answer CANCEL"},
          {},
          {existing, kUserCanceled, kNotInstalled},
          "",
-         "old"},
+         "old",
+         windows,
+         {},
+         {}},
         {"a later item",
          {File("SAMPLE.EXE", "program", "app", "32"), File("SAMPLE.DLL", kNew, "system", "common", "", kDate)},
          {},
          {},
          {kCompleted},
          kNew,
-         "old"},
+         "old",
+         windows,
+         {},
+         {}},
         {"in use, Retry then Abort",
          dllFirst,
          {"on box \"Setup Problem\" \"in use\" #1 : answer RETRY",
@@ -289,7 +359,24 @@ std::vector<LocationCase> CopiesElsewhereTable() {
          {"file C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL = in use"},
          {inUse, inUse, kUserCanceled, kNotInstalled},
          "old",
-         ""},
+         "",
+         "c/WINDOWS/SYSTEM/SAMPLE.DLL",
+         {},
+         {}},
+        // Old copies are deleted from now on; the Windows directory file that
+        // follows finds its installed copy where it belongs, which the new file
+        // replaces. The rename fails: the installed copy stays.
+        {"No, Yes, then a later file's rename fails",
+         {File("SAMPLE.DLL", kNew, "system", "common", "", kDate), File("OTHER.DLL", "new other", "windows"),
+          File("SAMPLE.EXE", "program", "app", "32")},
+         {"on box \"Existing Application\" : answer NO", "on box \"Delete Query\" : answer YES"},
+         {"rename C:\\WINDOWS\\ZLINSTAL.000 = fail"},
+         {existing, deleteQuery, Failed("Cannot rename TEMP file", "OTHER.DLL"), kNotInstalled},
+         kNew,
+         "",
+         windows,
+         {{"c/WINDOWS/OTHER.DLL", "installed other", -100, false}},
+         {{"c/WINDOWS/OTHER.DLL", "installed other"}}},
     };
 }
 
@@ -299,10 +386,8 @@ TEST_P(CopiesElsewhere, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
     const LocationCase &c = GetParam();
     support::Sandbox sandbox;
     sandbox.Write("c/APP/KEEP", "");
-    // The copy in use is the installed one in the System directory; the others
-    // lie in the Windows directory, which the location service searches first.
-    PutExisting(sandbox,
-                {c.faults.empty() ? "c/WINDOWS/SAMPLE.DLL" : "c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, false});
+    PutExisting(sandbox, {c.installed, "old", -100, false});
+    for (const Existing &file : c.alsoExisting) PutExisting(sandbox, file);
     support::Product product;
     product.files = c.files;
     support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
@@ -313,6 +398,9 @@ TEST_P(CopiesElsewhere, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
     };
     EXPECT_EQ(content("c/WINDOWS/SYSTEM/SAMPLE.DLL"), c.inSystem);
     EXPECT_EQ(content("c/WINDOWS/SAMPLE.DLL"), c.inWindows);
+    for (const auto &expected : c.alsoContents) EXPECT_EQ(content(expected.first), expected.second) << expected.first;
+    for (const char *dir : {"c/WINDOWS", "c/WINDOWS/SYSTEM", "c/APP"})
+        EXPECT_TRUE(TempFiles(sandbox, dir).empty()) << dir;
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyLocation, CopiesElsewhere, testing::ValuesIn(CopiesElsewhereTable()),

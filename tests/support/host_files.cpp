@@ -81,12 +81,20 @@ static std::vector<std::string> &MadeDirectories() {
     return made;
 }
 
+// The process that made the directories; a death test's child, which leaves
+// through exit() too, must not remove what its parent goes on using.
+static pid_t maker = 0;
+
 static void RemoveMadeDirectories() {
+    if (getpid() != maker) return;
     for (const std::string &dir : MadeDirectories()) RemoveTree(dir);
 }
 
 std::string NewDirectory(const std::string &tag) {
-    if (MadeDirectories().empty()) std::atexit(RemoveMadeDirectories);
+    if (MadeDirectories().empty()) {
+        maker = getpid();
+        std::atexit(RemoveMadeDirectories);
+    }
     // Not getenv: in a program of the desktop the layer answers it from the desktop.
     const char *temp = secure_getenv("TMPDIR");
     std::string pattern = std::string(temp != nullptr && *temp ? temp : "/tmp") + "/setup-" + tag + "-XXXXXX";

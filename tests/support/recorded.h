@@ -22,6 +22,13 @@ inline std::vector<Event> RecordedEvents(const std::string &name) {
     return found;
 }
 
+// The recorded lines of the events of that name, in order.
+inline std::vector<std::string> RecordedLines(const std::string &name) {
+    std::vector<std::string> lines;
+    for (const Event &e : RecordedEvents(name)) lines.push_back(e.line);
+    return lines;
+}
+
 }  // namespace support
 
 #endif

@@ -127,6 +127,12 @@ bool ParseEvent(const std::string &line, Event *event) {
     }
 }
 
+std::string FieldOf(const std::string &line, const std::string &key) {
+    Event event;
+    ParseEvent(line, &event);
+    return event.Text(key);
+}
+
 bool Event::Has(const std::string &key) const {
     for (const auto &f : fields)
         if (f.first == key) return true;

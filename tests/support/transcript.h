@@ -27,6 +27,8 @@ struct Event {
 
 // Parses one line; false when it is not a flat JSON object.
 bool ParseEvent(const std::string &line, Event *event);
+// One field of one line, as Event::Text gives it.
+std::string FieldOf(const std::string &line, const std::string &key);
 
 struct Transcript {
     std::vector<Event> events;

@@ -1,5 +1,5 @@
 // mksetup --list: authenticates a setup file with the reader's own steps and
-// prints where its blocks lie, its header and its entry table.
+// prints where its blocks lie, its header and its entry table, as text or JSON.
 #include <cinttypes>
 
 #include "archive/format.h"
@@ -25,15 +25,27 @@ int32_t ReadStdio(void *file, void *buffer, uint32_t count)
     return (int32_t)got;
 }
 
-// Text fields need not hold their zero: print at most their width.
+// Text fields need not hold their zero: at most their width, as UTF-8.
 std::string FieldText(const char *field, uint32_t width)
 {
-    return std::string(field, FieldLength(field, width));
+    return AnsiToUtf8(std::string(field, FieldLength(field, width)));
 }
 
 std::string KindName(int value, const char *const names[3])
 {
     return value >= 0 && value <= 2 ? names[value] : std::to_string(value);
+}
+
+std::string DestinationName(const ArchiveEntry &entry)
+{
+    static const char *const destinations[3] = { "windows", "system", "app" };
+    return KindName(entry.destination, destinations);
+}
+
+std::string PackageName(const ArchiveEntry &entry)
+{
+    static const char *const packages[3] = { "common", "16", "32" };
+    return KindName(entry.package, packages);
 }
 
 std::string RoleName(int32_t role)
@@ -43,6 +55,15 @@ std::string RoleName(int32_t role)
     if (role == 2)
         return "license";
     return role == 0 ? "file" : std::to_string(role);
+}
+
+std::string DateTimeText(const ArchiveEntry &entry)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", (entry.dosDate >> 9) + 1980,
+                  (entry.dosDate >> 5) & 15, entry.dosDate & 31, entry.dosTime >> 11, (entry.dosTime >> 5) & 63,
+                  (entry.dosTime & 31) * 2);
+    return text;
 }
 
 void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents)
@@ -64,29 +85,82 @@ void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents 
 
 void PrintTable(std::FILE *out, const ArchiveContents &contents)
 {
-    static const char *const destinations[3] = { "windows", "system", "app" };
-    static const char *const packages[3] = { "common", "16", "32" };
     if (contents.header.entryCount == 0)
         return;
     std::fprintf(out, "\n%-2s  %-12s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", "#", "name", "dest", "package",
                  "role", "size", "compressed", "crc", "date/time", "title");
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
-        std::fprintf(out,
-                     "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32
-                     "  %04d-%02d-%02d %02d:%02d:%02d  %s\n",
-                     (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(),
-                     KindName(entry.destination, destinations).c_str(), KindName(entry.package, packages).c_str(),
-                     RoleName(entry.role).c_str(), entry.size, entry.compressedSize, entry.crc,
-                     (entry.dosDate >> 9) + 1980, (entry.dosDate >> 5) & 15, entry.dosDate & 31, entry.dosTime >> 11,
-                     (entry.dosTime >> 5) & 63, (entry.dosTime & 31) * 2,
+        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32 "  %s  %s\n",
+                     (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(), DestinationName(entry).c_str(),
+                     PackageName(entry).c_str(), RoleName(entry.role).c_str(), entry.size, entry.compressedSize,
+                     entry.crc, DateTimeText(entry).c_str(),
                      FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH).c_str());
     }
 }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string Json(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if ((unsigned char)c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", (unsigned)(unsigned char)c);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08" PRIx32, value);
+    return Json(text);
+}
+
+// The listing's fields as one JSON object, the entries as an array.
+void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents)
+{
+    const ArchiveTrailer &trailer = contents.trailer;
+    const ArchiveHeader &header = contents.header;
+    std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(path).c_str());
+    std::fprintf(out, "  \"length\": %" PRIu32 ",\n  \"crc32\": %s,\n", trailer.fileLength,
+                 Hex(trailer.fileCrc).c_str());
+    std::fprintf(out, "  \"programImage\": {\"offset\": 0, \"size\": %" PRIu32 "},\n", contents.probeOffset);
+    std::fprintf(out, "  \"probeImage\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.probeOffset,
+                 contents.probeSize);
+    std::fprintf(out, "  \"headerOffset\": %" PRIu32 ",\n", trailer.headerOffset);
+    std::fprintf(out, "  \"sound\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.soundOffset,
+                 header.soundSize);
+    std::fprintf(out, "  \"productName\": %s,\n", Json(FieldText(header.productName, HEADER_NAME_WIDTH)).c_str());
+    std::fprintf(out, "  \"groupName\": %s,\n", Json(FieldText(header.groupName, HEADER_NAME_WIDTH)).c_str());
+    std::fprintf(out, "  \"iniFile\": %s,\n", Json(FieldText(header.iniFileName, HEADER_NAME_WIDTH)).c_str());
+    std::fprintf(out, "  \"defaultDir\": %s,\n", Json(FieldText(header.defaultAppDir, HEADER_DIR_WIDTH)).c_str());
+    std::fprintf(out, "  \"entryCount\": %" PRId32 ",\n  \"entries\": [", header.entryCount);
+    for (int32_t i = 0; i < header.entryCount; i++) {
+        const ArchiveEntry &entry = contents.entries[i];
+        std::fprintf(
+            out,
+            "%s\n    {\"index\": %d, \"name\": %s, \"destination\": %s, \"package\": %s, \"role\": %s, "
+            "\"size\": %" PRId32 ", \"compressedSize\": %" PRIu32 ", \"crc32\": %s, \"dateTime\": %s, \"title\": %s}",
+            i == 0 ? "" : ",", (int)i, Json(FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH)).c_str(),
+            Json(DestinationName(entry)).c_str(), Json(PackageName(entry)).c_str(), Json(RoleName(entry.role)).c_str(),
+            entry.size, entry.compressedSize, Hex(entry.crc).c_str(), Json(DateTimeText(entry)).c_str(),
+            Json(FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH)).c_str());
+    }
+    std::fprintf(out, "%s]\n}\n", header.entryCount == 0 ? "" : "\n  ");
+}
+
 }  // namespace
 
-bool ListSetupFile(const std::string &path, std::FILE *out, std::string *error)
+bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out, std::string *error)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -102,8 +176,12 @@ bool ListSetupFile(const std::string &path, std::FILE *out, std::string *error)
         *error = ArchiveCheckText(check);
         return false;
     }
-    PrintHeader(out, path, contents);
-    PrintTable(out, contents);
+    if (format == LISTING_JSON) {
+        PrintJson(out, path, contents);
+    } else {
+        PrintHeader(out, path, contents);
+        PrintTable(out, contents);
+    }
     return true;
 }
 

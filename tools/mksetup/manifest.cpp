@@ -2,7 +2,9 @@
 // and a [Files] section with one line per entry (see docs/mksetup.md). Everything
 // that setup's reader would refuse or its install plan cannot hold is refused
 // here, naming the manifest line; what an archive may hold is decided by the
-// reader's own rules (archive/format.h).
+// reader's own rules (archive/format.h). The manifest is UTF-8, with or without a
+// byte-order mark, with LF or CR LF line ends; its texts go into the archive in
+// Windows-1252 (code_page.cpp).
 #include <sys/stat.h>
 
 #include <cctype>
@@ -190,6 +192,22 @@ uint32_t Length(const std::string &text)
     return (uint32_t)text.size();
 }
 
+// Converts a text of the archive from the manifest's UTF-8 to the archive's code
+// page in place; the reason when it cannot, else "".
+std::string AnsiText(const std::string &what, std::string *text)
+{
+    std::string ansi, problem;
+    if (!Utf8ToAnsi(*text, &ansi, &problem))
+        return what + " holds " + problem;
+    *text = ansi;
+    return "";
+}
+
+bool IsTextKey(const std::string &key)
+{
+    return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir";
+}
+
 std::string Upper(std::string text)
 {
     for (char &c : text)
@@ -274,7 +292,11 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         }
     }
     keysSeen_.push_back(key);
-    std::string reason;
+    std::string reason = IsTextKey(key) ? AnsiText(Trim(text.substr(0, equals)), &value) : "";
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
     if (key == "productname") {
         manifest_->productName = value;
         reason = value.empty()
@@ -366,6 +388,8 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
     else if (!ParseRole(fields[3], &entry.role))
         reason = "unknown role '" + fields[3] + "' (file, readme, license or a number)";
     else
+        reason = AnsiText("title", &entry.title);
+    if (reason.empty())
         reason = TextProblemText("title", ShellArgumentProblem(entry.title.data(), Length(entry.title), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
     if (reason.empty() && EntryOptions(fields, &entry, &name, &reason)) {
@@ -426,7 +450,14 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
         line++;
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        good = reader.ReadLine(text, line, &problem);
+        if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
+        if (line == 1 && (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)) {
+            problem = { "the manifest is UTF-16; save it as UTF-8", line };
+            good = false;
+        } else {
+            good = reader.ReadLine(text, line, &problem);
+        }
     }
     if (good && file.bad()) {
         problem = { "cannot read the manifest", 0 };

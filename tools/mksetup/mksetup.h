@@ -47,9 +47,24 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error);
 
-// Authenticates path and prints its layout, header and entry table to out. On a
-// damaged file *error is the reader's own message.
-bool ListSetupFile(const std::string &path, std::FILE *out, std::string *error);
+enum ListingFormat { LISTING_TEXT, LISTING_JSON };
+
+// Authenticates path and prints its layout, header and entry table to out, as
+// text or as one JSON object with the same fields. On a damaged file *error is
+// the reader's own message.
+bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out, std::string *error);
+
+// The archive's 8-bit texts are Windows-1252. UTF-8 text in that code page;
+// false when text is not UTF-8 or holds a character the code page does not
+// have, *problem then saying which.
+bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
+// An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
+std::string AnsiToUtf8(const std::string &ansi);
+
+// Writes a commented manifest (dir/app.ini) and the sample files it names into
+// dir, made when missing; refuses to overwrite anything. *written gets the
+// paths, the manifest's first.
+bool WriteStarter(const std::string &dir, std::vector<std::string> *written, std::string *error);
 
 // A UTC time in seconds since 1970 as an MS-DOS date and time (2-second steps),
 // clamped to the range the DOS form can hold (1980 to 2107).

@@ -5,6 +5,7 @@
 // [processes] section can make a started program's messages late or lost.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
+#include "kernel/files.h"
 #include "desktop/programs/process_channel.h"
 #include "user/desktop_side.h"
 #include "user/window_state.h"
@@ -28,6 +29,7 @@ constexpr int kSettleLimitMs = 30000;  // real time a started program may take t
 struct Child {
     pid_t pid = -1;
     int fd = -1;
+    int imageMarks = -1;  // marks its program file as running until it is reaped
     uint64_t start = 0;   // the parent's virtual time when it started
     std::string program;  // its Windows path
     bool ended = false;   // its end of the channel is closed
@@ -61,6 +63,8 @@ void EndChildren() {
         }
         if (c.fd >= 0) close(c.fd);
         c.fd = -1;
+        ReleaseMarks(c.imageMarks);
+        c.imageMarks = -1;
     }
     State().children.clear();
 }
@@ -97,6 +101,8 @@ void Reap(Child &c) {
     c.fd = -1;
     if (c.pid > 0) waitpid(c.pid, nullptr, 0);
     c.pid = -1;
+    ReleaseMarks(c.imageMarks);
+    c.imageMarks = -1;
 }
 
 // Reads a child's request, or notes its end; false when nothing is there yet.
@@ -223,6 +229,9 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
     Child c;
     c.pid = pid;
     c.fd = channel[0];
+    // The parent's own mark: the program counts as running until the parent has
+    // seen it end, whatever the host's timing.
+    c.imageMarks = MarkRunningImage(host);
     c.start = VirtualNow();
     c.program = winPath;
     ProcessState &s = State();

@@ -1,5 +1,6 @@
 // The common dialogs' directory picker, answered by the scripted user: the name
-// from the file buffer in the picked directory, cancel, and what it refuses.
+// from the file buffer in the picked directory, cancel, a pending quit request,
+// and what it refuses.
 #include "user_fixture.h"
 
 #include "w32test.h"
@@ -7,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ OPENFILENAMEA Picker(char *file, DWORD size, const char *initial) {
     return ofn;
 }
 
+// OK takes the file name the buffer held on entry: a plain name in the picked
+// directory, a full path as it stands, whatever directory is shown.
 TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
     struct Case {
         const char *script;
@@ -34,7 +38,10 @@ TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
     } cases[] = {
         {"[user]\non picker : pick \"C:\\\\apps\"\n", "foo", TRUE, "C:\\apps\\foo", 8},
         {"[user]\non picker : pick \"c:\\\\\"\n", "foo", TRUE, "C:\\foo", 3},
-        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "D:\\OLD\\foo", TRUE, "C:\\APPS\\foo", 8},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "D:\\OLD\\foo", TRUE, "D:\\OLD\\foo", 7},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "C:\\foo", TRUE, "C:\\foo", 3},
+        {"[user]\non picker : pick \"C:\\\\APPS\"\n", "\\OLD\\foo", TRUE, "C:\\OLD\\foo", 7},
+        {"[user]\non picker : pick \"C:\\\\\"\n", "APPS\\foo", TRUE, "C:\\APPS\\foo", 8},
         {"[user]\non picker : wait 100 ; cancel\n", "foo", FALSE, "foo", 0},
     };
     for (const Case &c : cases) {
@@ -48,9 +55,9 @@ TEST_F(FilePicker, AnswersWithTheBuffersNameInThePickedDirectory) {
         if (c.result) {
             EXPECT_EQ(ofn.nFileOffset, c.offset) << c.script;
         }
-        std::vector<std::string> pickers = w32test::TranscriptEvents("picker");
+        std::vector<std::string> pickers = support::RecordedLines("picker");
         ASSERT_EQ(pickers.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(pickers[0], "result"), c.result ? c.path : "");
+        EXPECT_EQ(support::FieldOf(pickers[0], "result"), c.result ? c.path : "");
     }
 }
 
@@ -72,6 +79,23 @@ TEST_F(FilePicker, RefusesWhatItCannotAnswer) {
     Load();
     ofn = Picker(file, sizeof file, "C:\\");
     EXPECT_EXIT(GetOpenFileNameA(&ofn), ::testing::ExitedWithCode(70), "picker \"Select Existing Directory\" is open");
+}
+
+// A quit request pending when the picker opens ends its modal loop at once: it
+// returns as if cancelled, without taking the script's answer, and the request
+// stays for the loop outside.
+TEST_F(FilePicker, APendingQuitClosesItAtOnce) {
+    Load("[user]\non picker : pick \"C:\\\\apps\"\n");
+    PostQuitMessage(2);
+    char file[256] = "foo";
+    OPENFILENAMEA ofn = Picker(file, sizeof file, "C:\\");
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "foo");
+    EXPECT_TRUE(support::RecordedLines("user").empty());
+    MSG m;
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.wParam, 2u);
 }
 
 }  // namespace

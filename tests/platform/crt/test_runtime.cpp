@@ -12,15 +12,17 @@
 #include <sys/wait.h>
 
 #include "w32test.h"
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 class Runtime : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = w32test::NewSandbox("runtime");
+        sandbox = support::NewDirectory("runtime");
         w32test::LoadDesktop("[desktop]\ndrive C = c\n[environment]\nOS = Windows_NT\n", sandbox);
-        w32test::WriteHostFile(sandbox + "/c/APP/.keep", "");
+        support::WriteFile(sandbox + "/c/APP/.keep", "");
     }
     void TearDown() override { w32test::ResetDesktop(); }
     std::string sandbox;
@@ -34,7 +36,7 @@ TEST_F(Runtime, TextAppendWritesCrLfOnWindowsPaths) {
     log = fopen("C:\\APP\\zlinstal.log", "at");
     fputs("END\n", log);
     fclose(log);
-    EXPECT_EQ(w32test::ReadHostFile(sandbox + "/c/APP/ZLINSTAL.LOG"), "APP Demo\r\nDIR C:\\APP\r\nEND\r\n");
+    EXPECT_EQ(support::ReadFile(sandbox + "/c/APP/ZLINSTAL.LOG"), "APP Demo\r\nDIR C:\\APP\r\nEND\r\n");
 
     char line[64];
     FILE *in = fopen("C:\\APP\\ZLINSTAL.LOG", "r");
@@ -57,12 +59,12 @@ TEST_F(Runtime, TextAppendWritesCrLfOnWindowsPaths) {
 }
 
 TEST_F(Runtime, RenameMovesButNeverReplaces) {
-    w32test::WriteHostFile(sandbox + "/c/APP/ZLX1.TMP", "wave");
-    w32test::WriteHostFile(sandbox + "/c/APP/TAKEN.WAV", "old");
+    support::WriteFile(sandbox + "/c/APP/ZLX1.TMP", "wave");
+    support::WriteFile(sandbox + "/c/APP/TAKEN.WAV", "old");
     EXPECT_EQ(rename("C:\\APP\\ZLX1.TMP", "C:\\APP\\TAKEN.WAV"), -1);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(rename("c:\\app\\zlx1.tmp", "C:\\APP\\ZLX1.WAV"), 0);
-    EXPECT_EQ(w32test::ReadHostFile(sandbox + "/c/APP/ZLX1.WAV"), "wave");
+    EXPECT_EQ(support::ReadFile(sandbox + "/c/APP/ZLX1.WAV"), "wave");
     EXPECT_EQ(rename("C:\\APP\\ZLX1.TMP", "C:\\APP\\AGAIN.WAV"), -1);
     EXPECT_EQ(errno, ENOENT);
 }
@@ -115,10 +117,9 @@ int RunChild(const std::string &desktop, const char *cmdline, const std::vector<
 }
 
 TEST(Entry, WinMainGetsTheCommandLineWithoutTheProgramName) {
-    std::string dir = w32test::NewSandbox("entry");
+    std::string dir = support::NewDirectory("entry");
     std::string desktop = dir + "/desktop.ini";
-    w32test::WriteHostFile(desktop,
-                           "[desktop]\ndrive C = c\n[user]\non box \"Command Line 4194304 1 1\" : answer NO\n");
+    support::WriteFile(desktop, "[desktop]\ndrive C = c\n[user]\non box \"Command Line 4194304 1 1\" : answer NO\n");
     const struct {
         const char *cmdline;
         std::vector<std::string> args;
@@ -135,26 +136,26 @@ TEST(Entry, WinMainGetsTheCommandLineWithoutTheProgramName) {
         remove((dir + "/transcript.jsonl").c_str());
         EXPECT_EQ(RunChild(desktop, c.cmdline, c.args), IDNO) << c.seen;
         w32test::LoadDesktopFile(desktop);
-        std::vector<std::string> boxes = w32test::TranscriptEvents("box");
-        std::vector<std::string> exits = w32test::TranscriptEvents("exit");
+        std::vector<std::string> boxes = support::RecordedLines("box");
+        std::vector<std::string> exits = support::RecordedLines("exit");
         ASSERT_EQ(boxes.size(), 1u) << c.seen;
-        EXPECT_EQ(w32test::JsonField(boxes[0], "text"), c.seen);
+        EXPECT_EQ(support::FieldOf(boxes[0], "text"), c.seen);
         ASSERT_EQ(exits.size(), 1u);
-        EXPECT_EQ(w32test::JsonField(exits[0], "code"), std::to_string(IDNO));
+        EXPECT_EQ(support::FieldOf(exits[0], "code"), std::to_string(IDNO));
         w32test::ResetDesktop();
     }
 }
 
 TEST(Entry, AnUnansweredBoxEndsTheRunWithAnError) {
-    std::string dir = w32test::NewSandbox("entry");
+    std::string dir = support::NewDirectory("entry");
     std::string desktop = dir + "/desktop.ini";
-    w32test::WriteHostFile(desktop, "[desktop]\ndrive C = c\ntranscript = run.jsonl\n");
+    support::WriteFile(desktop, "[desktop]\ndrive C = c\ntranscript = run.jsonl\n");
     EXPECT_EQ(RunChild(desktop, nullptr, {"hello"}), 70);
     w32test::LoadDesktopFile(desktop);
-    std::vector<std::string> errors = w32test::TranscriptEvents("error");
+    std::vector<std::string> errors = support::RecordedLines("error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(w32test::JsonField(errors[0], "message").find("\"hello\" is not answered"), std::string::npos);
-    EXPECT_TRUE(w32test::TranscriptEvents("exit").empty());
+    EXPECT_NE(support::FieldOf(errors[0], "message").find("\"hello\" is not answered"), std::string::npos);
+    EXPECT_TRUE(support::RecordedLines("exit").empty());
     w32test::ResetDesktop();
     EXPECT_EQ(RunChild(dir + "/missing.ini", nullptr, {}), 70);
 }

@@ -2,6 +2,7 @@
 // and data handles per instance, timeouts and the modal loop of a slow
 // transaction, the callback and its filters, and the transcript of every call.
 #include "shell_conversation.h"
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -137,21 +138,21 @@ TEST_F(Ddeml, TranscriptShowsEveryCallWithItsAnswer) {
     RequestGroups();
     Execute("[CreateGroup(Main)]");
     Execute("[AddItem(a.exe,A)]");
-    std::vector<std::string> lines = w32test::TranscriptEvents("dde");
+    std::vector<std::string> lines = support::RecordedLines("dde");
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(w32test::JsonField(lines[0], "type"), "initialize");
-    EXPECT_EQ(w32test::JsonField(lines[0], "flags"), "16");
-    EXPECT_EQ(w32test::JsonField(lines[1], "type"), "connect");
-    EXPECT_EQ(w32test::JsonField(lines[1], "service"), "PROGMAN");
-    EXPECT_NE(w32test::JsonField(lines[1], "result"), "0");
-    EXPECT_EQ(w32test::JsonField(lines[2], "type"), "request");
-    EXPECT_EQ(w32test::JsonField(lines[2], "item"), "Groups");
-    EXPECT_EQ(w32test::JsonField(lines[2], "data"), "Main\r\n");
-    EXPECT_EQ(w32test::JsonField(lines[3], "command"), "[CreateGroup(Main)]");
-    EXPECT_EQ(w32test::JsonField(lines[3], "result"), "1");
-    EXPECT_EQ(w32test::JsonField(lines[4], "command"), "[AddItem(a.exe,A)]");
-    EXPECT_EQ(w32test::JsonField(lines[4], "result"), "0");
-    EXPECT_EQ(w32test::JsonField(lines[4], "error"), std::to_string(DMLERR_NOTPROCESSED));
+    EXPECT_EQ(support::FieldOf(lines[0], "type"), "initialize");
+    EXPECT_EQ(support::FieldOf(lines[0], "flags"), "16");
+    EXPECT_EQ(support::FieldOf(lines[1], "type"), "connect");
+    EXPECT_EQ(support::FieldOf(lines[1], "service"), "PROGMAN");
+    EXPECT_NE(support::FieldOf(lines[1], "result"), "0");
+    EXPECT_EQ(support::FieldOf(lines[2], "type"), "request");
+    EXPECT_EQ(support::FieldOf(lines[2], "item"), "Groups");
+    EXPECT_EQ(support::FieldOf(lines[2], "data"), "Main\r\n");
+    EXPECT_EQ(support::FieldOf(lines[3], "command"), "[CreateGroup(Main)]");
+    EXPECT_EQ(support::FieldOf(lines[3], "result"), "1");
+    EXPECT_EQ(support::FieldOf(lines[4], "command"), "[AddItem(a.exe,A)]");
+    EXPECT_EQ(support::FieldOf(lines[4], "result"), "0");
+    EXPECT_EQ(support::FieldOf(lines[4], "error"), std::to_string(DMLERR_NOTPROCESSED));
 }
 
 }  // namespace

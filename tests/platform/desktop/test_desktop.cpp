@@ -7,12 +7,14 @@
 
 #include "desktop/desktop.h"
 #include "w32test.h"
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 class Desktop : public ::testing::Test {
 protected:
-    void SetUp() override { sandbox = w32test::NewSandbox("core"); }
+    void SetUp() override { sandbox = support::NewDirectory("core"); }
     void TearDown() override { w32test::ResetDesktop(); }
     void Load(const std::string &text) { w32test::LoadDesktop(text, sandbox); }
     std::string sandbox;
@@ -64,7 +66,7 @@ TEST_F(Desktop, FullPathsAreResolvedAgainstTheCurrentDirectory) {
 
 TEST_F(Desktop, HostPathsFindExistingNamesWithoutRegardToCase) {
     Load(kTwoDrives);
-    w32test::WriteHostFile(sandbox + "/c/Windows/System/Foo.Dll", "x");
+    support::WriteFile(sandbox + "/c/Windows/System/Foo.Dll", "x");
     const struct {
         const char *win;
         std::string host;
@@ -156,8 +158,8 @@ TEST_F(Desktop, TranscriptLinesAreJsonWithTimeAndProcess) {
     EXPECT_EQ(lines[0],
               "{\"t\":250,\"proc\":\"setup\",\"ev\":\"text\",\"text\":\"a \\\"q\\\"\\\\\\n\\u20ac\\u00e9\",\"id\":7,"
               "\"enabled\":true}");
-    EXPECT_EQ(w32test::JsonField(lines[0], "id"), "7");
-    EXPECT_EQ(w32test::JsonField(lines[0], "enabled"), "true");
+    EXPECT_EQ(support::FieldOf(lines[0], "id"), "7");
+    EXPECT_EQ(support::FieldOf(lines[0], "enabled"), "true");
     EXPECT_EQ(w32::TickCount(), 4294967250u);
     w32::AdvanceClockTo(100);
     EXPECT_EQ(w32::VirtualNow(), 250u);
@@ -168,11 +170,11 @@ TEST_F(Desktop, TranscriptLinesAreJsonWithTimeAndProcess) {
 
 TEST_F(Desktop, ATranscriptFileIsAppendedLineByLine) {
     Load("[desktop]\ndrive C = c\ntranscript = out/run.jsonl\n");
-    w32test::WriteHostFile(sandbox + "/out/run.jsonl", "{\"earlier\":1}\n");
+    support::WriteFile(sandbox + "/out/run.jsonl", "{\"earlier\":1}\n");
     w32::Record("exit", {w32::Field("code", 0)});
     std::vector<std::string> lines = w32test::TranscriptLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(w32test::JsonField(lines[1], "ev"), "exit");
+    EXPECT_EQ(support::FieldOf(lines[1], "ev"), "exit");
 }
 
 using DesktopDeath = Desktop;

@@ -8,6 +8,8 @@
 #include "w32test.h"
 
 #include <functional>
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ protected:
     }
     std::vector<std::string> UserResults() const {
         std::vector<std::string> out;
-        for (const std::string &line : w32test::TranscriptEvents("user"))
-            out.push_back(w32test::JsonField(line, "action") + " " + w32test::JsonField(line, "result"));
+        for (const std::string &line : support::RecordedLines("user"))
+            out.push_back(support::FieldOf(line, "action") + " " + support::FieldOf(line, "result"));
         return out;
     }
 };
@@ -140,7 +142,7 @@ TEST_F(Script, SnapshotWritesTheScreen) {
     Load("[user]\non dialog TESTDLG : snapshot \"shown\" ; click 1\n");
     HWND d = Show();
     RunUntil(d, [&] { return Commanded(IDOK); });
-    std::string bmp = w32test::ReadHostFile(sandbox + "/shown.bmp");
+    std::string bmp = support::ReadFile(sandbox + "/shown.bmp");
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     int width = (unsigned char)bmp[18] | (unsigned char)bmp[19] << 8;

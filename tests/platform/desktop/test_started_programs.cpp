@@ -1,6 +1,7 @@
 // Started programs: WinExec's results, a started program's send that waits until
-// the parent has handled it, and the desktop's late or lost replies landing on the
-// same side of a wait every time.
+// the parent has handled it, the desktop's late or lost replies landing on the
+// same side of a wait every time, and the files that a running program holds: its
+// own program file and the files it has open with their share modes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,8 +9,11 @@
 #include "desktop/desktop.h"
 #include "w32test.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -18,10 +22,13 @@ struct Received {
     uint64_t at;
 };
 std::vector<Received> received;
+// What the parent does while the started program waits in its send.
+std::function<void()> whileChildWaits;
 
 LRESULT CALLBACK Target(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_USER + 7) {
         received.push_back({lParam, w32::VirtualNow()});
+        if (whileChildWaits) whileChildWaits();
         return 42;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -30,21 +37,25 @@ LRESULT CALLBACK Target(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class Processes : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = w32test::NewSandbox("process");
-        child = w32test::ReadHostFile(STARTED_CHILD);
-        w32test::WriteHostFile(sandbox + "/c/CHILD.EXE", child);
-        w32test::WriteHostFile(sandbox + "/c/MY DIR/CHILD.EXE", child);
-        w32test::WriteHostFile(sandbox + "/c/NOTES.TXT", "not a program");
+        sandbox = support::NewDirectory("process");
+        child = support::ReadFile(STARTED_CHILD);
+        support::WriteFile(sandbox + "/c/CHILD.EXE", child);
+        support::WriteFile(sandbox + "/c/MY DIR/CHILD.EXE", child);
+        support::WriteFile(sandbox + "/c/NOTES.TXT", "not a program");
         received.clear();
+        whileChildWaits = nullptr;
     }
-    void TearDown() override { w32test::ResetDesktop(); }
+    void TearDown() override {
+        whileChildWaits = nullptr;
+        w32test::ResetDesktop();
+    }
 
     void Load(const std::string &extra = "") {
         std::string file = sandbox + "/desktop.ini";
-        w32test::WriteHostFile(file, "[desktop]\ndrive C = c\ntranscript = " + sandbox +
-                                         "/transcript.jsonl\nversion setup = 0xC0000A04\n"
-                                         "version probe = 0x00000004\n" +
-                                         extra);
+        support::WriteFile(file, "[desktop]\ndrive C = c\ntranscript = " + sandbox +
+                                     "/transcript.jsonl\nversion setup = 0xC0000A04\n"
+                                     "version probe = 0x00000004\n" +
+                                     extra);
         w32test::LoadDesktopFile(file);
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Target;
@@ -52,8 +63,8 @@ protected:
         RegisterClassA(&wc);
         window = CreateWindowExA(0, "TARGET", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
-    UINT Start(const std::string &program, HWND to) {
-        return WinExec((program + " " + std::to_string((unsigned long)(uintptr_t)to)).c_str(), SW_HIDE);
+    UINT Start(const std::string &program, HWND to, const std::string &more = "") {
+        return WinExec((program + " " + std::to_string((unsigned long)(uintptr_t)to) + more).c_str(), SW_HIDE);
     }
     // Polls as setup's wait does: until the message came or the time is up.
     void WaitFor(uint64_t ms) {
@@ -69,8 +80,8 @@ protected:
     }
     std::vector<std::string> Events(const std::string &ev, const std::string &proc) {
         std::vector<std::string> out;
-        for (const std::string &line : w32test::TranscriptEvents(ev))
-            if (w32test::JsonField(line, "proc") == proc) out.push_back(line);
+        for (const std::string &line : support::RecordedLines(ev))
+            if (support::FieldOf(line, "proc") == proc) out.push_back(line);
         return out;
     }
 
@@ -89,12 +100,12 @@ TEST_F(Processes, SendWaitsUntilTheParentHasHandledIt) {
     Look();
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "42");  // what the handler returned
-    std::vector<std::string> sends = w32test::TranscriptEvents("send");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "42");  // what the handler returned
+    std::vector<std::string> sends = support::RecordedLines("send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(sends[0], "hwnd"), std::to_string((unsigned long)(uintptr_t)window));
-    EXPECT_EQ(w32test::JsonField(sends[0], "result"), "42");
-    EXPECT_EQ(w32test::JsonField(sends[0], "from"), "C:\\CHILD.EXE");
+    EXPECT_EQ(support::FieldOf(sends[0], "hwnd"), std::to_string((unsigned long)(uintptr_t)window));
+    EXPECT_EQ(support::FieldOf(sends[0], "result"), "42");
+    EXPECT_EQ(support::FieldOf(sends[0], "from"), "C:\\CHILD.EXE");
 }
 
 TEST_F(Processes, LateRepliesLandOnTheirSideOfTheWaitEveryTime) {
@@ -121,12 +132,12 @@ TEST_F(Processes, LostRepliesNeverArrive) {
     ASSERT_GT(Start("C:\\CHILD.EXE", window), 31u);
     WaitFor(1000);
     EXPECT_TRUE(received.empty());
-    std::vector<std::string> sends = w32test::TranscriptEvents("send");
+    std::vector<std::string> sends = support::RecordedLines("send");
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(sends[0], "delivered"), "false");
+    EXPECT_EQ(support::FieldOf(sends[0], "delivered"), "false");
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "0");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "0");
 }
 
 TEST_F(Processes, SendToAWindowThatDoesNotExistGivesZeroAtOnce) {
@@ -136,7 +147,7 @@ TEST_F(Processes, SendToAWindowThatDoesNotExistGivesZeroAtOnce) {
     EXPECT_TRUE(received.empty());
     std::vector<std::string> exits = Events("exit", "probe");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(exits[0], "code"), "0");
+    EXPECT_EQ(support::FieldOf(exits[0], "code"), "0");
 }
 
 TEST_F(Processes, WinExecResults) {
@@ -157,11 +168,83 @@ TEST_F(Processes, WinExecResults) {
         w32test::ResetDesktop();
         Load(c.faults);
         EXPECT_EQ(WinExec(c.cmdline, SW_HIDE), c.result) << c.cmdline;
-        std::vector<std::string> execs = w32test::TranscriptEvents("exec");
+        std::vector<std::string> execs = support::RecordedLines("exec");
         ASSERT_FALSE(execs.empty());
-        EXPECT_EQ(w32test::JsonField(execs.back(), "cmdline"), c.cmdline);
-        EXPECT_EQ(w32test::JsonField(execs.back(), "result"), std::to_string(c.result));
+        EXPECT_EQ(support::FieldOf(execs.back(), "cmdline"), c.cmdline);
+        EXPECT_EQ(support::FieldOf(execs.back(), "result"), std::to_string(c.result));
         WaitFor(10);
+    }
+}
+
+// The error of a call that the parent makes on a file: 0 when it succeeds.
+DWORD OpenError(const char *path, DWORD access, DWORD share) {
+    HANDLE h = CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(h);
+    return 0;
+}
+
+DWORD DeleteError(const char *path) { return DeleteFileA(path) ? 0 : GetLastError(); }
+
+DWORD MoveError(const char *from, const char *to) { return MoveFileA(from, to) ? 0 : GetLastError(); }
+
+// A running program's file can be read and renamed, but not deleted (access
+// denied) or opened for writing (sharing violation), until the program has ended.
+TEST_F(Processes, ARunningProgramsFileIsReadOnlyUntilItEnds) {
+    Load();
+    const DWORD rw = GENERIC_READ | GENERIC_WRITE;
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    std::vector<DWORD> whileRunning;
+    whileChildWaits = [&] {
+        whileRunning = {OpenError("C:\\CHILD.EXE", GENERIC_READ, all), DeleteError("C:\\CHILD.EXE"),
+                        OpenError("C:\\CHILD.EXE", rw, all), MoveError("C:\\CHILD.EXE", "C:\\MOVED.EXE"),
+                        DeleteError("C:\\MOVED.EXE")};
+        OFSTRUCT of;
+        EXPECT_EQ(OpenFile("C:\\MOVED.EXE", &of, OF_DELETE), HFILE_ERROR);
+        EXPECT_EQ(of.nErrCode, ERROR_ACCESS_DENIED);
+    };
+    ASSERT_GT(Start("C:\\CHILD.EXE", window), 31u);
+    WaitFor(100);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(whileRunning,
+              (std::vector<DWORD>{0, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, 0, ERROR_ACCESS_DENIED}));
+    Look();
+    ASSERT_EQ(Events("exit", "probe").size(), 1u);
+    EXPECT_EQ(OpenError("C:\\MOVED.EXE", rw, all), 0u);
+    EXPECT_EQ(DeleteError("C:\\MOVED.EXE"), 0u);
+}
+
+// Share modes hold between the desktop's processes as between the handles of one:
+// the started program holds C:\NOTES.TXT open for reading and writing while the
+// parent tries it.
+TEST_F(Processes, ShareModesHoldAcrossProcesses) {
+    struct Case {
+        DWORD childShare;
+        DWORD readOnly, readWrite, denyingWrite, deletion;  // the parent's errors
+    } cases[] = {
+        {0, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION},
+        {FILE_SHARE_READ, 0, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION},
+        {FILE_SHARE_READ | FILE_SHARE_WRITE, 0, 0, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.childShare);
+        w32test::ResetDesktop();
+        received.clear();
+        Load();
+        const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        std::vector<DWORD> seen;
+        whileChildWaits = [&] {
+            seen = {OpenError("C:\\NOTES.TXT", GENERIC_READ, all),
+                    OpenError("C:\\NOTES.TXT", GENERIC_READ | GENERIC_WRITE, all),
+                    OpenError("C:\\NOTES.TXT", GENERIC_READ, FILE_SHARE_READ), DeleteError("C:\\NOTES.TXT")};
+        };
+        ASSERT_GT(Start("C:\\CHILD.EXE", window, " C:\\NOTES.TXT " + std::to_string(c.childShare)), 31u);
+        WaitFor(100);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(seen, (std::vector<DWORD>{c.readOnly, c.readWrite, c.denyingWrite, c.deletion}));
+        // Once the program has ended its handle is gone.
+        Look();
+        EXPECT_EQ(OpenError("C:\\NOTES.TXT", GENERIC_READ | GENERIC_WRITE, 0), 0u);
     }
 }
 

@@ -7,13 +7,14 @@
 #include <sys/stat.h>
 
 #include "w32test.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = w32test::NewSandbox("files");
+        sandbox = support::NewDirectory("files");
         Load("");
     }
     void TearDown() override { w32test::ResetDesktop(); }
@@ -22,9 +23,7 @@ protected:
                              sandbox);
     }
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
-    void Put(const std::string &relative, const std::string &content) {
-        w32test::WriteHostFile(Host(relative), content);
-    }
+    void Put(const std::string &relative, const std::string &content) { support::WriteFile(Host(relative), content); }
     std::string sandbox;
 };
 
@@ -77,7 +76,7 @@ TEST_F(Files, OpenFileFillsThePathAndRefusesPathsTheStructureCannotHold) {
 }
 
 TEST_F(Files, CreateWriteSeekReadRoundTrip) {
-    w32test::WriteHostFile(Host("APP/.keep"), "");
+    support::WriteFile(Host("APP/.keep"), "");
     OFSTRUCT of;
     HFILE h = OpenFile("C:\\APP\\DATA.BIN", &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
     ASSERT_NE(h, HFILE_ERROR);
@@ -97,7 +96,7 @@ TEST_F(Files, CreateWriteSeekReadRoundTrip) {
     EXPECT_EQ(_lread(h, buf, 8), 0u);
     EXPECT_EQ(_llseek(h, -10, FILE_CURRENT), HFILE_ERROR);
     _lclose(h);
-    EXPECT_EQ(w32test::ReadHostFile(Host("APP/DATA.BIN")), "abcdef");
+    EXPECT_EQ(support::ReadFile(Host("APP/DATA.BIN")), "abcdef");
 }
 
 TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
@@ -135,7 +134,7 @@ TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
     _lclose(a);
     EXPECT_NE(OpenFile("C:\\APP\\SETUP.EXE", &of, OF_DELETE), HFILE_ERROR);
-    EXPECT_FALSE(w32test::ReadHostFile(Host("APP/SETUP.EXE")).size());
+    EXPECT_FALSE(support::ReadFile(Host("APP/SETUP.EXE")).size());
 }
 
 TEST_F(Files, DesktopFaultsMakeOperationsFail) {
@@ -162,7 +161,7 @@ TEST_F(Files, DesktopFaultsMakeOperationsFail) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
     EXPECT_EQ(_lwrite(h, "1", 1), (UINT)HFILE_ERROR);
     _lclose(h);
-    EXPECT_EQ(w32test::ReadHostFile(Host("APP/ZLINSTAL.000")), "1234567812");
+    EXPECT_EQ(support::ReadFile(Host("APP/ZLINSTAL.000")), "1234567812");
 
     char buf[16];
     h = _lopen("C:\\APP\\ARCHIVE.BIN", OF_READ);
@@ -198,7 +197,7 @@ TEST_F(Files, MovesDeletesAndDirectoriesFollowThePlatform) {
     EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\OTHER.EXE"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\ZLX1.EXE"));
-    EXPECT_EQ(w32test::ReadHostFile(Host("TEMP/ZLX1.EXE")), "probe");
+    EXPECT_EQ(support::ReadFile(Host("TEMP/ZLX1.EXE")), "probe");
     EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.TMP", "C:\\TEMP\\AGAIN.EXE"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(MoveFileA("C:\\TEMP\\ZLX1.EXE", "C:\\NODIR\\ZLX1.EXE"));
@@ -255,7 +254,7 @@ TEST_F(Files, FileTimesAreKeptAndReadBack) {
 }
 
 TEST_F(Files, TemporaryNamesFollowThePlatformsPattern) {
-    w32test::WriteHostFile(Host("TEMP/.keep"), "");
+    support::WriteFile(Host("TEMP/.keep"), "");
     char path[MAX_PATH];
     EXPECT_EQ(GetTempPathA(MAX_PATH, path), 8u);
     EXPECT_STREQ(path, "C:\\TEMP\\");

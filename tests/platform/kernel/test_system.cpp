@@ -12,13 +12,14 @@
 #include <unistd.h>
 
 #include "w32test.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 class System : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = w32test::NewSandbox("system");
+        sandbox = support::NewDirectory("system");
         Load("");
     }
     void TearDown() override { w32test::ResetDesktop(); }
@@ -28,16 +29,16 @@ protected:
             "version setup = 0xC0000A04\nversion probe = 0x0A03\n" +
                 more,
             sandbox);
-        w32test::WriteHostFile(Host("WINDOWS/SYSTEM/.keep"), "");
+        support::WriteFile(Host("WINDOWS/SYSTEM/.keep"), "");
     }
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
-    std::string Read(const std::string &relative) { return w32test::ReadHostFile(Host(relative)); }
+    std::string Read(const std::string &relative) { return support::ReadFile(Host(relative)); }
     std::string sandbox;
 };
 
 TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
-    w32test::WriteHostFile(Host("WINDOWS/ZLASK.INI"),
-                           "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
+    support::WriteFile(Host("WINDOWS/ZLASK.INI"),
+                       "; shared counts\r\n[WinSysCnt]\r\nCTL3D.DLL=1\r\n\r\n[Other]\r\nA=1\r\n");
     EXPECT_TRUE(WritePrivateProfileStringA("winsyscnt", "ctl3d.dll", "2", "ZLASK.INI"));
     EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "VBRUN.DLL", "1", "zlask.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("WinCnt", "README.TXT", "1", "C:\\WINDOWS\\ZLASK.INI"));
@@ -62,8 +63,8 @@ TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
 }
 
 TEST_F(System, IniReadsFollowThePlatform) {
-    w32test::WriteHostFile(Host("WINDOWS/DEMO.INI"),
-                           "[Main]\r\nHelpLoc = \"C:\\My App\" \r\n;Key=commented\r\nEmpty=\r\n[Second]\r\nK=v\r\n");
+    support::WriteFile(Host("WINDOWS/DEMO.INI"),
+                       "[Main]\r\nHelpLoc = \"C:\\My App\" \r\n;Key=commented\r\nEmpty=\r\n[Second]\r\nK=v\r\n");
     char buf[64];
     const struct {
         const char *section, *key, *def;
@@ -99,7 +100,7 @@ TEST_F(System, IniReadsFollowThePlatform) {
 
 TEST_F(System, IniDeletesAndFailures) {
     Load("[faults]\nini C:\\WINDOWS\\BROKEN.INI = fail\n");
-    w32test::WriteHostFile(Host("WINDOWS/DEMO.INI"), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    support::WriteFile(Host("WINDOWS/DEMO.INI"), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
     EXPECT_TRUE(WritePrivateProfileStringA("A", "X", NULL, "DEMO.INI"));
     EXPECT_TRUE(WritePrivateProfileStringA("b", NULL, NULL, "DEMO.INI"));
     WritePrivateProfileStringA(NULL, NULL, NULL, "DEMO.INI");
@@ -111,8 +112,8 @@ TEST_F(System, IniDeletesAndFailures) {
 }
 
 TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
-    w32test::WriteHostFile(Host("APP/PROG.EXE"), "12345");
-    w32test::WriteHostFile(Host("APP/RO.TXT"), "1");
+    support::WriteFile(Host("APP/PROG.EXE"), "12345");
+    support::WriteFile(Host("APP/RO.TXT"), "1");
     chmod(Host("APP/RO.TXT").c_str(), 0444);
     struct _stat st;
     ASSERT_EQ(_stat("c:\\app\\prog.exe", &st), 0);
@@ -133,6 +134,36 @@ TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
         errno = 0;
         EXPECT_EQ(_stat(path, &st), -1) << path;
         EXPECT_EQ(errno, ENOENT) << path;
+    }
+}
+
+// As the platform's runtime: a drive letter alone is not found; a drive-relative
+// name is looked up in the drive's current directory (here C:\APP).
+TEST_F(System, StatOfDriveRelativeNames) {
+    Load("current dir = C:\\APP\n");
+    support::WriteFile(Host("APP/SUB/F.TXT"), "12");
+    struct _stat st;
+    const struct {
+        const char *path;
+        int result;
+        unsigned type;
+    } cases[] = {
+        {"C:", -1, 0},
+        {"c:", -1, 0},
+        {"C:.", 0, _S_IFDIR},
+        {"C:SUB", 0, _S_IFDIR},
+        {"C:SUB\\F.TXT", 0, _S_IFREG},
+        {"C:F.TXT", -1, 0},
+        {"C:..\\APP", 0, _S_IFDIR},
+    };
+    for (const auto &c : cases) {
+        errno = 0;
+        EXPECT_EQ(_stat(c.path, &st), c.result) << c.path;
+        if (c.result == 0) {
+            EXPECT_EQ(st.st_mode & _S_IFMT, c.type) << c.path;
+        } else {
+            EXPECT_EQ(errno, ENOENT) << c.path;
+        }
     }
 }
 

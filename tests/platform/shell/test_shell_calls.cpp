@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "w32test.h"
+#include "tests/support/recorded.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 class ShellCalls : public ::testing::Test {
 protected:
-    void SetUp() override { sandbox = w32test::NewSandbox("shellcalls"); }
+    void SetUp() override { sandbox = support::NewDirectory("shellcalls"); }
     void TearDown() override { w32test::ResetDesktop(); }
     void Load(const std::string &more) {
         w32test::LoadDesktop("[desktop]\ndrive C = c\nwindows = C:\\WINDOWS\nsystem = C:\\WINDOWS\\SYSTEM\n" + more,
@@ -28,25 +30,25 @@ protected:
 
 TEST_F(ShellCalls, ShellExecuteOpensOnlyWhatExists) {
     Load("");
-    w32test::WriteHostFile(sandbox + "/c/app/readme.txt", "read me\n");
+    support::WriteFile(sandbox + "/c/app/readme.txt", "read me\n");
     HINSTANCE opened = ShellExecuteA(NULL, NULL, "C:\\APP\\README.TXT", NULL, NULL, SW_SHOWMAXIMIZED);
     EXPECT_GT((uintptr_t)opened, 32u);
     EXPECT_EQ((uintptr_t)ShellExecuteA(NULL, "open", "C:\\APP\\MISSING.TXT", NULL, NULL, SW_SHOWNORMAL),
               (uintptr_t)SE_ERR_FNF);
-    std::vector<std::string> lines = w32test::TranscriptEvents("shellexecute");
+    std::vector<std::string> lines = support::RecordedLines("shellexecute");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(w32test::JsonField(lines[0], "path"), "C:\\APP\\README.TXT");
-    EXPECT_EQ(w32test::JsonField(lines[0], "verb"), "");
-    EXPECT_EQ(w32test::JsonField(lines[0], "show"), std::to_string(SW_SHOWMAXIMIZED));
-    EXPECT_EQ(w32test::JsonField(lines[1], "verb"), "open");
+    EXPECT_EQ(support::FieldOf(lines[0], "path"), "C:\\APP\\README.TXT");
+    EXPECT_EQ(support::FieldOf(lines[0], "verb"), "");
+    EXPECT_EQ(support::FieldOf(lines[0], "show"), std::to_string(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(support::FieldOf(lines[1], "verb"), "open");
 }
 
 TEST_F(ShellCalls, VerFindFileTellsWhereACopyIsAndWhereItBelongs) {
     Load("[faults]\nfile C:\\WINDOWS\\SYSTEM\\BUSY.DLL = in use\n");
-    w32test::WriteHostFile(Host("WINDOWS/SYSTEM/SHARED.DLL"), "x");
-    w32test::WriteHostFile(Host("WINDOWS/SYSTEM/BUSY.DLL"), "x");
-    w32test::WriteHostFile(Host("WINDOWS/OLD.DLL"), "x");
-    w32test::WriteHostFile(Host("APP/APP.EXE"), "x");
+    support::WriteFile(Host("WINDOWS/SYSTEM/SHARED.DLL"), "x");
+    support::WriteFile(Host("WINDOWS/SYSTEM/BUSY.DLL"), "x");
+    support::WriteFile(Host("WINDOWS/OLD.DLL"), "x");
+    support::WriteFile(Host("APP/APP.EXE"), "x");
     const struct {
         const char *file, *appDir;
         DWORD result;

@@ -7,6 +7,7 @@
 #include "w32test.h"
 
 #include <cstring>
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ TEST_F(Dialogs, InitDialogComesBeforeCreationReturns) {
     char caption[40];
     GetWindowTextA(d, caption, sizeof caption);
     EXPECT_STREQ(caption, "Test Dialog");
-    std::vector<std::string> dialogs = w32test::TranscriptEvents("dialog");
+    std::vector<std::string> dialogs = support::RecordedLines("dialog");
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(w32test::JsonField(dialogs[0], "template"), "TESTDLG");
+    EXPECT_EQ(support::FieldOf(dialogs[0], "template"), "TESTDLG");
 }
 
 TEST_F(Dialogs, ControlsArePlacedInPixelsOfTheTemplateFont) {
@@ -110,9 +111,8 @@ TEST_F(Dialogs, VisibleTemplateShowsAfterInitDialog) {
     std::vector<std::string> lines = w32test::TranscriptLines();
     size_t init = 0, shown = 0;
     for (size_t i = 0; i < lines.size(); i++) {
-        if (w32test::JsonField(lines[i], "ev") == "dialog") init = i;
-        if (w32test::JsonField(lines[i], "ev") == "show" && w32test::JsonField(lines[i], "visible") == "true")
-            shown = i;
+        if (support::FieldOf(lines[i], "ev") == "dialog") init = i;
+        if (support::FieldOf(lines[i], "ev") == "show" && support::FieldOf(lines[i], "visible") == "true") shown = i;
     }
     EXPECT_GT(shown, init);
     EXPECT_EQ(Logged(WM_SHOWWINDOW).size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(Dialogs, EnterEscapeAndTheDisabledButtons) {
         MSG m = Key(GetFocus(), c.key);
         EXPECT_TRUE(IsDialogMessageA(d, &m)) << c.name;
         EXPECT_EQ(CommandIds(), c.commands) << c.name;
-        EXPECT_EQ(w32test::TranscriptEvents("beep").size(), c.beep ? 1u : 0u) << c.name;
+        EXPECT_EQ(support::RecordedLines("beep").size(), c.beep ? 1u : 0u) << c.name;
     }
 }
 
@@ -248,10 +248,10 @@ TEST_F(Dialogs, TextsAreBoundedAndTheLimitHoldsOnlyForTheUser) {
     GetDlgItemTextA(d, IDC_NAME, text, sizeof text);
     EXPECT_STREQ(text, "abcde");
     // The text change is in the transcript with the control's id.
-    std::vector<std::string> texts = w32test::TranscriptEvents("text");
+    std::vector<std::string> texts = support::RecordedLines("text");
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(w32test::JsonField(texts[0], "id"), "1001");
-    EXPECT_EQ(w32test::JsonField(texts[0], "text"), "a program's long text");
+    EXPECT_EQ(support::FieldOf(texts[0], "id"), "1001");
+    EXPECT_EQ(support::FieldOf(texts[0], "text"), "a program's long text");
 }
 
 TEST_F(Dialogs, DestroyTakesOwnedWindowsAndChildrenAlong) {

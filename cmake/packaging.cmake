@@ -1,0 +1,44 @@
+# Installing the packager's tools and packing them with CPack: on Linux a Debian
+# package of mksetup with the Windows stubs (SETUP_STUBS_DIR names the stubs/
+# folder of a Windows build; ./run package does), on Windows a zip of mksetup.exe
+# with the stubs beside it.
+set(SETUP_STUBS_DIR "" CACHE PATH "The Windows stubs to install with mksetup (the stubs folder of a Windows build); empty: this build's own")
+
+install(TARGETS mksetup RUNTIME DESTINATION ${SETUP_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/mksetup.md DESTINATION ${SETUP_INSTALL_DOCDIR})
+if(SETUP_TARGET_WINDOWS)
+  install(TARGETS setup verprobe RUNTIME DESTINATION ${SETUP_INSTALL_STUBSDIR})
+else()
+  if(SETUP_STUBS_DIR)
+    set(SETUP_INSTALLED_STUBS ${SETUP_STUBS_DIR})
+  else()
+    set(SETUP_INSTALLED_STUBS ${SETUP_BUILD_STUBS})
+    message(STATUS "cmake --install takes this build's own stubs; -DSETUP_STUBS_DIR=build-win/stubs takes the Windows ones")
+  endif()
+  install(FILES ${SETUP_INSTALLED_STUBS}/setup.exe ${SETUP_INSTALLED_STUBS}/verprobe.exe
+          DESTINATION ${SETUP_INSTALL_STUBSDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/mksetup/mksetup.1 DESTINATION ${SETUP_INSTALL_MANDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME mksetup)
+set(CPACK_PACKAGE_VENDOR "The setup developers")
+set(CPACK_PACKAGE_CONTACT "The setup developers <setup@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "builds self-extracting setup files for 32-bit Windows applications")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(SETUP_TARGET_WINDOWS)
+  # The Windows release build links its programs stripped; they go in as they are.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME mksetup-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  # The Linux tool only: the stubs go in as the Windows build linked them.
+  set(CPACK_STRIP_FILES ${SETUP_INSTALL_BINDIR}/mksetup)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "mksetup appends a setup archive to the installer's program image: it reads a\nmanifest and the product's files and writes one SETUP.EXE for 32-bit Windows.\nThe Windows stubs (setup.exe, verprobe.exe) come with it.")
+endif()
+include(CPack)

@@ -1,0 +1,244 @@
+// The mksetup program's command line: help and version on standard output, one
+// line and the usage for a wrong command line, where the stubs come from, the
+// JSON listing and the starter that builds at once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "tests/archive/setup_fixture.h"
+#include "tests/support/cases.h"
+#include "tests/support/host_files.h"
+#include "tests/support/setup_file.h"
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs mksetup with its standard output and error kept apart.
+ToolRun Mksetup(const std::vector<std::string> &arguments) {
+    std::string errPath = support::NewDirectory("cli-err") + "/stderr";
+    std::vector<std::string> argv = {support::BuilderProgram()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int pipeEnds[2];
+    ToolRun run;
+    if (pipe(pipeEnds) != 0) return run;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], 1);
+        if (!std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        std::vector<char *> args;
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, (size_t)n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = support::ReadFile(errPath);
+    return run;
+}
+
+const char Usage[] =
+    "usage: mksetup MANIFEST -o OUTPUT [OPTION...]\n"
+    "       mksetup --list [--json] FILE\n"
+    "       mksetup --new DIR\n"
+    "       mksetup --help | --version\n";
+
+// A product and a set of stubs (program.img, probe.img and a stubs folder with
+// the same bytes under the installed names).
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = support::NewDirectory("cli");
+        support::WriteFile(dir + "/a.txt", "alpha\n");
+        support::WriteFile(dir + "/app.ini",
+                           "[Setup]\nProductName = Caf\xC3\xA9 \xE2\x82\xAC\nGroupName = Tests\nIniFile = TEST.INI\n"
+                           "DefaultDir = C:\\TEST\n[Files]\n"
+                           "a.txt, app, 32, readme, \"Read \\ \xC3\x89\", 1996-05-17 14:30:02\n");
+        support::WriteFile(dir + "/program.img", "MZ program");
+        support::WriteFile(dir + "/probe.img", "MZ probe");
+        support::WriteFile(dir + "/stubs/setup.exe", "MZ program");
+        support::WriteFile(dir + "/stubs/verprobe.exe", "MZ probe");
+        support::WriteFile(dir + "/half/setup.exe", "MZ program");
+    }
+    std::string Built(const std::vector<std::string> &options, const std::string &name) {
+        std::vector<std::string> arguments = {dir + "/app.ini", "-o", dir + "/" + name};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ToolRun run = Mksetup(arguments);
+        EXPECT_EQ(run.code, 0) << run.err;
+        return support::ReadFile(dir + "/" + name);
+    }
+    std::string dir;
+};
+
+TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
+    ToolRun help = Mksetup({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.substr(0, sizeof Usage - 1), Usage);
+    for (const char *option :
+         {"-o OUTPUT", "--stubs DIR", "--program FILE", "--probe FILE", "--list", "--json", "--new", "--version"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+
+    ToolRun version = Mksetup({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("mksetup ") + TEST_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+struct WrongLine {
+    const char *what;
+    std::vector<std::string> arguments;  // "M" is the manifest, "X" an output in the test's directory
+    std::string complaint;
+};
+
+class WrongCommandLines : public CommandLine, public ::testing::WithParamInterface<WrongLine> {};
+
+TEST_P(WrongCommandLines, SayWhatIsWrongAndShowTheUsage) {
+    std::vector<std::string> arguments;
+    for (const std::string &a : GetParam().arguments)
+        arguments.push_back(a == "M" ? dir + "/app.ini" : a == "X" ? dir + "/X.EXE" : a);
+    ToolRun run = Mksetup(arguments);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    std::string complaint = GetParam().complaint;
+    for (size_t at; (at = complaint.find("$DIR")) != std::string::npos;) complaint.replace(at, 4, dir);
+    EXPECT_EQ(run.err, "mksetup: " + complaint + "\n" + Usage);
+    EXPECT_FALSE(support::Exists(dir + "/X.EXE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mksetup, WrongCommandLines,
+    ::testing::Values(WrongLine{"nothing", {}, "no MANIFEST given"},
+                      WrongLine{"unknown option", {"M", "--frobnicate", "-o", "X"}, "unknown option '--frobnicate'"},
+                      WrongLine{"unknown short option", {"-q", "M"}, "unknown option '-q'"},
+                      WrongLine{"output without its value", {"M", "-o"}, "-o needs OUTPUT"},
+                      WrongLine{"stubs without its value", {"M", "-o", "X", "--stubs"}, "--stubs needs DIR"},
+                      WrongLine{"empty value", {"M", "-o", "X", "--stubs="}, "--stubs needs DIR, not an empty text"},
+                      WrongLine{"no output", {"M"}, "no output file given (-o OUTPUT)"},
+                      WrongLine{"output twice", {"M", "-o", "X", "-o", "Y"}, "-o is given twice"},
+                      WrongLine{"two manifests", {"M", "N", "-o", "X"}, "one operand only: '$DIR/app.ini' and 'N'"},
+                      WrongLine{"list without a file", {"--list"}, "--list needs FILE"},
+                      WrongLine{"json without list", {"--json", "M", "-o", "X"}, "--json goes only with --list"},
+                      WrongLine{"output with list", {"--list", "-o", "X", "M"}, "-o does not go with --list"},
+                      WrongLine{"stubs with new", {"--new", "D", "--stubs", "S"}, "--stubs does not go with --new"},
+                      WrongLine{"list and new", {"--list", "--new", "D"}, "--list and --new do not go together"},
+                      WrongLine{"new without a directory", {"--new"}, "--new needs DIR"},
+                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"}),
+    [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
+
+TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
+    std::string given = Built({"--program", dir + "/program.img", "--probe", dir + "/probe.img"}, "GIVEN.EXE");
+    EXPECT_EQ(given.substr(0, 18), "MZ programMZ probe");
+    EXPECT_TRUE(Built({"--stubs", dir + "/stubs"}, "STUBS.EXE") == given);
+    EXPECT_TRUE(Built({"--stubs=" + dir + "/half", "--probe", dir + "/probe.img"}, "HALF.EXE") == given);
+
+    support::WriteFile(dir + "/other.img", "MZ other");
+    std::string other = Built({"--stubs", dir + "/stubs", "--program", dir + "/other.img"}, "OTHER.EXE");
+    EXPECT_EQ(other.substr(0, 16), "MZ otherMZ probe") << "--program overrides the stubs' setup.exe";
+}
+
+TEST_F(CommandLine, AMissingStubSaysWhereItLooked) {
+    std::string tool = support::BuilderProgram();
+    std::string installed = tool.substr(0, tool.rfind('/'));
+    installed = installed.substr(0, installed.rfind('/')) + "/share/mksetup/stubs";
+    struct Case {
+        std::vector<std::string> options;
+        std::string error;
+    } cases[] = {
+        {{}, "mksetup: no stub setup.exe in " + installed + " (give --stubs DIR or --program FILE)\n"},
+        {{"--program", dir + "/program.img"},
+         "mksetup: no stub verprobe.exe in " + installed + " (give --stubs DIR or --probe FILE)\n"},
+        {{"--stubs", dir + "/half"},
+         "mksetup: no stub verprobe.exe in " + dir + "/half (give --stubs DIR or --probe FILE)\n"},
+        {{"--stubs", dir + "/none"},
+         "mksetup: no stub setup.exe in " + dir + "/none (give --stubs DIR or --program FILE)\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {dir + "/app.ini", "-o", dir + "/X.EXE"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ToolRun run = Mksetup(arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_FALSE(support::Exists(dir + "/X.EXE"));
+    }
+}
+
+// The JSON listing holds the text listing's fields, its texts back in UTF-8.
+TEST_F(CommandLine, ListsAsJson) {
+    std::string bytes = Built({"--stubs", dir + "/stubs"}, "SETUP.EXE");
+    fixture::Archive archive = fixture::Decode(bytes);
+    char expected[2048];
+    std::snprintf(expected, sizeof expected,
+                  "{\n"
+                  "  \"setupFile\": \"%s/SETUP.EXE\",\n"
+                  "  \"length\": %zu,\n"
+                  "  \"crc32\": \"%08x\",\n"
+                  "  \"programImage\": {\"offset\": 0, \"size\": 10},\n"
+                  "  \"probeImage\": {\"offset\": 10, \"size\": 8},\n"
+                  "  \"headerOffset\": 18,\n"
+                  "  \"sound\": {\"offset\": 326, \"size\": 0},\n"
+                  "  \"productName\": \"Caf\xC3\xA9 \xE2\x82\xAC\",\n"
+                  "  \"groupName\": \"Tests\",\n"
+                  "  \"iniFile\": \"TEST.INI\",\n"
+                  "  \"defaultDir\": \"C:\\\\TEST\",\n"
+                  "  \"entryCount\": 1,\n"
+                  "  \"entries\": [\n"
+                  "    {\"index\": 0, \"name\": \"A.TXT\", \"destination\": \"app\", \"package\": \"32\", "
+                  "\"role\": \"readme\", \"size\": 6, \"compressedSize\": %u, \"crc32\": \"%08x\", "
+                  "\"dateTime\": \"1996-05-17 14:30:02\", \"title\": \"Read \\\\ \xC3\x89\"}\n"
+                  "  ]\n"
+                  "}\n",
+                  dir.c_str(), bytes.size(), archive.trailer.fileCrc, archive.entries[0].compressedSize,
+                  fixture::Crc("alpha\n"));
+    ToolRun json = Mksetup({"--list", "--json", dir + "/SETUP.EXE"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out, expected);
+
+    ToolRun text = Mksetup({"--list", dir + "/SETUP.EXE"});
+    EXPECT_NE(text.out.find("product name:  Caf\xC3\xA9 \xE2\x82\xAC\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("1996-05-17 14:30:02  Read \\ \xC3\x89\n"), std::string::npos) << text.out;
+
+    support::WriteFile(dir + "/SHORT.EXE", "tiny");
+    ToolRun damaged = Mksetup({"--list", "--json", dir + "/SHORT.EXE"});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_EQ(damaged.err, dir + "/SHORT.EXE: Cannot read remainder of SETUP\n");
+}
+
+TEST_F(CommandLine, TheStarterBuildsAtOnceAndIsNeverWrittenOver) {
+    std::string starter = dir + "/new/product";
+    ToolRun made = Mksetup({"--new", starter});
+    EXPECT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.out, "wrote " + starter + "/app.ini\nwrote " + starter + "/files/readme.txt\nwrote " + starter +
+                            "/files/license.txt\nwrote " + starter + "/files/myapp.ini\nbuild it with: mksetup " +
+                            starter + "/app.ini -o SETUP.EXE\n");
+    ToolRun built = Mksetup({starter + "/app.ini", "-o", dir + "/STARTER.EXE", "--stubs", dir + "/stubs"});
+    EXPECT_EQ(built.code, 0) << built.err;
+    ToolRun listed = Mksetup({"--list", dir + "/STARTER.EXE"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    for (const char *line : {"README.TXT    app      common   readme", "LICENSE.TXT   app      common   license",
+                             "MYAPP.INI     windows  common   file"})
+        EXPECT_NE(listed.out.find(line), std::string::npos) << listed.out;
+
+    support::WriteFile(starter + "/files/license.txt", "my own license");
+    ToolRun again = Mksetup({"--new", starter});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(again.err, starter + "/app.ini: already there; mksetup --new writes only into a new or empty place\n");
+    EXPECT_EQ(support::ReadFile(starter + "/files/license.txt"), "my own license");
+}
+
+}  // namespace
