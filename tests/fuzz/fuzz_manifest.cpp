@@ -5,7 +5,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/mksetup/mksetup.h"
-#include "w32test.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void CheckBuiltFile(const mksetup::Manifest &manifest, const std::string &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string path = SourceDirectory() + "/manifest.ini";
-    w32test::WriteHostFile(path, std::string((const char *)data, size));
+    support::WriteFile(path, std::string((const char *)data, size));
     mksetup::Manifest manifest;
     std::string error;
     if (!mksetup::ReadManifest(path, &manifest, &error)) {
@@ -79,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                       "an accepted manifest builds unless its output is one of its inputs");
         return 0;
     }
-    CheckBuiltFile(manifest, w32test::ReadHostFile(output));
+    CheckBuiltFile(manifest, support::ReadFile(output));
     return 0;
 }

@@ -11,6 +11,8 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "tests/support/host_files.h"
+#include "tests/support/transcript.h"
 #include "tools/mksetup/mksetup.h"
 #include "w32test.h"
 
@@ -118,11 +120,6 @@ FILE *NullOutput() {
     return null;
 }
 
-void RemoveWorkDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(WorkDirectory(), ignored);
-}
-
 }  // namespace
 
 Inflated InflateIndependently(const std::string &stream, const ArchiveEntry &entry) {
@@ -152,14 +149,14 @@ void WriteSampleSources(const std::string &dir) {
     std::string noise(3000, 0);
     uint32_t state = 12345;
     for (char &c : noise) c = (char)((state = state * 1664525u + 1013904223u) >> 24);
-    w32test::WriteHostFile(dir + "/a.txt", "alpha\n");
-    w32test::WriteHostFile(dir + "/b.dll", noise);
-    w32test::WriteHostFile(dir + "/readme.txt", "Read me first.\r\n");
-    w32test::WriteHostFile(dir + "/license.txt", license);
-    w32test::WriteHostFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-    w32test::WriteHostFile(dir + "/sub/c.dat", std::string(70000, 'c'));
-    w32test::WriteHostFile(dir + "/program.img", "MZ setup program image");
-    w32test::WriteHostFile(dir + "/probe.img", "verprobe image");
+    support::WriteFile(dir + "/a.txt", "alpha\n");
+    support::WriteFile(dir + "/b.dll", noise);
+    support::WriteFile(dir + "/readme.txt", "Read me first.\r\n");
+    support::WriteFile(dir + "/license.txt", license);
+    support::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    support::WriteFile(dir + "/sub/c.dat", std::string(70000, 'c'));
+    support::WriteFile(dir + "/program.img", "MZ setup program image");
+    support::WriteFile(dir + "/probe.img", "verprobe image");
 }
 
 std::string BuildSetup(const std::string &manifestText, std::string *error) {
@@ -167,12 +164,12 @@ std::string BuildSetup(const std::string &manifestText, std::string *error) {
     static bool written = false;
     if (!written) WriteSampleSources(dir);
     written = true;
-    w32test::WriteHostFile(dir + "/manifest.ini", manifestText);
+    support::WriteFile(dir + "/manifest.ini", manifestText);
     mksetup::Manifest manifest;
     if (!mksetup::ReadManifest(dir + "/manifest.ini", &manifest, error) ||
         !mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/SETUP.EXE", error))
         return "";
-    return w32test::ReadHostFile(dir + "/SETUP.EXE");
+    return support::ReadFile(dir + "/SETUP.EXE");
 }
 
 void Require(bool holds, const char *property) {
@@ -181,16 +178,14 @@ void Require(bool holds, const char *property) {
     std::abort();
 }
 
-// Kept for the whole process: the removal at exit runs after static objects are gone.
 const std::string &WorkDirectory() {
-    static const std::string *dir = [] {
-        std::string *made = new std::string(w32test::NewSandbox("fuzz"));
-        w32test::WriteHostFile(*made + "/c/WINDOWS/SYSTEM/.keep", "");
-        w32test::WriteHostFile(*made + "/d/.keep", "");
-        std::atexit(RemoveWorkDirectory);
+    static const std::string dir = [] {
+        std::string made = support::NewDirectory("fuzz");
+        support::MakeDirs(made + "/c/WINDOWS/SYSTEM");
+        support::MakeDirs(made + "/d");
         return made;
     }();
-    return *dir;
+    return dir;
 }
 
 int AuthenticateInMemory(const std::string &bytes, ArchiveContents *contents) {
@@ -262,10 +257,10 @@ std::string Unforge(const std::string &setupFile) {
 int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
     int verdict = AuthenticateInMemory(bytes, contents);
     std::string hostPath = WorkDirectory() + "/d/SETUP.EXE";
-    w32test::WriteHostFile(hostPath, bytes);
+    support::WriteFile(hostPath, bytes);
 
     std::string listError;
-    bool listed = mksetup::ListSetupFile(hostPath, NullOutput(), &listError);
+    bool listed = mksetup::ListSetupFile(hostPath, mksetup::LISTING_TEXT, NullOutput(), &listError);
     Require(listed == (verdict == ARCHIVE_AUTHENTIC), "mksetup --list accepts exactly what the reader accepts");
     if (!listed) Require(listError == ArchiveCheckText(verdict), "mksetup --list gives the reader's message");
 
@@ -279,13 +274,14 @@ int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
     lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");
     BOOL built = BuildInstallTable("D:\\SETUP.EXE");
-    std::vector<std::string> boxes = w32test::TranscriptEvents("box");
+    support::Transcript transcript = support::ParseTranscript(w32test::TranscriptLines());
+    std::vector<const support::Event *> boxes = transcript.All("box");
     Require((built != FALSE) == (verdict == ARCHIVE_AUTHENTIC), "setup accepts exactly what the reader accepts");
     if (built) {
         Require(boxes.empty(), "setup opens an authentic file without a message");
         CheckInstallPlan(*contents);
     } else {
-        Require(boxes.size() == 1 && w32test::JsonField(boxes[0], "text") == ArchiveCheckText(verdict),
+        Require(boxes.size() == 1 && boxes[0]->Text("text") == ArchiveCheckText(verdict),
                 "setup shows the reader's message, once");
     }
     return verdict;
@@ -306,7 +302,7 @@ void CheckExtractions(const std::string &bytes, const ArchiveContents &contents)
         ctx.fileBytesDone = 0;
         BOOL extracted = ExtractEntry(i, file);
         _lclose(file);
-        std::string written = w32test::ReadHostFile(WorkDirectory() + "/c/OUT.TMP");
+        std::string written = support::ReadFile(WorkDirectory() + "/c/OUT.TMP");
         Require((extracted != FALSE) == expected.good, "setup extracts exactly what an independent inflate accepts");
         if (extracted) Require(written == expected.data, "a good extraction equals an independent inflate");
         Require((int64_t)written.size() <= (entry.size > 0 ? (int64_t)entry.size : 0),

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "w32test.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const Seed Seeds[] = {
 };
 
 void Write(const std::string &path, const std::string &bytes) {
-    w32test::WriteHostFile(path, bytes);
+    support::WriteFile(path, bytes);
     std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
 }
 

@@ -43,7 +43,9 @@ std::string Printable(const std::string &text);
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
 
 // Writes program image, probe image, header, entry table, sound and entry streams
-// and the trailer to output. A failed build leaves no output file.
+// and the trailer to output, through OUTPUT.part renamed at the end: a failed
+// build leaves no output, or an earlier one as it was. An output that is one of
+// the inputs is refused before anything is written.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error);
 
