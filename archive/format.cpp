@@ -321,10 +321,15 @@ int CheckFileName(const char *name, uint32_t length, uint32_t longest)
     return NAME_ACCEPTABLE;
 }
 
-int EntryFileNameAcceptable(const char *name, uint32_t width)
+int EntryFileNameProblem(const char *name, uint32_t width)
 {
     uint32_t length = FieldLength(name, width);
-    return length < width && CheckFileName(name, length, ENTRY_FILE_NAME_MAX) == NAME_ACCEPTABLE;
+    return length < width ? CheckFileName(name, length, ENTRY_FILE_NAME_MAX) : NAME_MALFORMED;
+}
+
+int EntryFileNameAcceptable(const char *name, uint32_t width)
+{
+    return EntryFileNameProblem(name, width) == NAME_ACCEPTABLE;
 }
 
 int IniFileNameProblem(const char *name, uint32_t length)

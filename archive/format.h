@@ -150,7 +150,9 @@ enum FileNameProblem {
 };
 int CheckFileName(const char *name, uint32_t length, uint32_t longest);
 // The field rules over CheckFileName: an entry's name needs its zero within the
-// field; an empty INI name means that the product keeps no counts.
+// field (NAME_MALFORMED without it); an empty INI name means that the product
+// keeps no counts.
+int EntryFileNameProblem(const char *name, uint32_t width);
 int EntryFileNameAcceptable(const char *name, uint32_t width);
 int IniFileNameProblem(const char *name, uint32_t length);
 

@@ -329,7 +329,8 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->uninstaller = answer != "no";
     } else if (key == "uninstalltitle") {
         manifest_->uninstallTitle = value;
-        reason = TitleProblem("UninstallTitle", value, ITEM_TITLE_MAX);
+        reason = TextProblemText("UninstallTitle", ShellArgumentProblem(value.data(), Length(value), ITEM_TITLE_MAX),
+                                 ITEM_TITLE_MAX);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }
