@@ -55,9 +55,9 @@ struct Surface {
 
 // The screen of the desktop, made on first use with the desktop's size and black.
 Surface &Screen();
-// A picture of a surface as a .bmp file (24 bits per pixel); false when it cannot
-// be written.
-bool WriteBmpFile(const Surface &surface, const std::string &hostPath);
+// A picture of a surface as a PNG file, showing a palette screen through the
+// system palette as it is now; false when it cannot be written.
+bool WritePngFile(const Surface &surface, const std::string &hostPath);
 
 // ---- Objects behind the handles -------------------------------------------------
 enum class ObjectKind { Brush, Pen, Font, Bitmap, Region, Palette, Icon, Cursor };

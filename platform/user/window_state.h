@@ -139,6 +139,9 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase);
 // on the way.
 HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
+// Paints every window that has something to paint, now: what a person would
+// see on the screen at this moment (for its pictures).
+void PaintEverything();
 // The solid brush of a system colour index, as a class background (COLOR_x + 1)
 // names it.
 HBRUSH SystemColourBrush(int index);
