@@ -49,8 +49,10 @@ const char UsageText[] = "usage: mksetup MANIFEST -o OUTPUT [OPTION...]\n"
 
 void PrintHelp()
 {
-    std::printf("%s\nBuilds a setup file from MANIFEST with the installed stubs, lists a setup file after "
-                "checking it\nas setup does, or writes a starter manifest that builds at once.\n\noptions:\n",
+    std::printf("%s\n"
+                "Builds a setup file from MANIFEST with the installed stubs, lists a setup file\n"
+                "after checking it as setup does, or writes a starter manifest that builds at once.\n"
+                "\noptions:\n",
                 UsageText);
     for (const Option &option : Options) {
         std::string left = option.name;
