@@ -134,6 +134,10 @@ struct SetupContext {
     LONG currentItemSize;
     LONG fileBytesDone;
     LONG totalInstallKB;
+    // The lit segments that the copy dialog's file and overall bars show, or -1
+    // when a bar must be drawn at the next report (new, or painted over since).
+    int fileBarLit;
+    int totalBarLit;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;

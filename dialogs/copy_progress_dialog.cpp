@@ -10,10 +10,37 @@
 
 #define BAR_SEGMENTS 20
 
+// The kinds of message that the dialog pumps for: those that the platform has
+// reported since its first 32-bit versions.
+#define PUMPED_KINDS                                                                                                   \
+    (QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
+
+// One progress report. The bar is drawn only when its lit count differs from what
+// it shows, since drawing the same count again looks the same. The dialog pumps
+// whenever anything waits in its queue (the user's Cancel among it), so a click is
+// still handled within the chunk in which it came; a pump that would find nothing
+// is left out. What the pump handles may paint over either bar, so both are drawn
+// again at their next report.
+static void ShowProgress(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int *shownLit)
+{
+    int lit = LitSegments(done, whole, BAR_SEGMENTS);
+    if (lit != *shownLit) {
+        DrawSegmentedBar(dialog, controlId, done, whole, colour, BAR_SEGMENTS);
+        *shownLit = lit;
+    }
+    if (GetQueueStatus(PUMPED_KINDS) != 0) {
+        ShowAndPump(dialog, TRUE);
+        ctx.fileBarLit = -1;
+        ctx.totalBarLit = -1;
+    }
+}
+
 INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
+        ctx.fileBarLit = -1;
+        ctx.totalBarLit = -1;
         // The first file is installed once the dialog is on screen.
         PostSetupCommand(CMD_NEXT_FILE);
         CenterAndShow(dialog);
@@ -21,14 +48,11 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_FILE_PROGRESS:
-            DrawSegmentedBar(dialog, IDC_FILE_PROGRESS, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255),
-                             BAR_SEGMENTS);
-            ShowAndPump(dialog, TRUE);
+            ShowProgress(dialog, IDC_FILE_PROGRESS, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255), &ctx.fileBarLit);
             return TRUE;
         case IDC_TOTAL_PROGRESS:
-            DrawSegmentedBar(dialog, IDC_TOTAL_PROGRESS, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB,
-                             RGB(0, 255, 0), BAR_SEGMENTS);
-            ShowAndPump(dialog, TRUE);
+            ShowProgress(dialog, IDC_TOTAL_PROGRESS, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0),
+                         &ctx.totalBarLit);
             return TRUE;
         case IDCANCEL: CancelFromDialog(dialog); return TRUE;
         }

@@ -34,16 +34,19 @@ int CreateDirPath(const char *path)
 }
 
 // Asks before a missing directory is made. OK makes it; Cancel confirms the
-// cancellation, and No to that asks again.
+// cancellation, and No to that asks again. An answer that is neither button (a
+// box that could not be shown gives 0) gives up rather than ask for ever.
 static BOOL ConfirmCreation(const char *text)
 {
-    while (MessageBoxA(ctx.mainWindow, text, "Create Query", MB_ICONQUESTION | MB_OKCANCEL) != IDOK) {
-        if (ConfirmCancel(ctx.currentDialog)) {
+    for (;;) {
+        int answer = MessageBoxA(ctx.mainWindow, text, "Create Query", MB_ICONQUESTION | MB_OKCANCEL);
+        if (answer == IDOK)
+            return TRUE;
+        if (answer != IDCANCEL || ConfirmCancel(ctx.currentDialog)) {
             AbortSetup();
             return FALSE;
         }
     }
-    return TRUE;
 }
 
 static int GiveUp(char *text)

@@ -31,6 +31,8 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
 void StartCopyPhase(void);
 // One bar of the copy dialog: done of whole as lit segments of the colour.
 void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments);
+// How many of the segments done of whole lights.
+int LitSegments(LONG done, LONG whole, int segments);
 
 // The application directory: the typed name's rules (1 when acceptable, else the
 // reason is shown), and the picker (1 with the chosen directory in text, a buffer

@@ -4,7 +4,7 @@
 
 // done x n / whole rounded to the nearest whole segment, halves up. The product is
 // formed in 64 bits so that files beyond 2^31 / 40 bytes light the right number.
-static int LitSegments(LONG done, LONG whole, int segments)
+int LitSegments(LONG done, LONG whole, int segments)
 {
     if (whole <= 0 || done <= 0)
         return 0;

@@ -101,8 +101,12 @@ void OnNextFileCommand(void)
         PostSetupCommand(CMD_GROUP);
         return;
     }
+    // The bars' redrawing lets the copy dialog's Cancel through: once it has been
+    // confirmed, nothing more is installed.
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, (LPARAM)ctx.bytesDone);
+    if (ctx.aborting)
+        return;
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
     ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);

@@ -57,9 +57,10 @@ void PumpFor(LONG milliseconds)
     if (milliseconds <= 0)
         return;
     // Elapsed time, not a deadline, so that a tick counter wrapping meanwhile
-    // neither ends the wait early nor stretches it.
+    // neither ends the wait early nor stretches it. Once setup is being aborted
+    // nothing is left to wait for.
     DWORD start = GetTickCount();
-    for (;;) {
+    while (!ctx.aborting) {
         if (PumpOne(ctx.currentDialog))
             continue;
         if (GetTickCount() - start >= (DWORD)milliseconds)

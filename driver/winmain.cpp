@@ -71,9 +71,11 @@ static void ShowProductTitle(void)
 }
 
 // Authenticates and loads the archive, detects the Windows version and hands
-// over to the install sequence; on an archive failure the sequence reports it
-// and ends. Once setup is being aborted (Cancel on the splash box, or an
-// unsupported version) nothing more starts: the CMD_QUIT posted then ends it.
+// over to the install sequence. On an archive failure the sequence reports it
+// and ends through AbortSetup, so the end is requested only after its messages
+// have been answered: an end request already pending would close every box at
+// once. Once setup is being aborted (Cancel on the splash box, or an unsupported
+// version) nothing more starts: the CMD_QUIT posted then ends it.
 static void LoadSetupArchive(void)
 {
     SetDlgItemTextA(ctx.currentDialog, IDC_SPLASH_TEXT, "Authenticating contents ...");
@@ -83,7 +85,6 @@ static void LoadSetupArchive(void)
     TakeProgramPath(programPath);
     if (!BuildInstallTable(programPath)) {
         PostSetupCommand(CMD_ARCHIVE_ERROR);
-        PostQuitMessage(1);
         return;
     }
     PumpRestOf(checkStart, AUTHENTICATING_MS);

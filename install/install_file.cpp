@@ -50,7 +50,9 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         return OpenErrorToResult(&of);
     }
     ctx.fileBytesDone = 0;
-    if (!ExtractEntry(ctx.currentItem, file)) {
+    // A Cancel confirmed while the entry was inflated (the progress bars let it
+    // through) leaves the file uninstalled as well.
+    if (!ExtractEntry(ctx.currentItem, file) || ctx.aborting) {
         _lclose(file);
         DeleteFileByName(ctx.tempFilePath);
         ctx.tempFilePath[0] = 0;

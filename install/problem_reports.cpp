@@ -39,7 +39,8 @@ static void FailInstall(HWND owner, const char *text)
 }
 
 // The installed copy lies elsewhere than the recommended directory: only the first
-// item of the table asks whether to keep using that place.
+// item of the table asks whether to keep using that place. An answer that is
+// neither Yes nor No (a box that could not be shown gives 0) counts as Cancel.
 static int AskAboutExistingLocation(HWND owner)
 {
     char text[MESSAGE_CHARS];
@@ -54,7 +55,7 @@ static int AskAboutExistingLocation(HWND owner)
     if (answer == IDNO)
         answer = MessageBoxA(owner, "Installing in new location.\nDelete existing application?", "Delete Query",
                              MB_ICONQUESTION | MB_YESNOCANCEL);
-    if (answer == IDCANCEL) {
+    if (answer != IDYES && answer != IDNO) {
         AbortAfterLocate();
         return LOCATE_ABORTED;
     }
@@ -76,12 +77,15 @@ int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char
     if (bits & VFF_BUFFTOOSMALL)
         lstrcatA(text, "Buffer size is too small to hold dir strings\n");
     lstrcatA(text, "What do you wish to do?");
+    // Only Retry asks again: any answer but Retry and Ignore (a box that could not
+    // be shown gives 0) counts as Abort, so that nothing asks for ever.
     int answer = MessageBoxA(owner, text, problemTitle, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
-    if (answer == IDABORT) {
-        AbortAfterLocate();
-        return LOCATE_ABORTED;
-    }
-    return answer == IDIGNORE ? LOCATE_PROCEED : LOCATE_RETRY;
+    if (answer == IDRETRY)
+        return LOCATE_RETRY;
+    if (answer == IDIGNORE)
+        return LOCATE_PROCEED;
+    AbortAfterLocate();
+    return LOCATE_ABORTED;
 }
 
 // A newer copy that the user may overwrite: Retry forces the install, Ignore skips
@@ -109,7 +113,9 @@ static int ReportMismatch(HWND owner, InstallResult result, const char *fileName
 int ReportInstallProblem(HWND owner, InstallResult result, const char *fileName)
 {
     char text[MESSAGE_CHARS];
-    if (result == 0)
+    // Once setup is being aborted (Cancel confirmed during the install) nothing
+    // more is asked or told.
+    if (result == 0 || ctx.aborting)
         return INSTALL_REPORT_SETTLED;
     if (result & VIF_MISMATCH)
         return ReportMismatch(owner, result, fileName);

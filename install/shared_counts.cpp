@@ -5,42 +5,9 @@
 #include "install/install.h"
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
-
-static const char counterFile[] = "ZLASK.INI";
+#include "archive/install_records.h"
 
 #define VALUE_CHARS 256
-
-// ABC.DLL has the key ABC_DLL.
-static void CountKey(char *key, const char *fileName)
-{
-    int i = 0;
-    for (; fileName[i] && i < FILE_NAME_CHARS - 1; i++)
-        key[i] = fileName[i] == '.' || fileName[i] == ' ' ? '_' : fileName[i];
-    key[i] = 0;
-}
-
-// A decimal count as the runtime reads one: leading white space and a sign are
-// allowed, reading stops at the first other character, no digits read as 0. It
-// saturates at the 32-bit limits, so a count never wraps.
-static LONG ParseCount(const char *text)
-{
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        text++;
-    BOOL negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        text++;
-    LONGLONG value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        if (value <= 0x80000000LL)
-            value = value * 10 + (*text - '0');
-    if (negative)
-        value = -value;
-    if (value > 0x7FFFFFFFLL)
-        return 0x7FFFFFFF;
-    if (value < -0x7FFFFFFFLL - 1)
-        return -0x7FFFFFFF - 1;
-    return (LONG)value;
-}
 
 static int AskToContinueUntracked(void)
 {
@@ -61,19 +28,19 @@ int CountSharedFile(LONG index)
         return 1;
     if (ctx.iniFileName[0] == 0)
         return 1;
-    const char *section = item->destination == DEST_WINDOWS ? "WinCnt" : "WinSysCnt";
+    const char *section = CountSection(item->destination);
     char key[FILE_NAME_CHARS];
     char value[VALUE_CHARS];
-    CountKey(key, item->fileName);
+    SharedCountKey(key, FILE_NAME_CHARS, item->fileName);
     GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
     if (value[0])
         return 1;
-    GetPrivateProfileStringA(section, key, "0", value, VALUE_CHARS, counterFile);
-    LONG count = ParseCount(value);
+    GetPrivateProfileStringA(section, key, "0", value, VALUE_CHARS, COUNTER_FILE_NAME);
+    LONG count = ParseSharedCount(value);
     if (count < 0x7FFFFFFF)
         count++;
     wsprintfA(value, "%d", (int)count);
-    if (WritePrivateProfileStringA(section, key, value, counterFile) &&
+    if (WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME) &&
         WritePrivateProfileStringA(section, key, value, ctx.iniPath))
         return 1;
     return AskToContinueUntracked();
@@ -81,5 +48,5 @@ int CountSharedFile(LONG index)
 
 void FlushCounterFile(void)
 {
-    WritePrivateProfileStringA(NULL, NULL, NULL, counterFile);
+    WritePrivateProfileStringA(NULL, NULL, NULL, COUNTER_FILE_NAME);
 }

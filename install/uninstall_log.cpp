@@ -4,10 +4,9 @@
 #include "install/install.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "archive/install_records.h"
 #include "driver/window_routines.h"
 #include <stdio.h>
-
-static const char logFileName[] = "ZLINSTAL.LOG";
 
 // Product and group names are single words in the log.
 static const char *UnderscoreBlanks(const char *text)
@@ -23,7 +22,7 @@ static const char *UnderscoreBlanks(const char *text)
 static BOOL OpenUninstallLog(void)
 {
     char path[PATH_CHARS];
-    if (!JoinPath(path, ctx.appDir, logFileName))
+    if (!JoinPath(path, ctx.appDir, UNINSTALL_LOG_NAME))
         return FALSE;
     ctx.logFile = fopen(path, "a");
     return ctx.logFile != NULL;

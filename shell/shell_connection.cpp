@@ -25,12 +25,13 @@ static BOOL StartDdeml(void)
     while (DdeInitializeA(&ctx.ddeInstance, ShellDdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
         int answer = MessageBoxA(ctx.mainWindow, "Cannot setup files in Windows\nFiles are otherwise installed",
                                  "Setup Error", MB_ICONEXCLAMATION | MB_ABORTRETRYIGNORE);
-        if (answer == IDABORT) {
-            EndRunAfterShellFailure();
-            return FALSE;
-        }
         if (answer == IDIGNORE) {
             ctx.skipProgramItems = TRUE;
+            return FALSE;
+        }
+        // Abort, or an answer that is no button (a box that could not be shown).
+        if (answer != IDRETRY) {
+            EndRunAfterShellFailure();
             return FALSE;
         }
     }

@@ -87,6 +87,11 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
     std::string initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    // A pending quit request ends the picker's modal loop at once, as if cancelled.
+    if (w32::QuitPending() && w32::UserModalWait(0)) {
+        w32::RecordPicker(title, initial, "");
+        return FALSE;
+    }
     const w32::UserRule *rule = w32::MatchUserRule("picker", {title});
     if (!rule) {
         w32::RecordPicker(title, initial, "");

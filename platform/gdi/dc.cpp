@@ -80,6 +80,7 @@ bool TargetOf(HDC handle, DrawTarget &target) {
         target.originX = target.originY = 0;
         target.area = Region::FromRect(RectOf(0, 0, target.surface->width, target.surface->height));
     }
+    target.palette = dc->palette;
     if (dc->hasClip) {
         Region clip = dc->clip;
         clip.Offset(target.originX, target.originY);
@@ -91,7 +92,7 @@ bool TargetOf(HDC handle, DrawTarget &target) {
 }  // namespace w32
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
-    if (dc && !w32::FindDC(dc)) return nullptr;
+    if ((dc && !w32::FindDC(dc)) || w32::GdiCallFails("CreateCompatibleDC")) return nullptr;
     std::unique_ptr<w32::DeviceContext> memory = w32::NewDeviceContext();
     memory->memory = true;
     memory->bitmap = w32::DefaultBitmap();
@@ -218,20 +219,4 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     case COLORRES: return palette ? 18 : 24;
     default: return 0;
     }
-}
-
-HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL) {
-    w32::DeviceContext *d = w32::FindDC(dc);
-    if (!d || !w32::FindObject(palette, w32::ObjectKind::Palette)) return nullptr;
-    HPALETTE previous = (HPALETTE)d->palette;
-    d->palette = palette;
-    return previous;
-}
-
-UINT WINAPI RealizePalette(HDC dc) {
-    w32::DeviceContext *d = w32::FindDC(dc);
-    if (!d) return (UINT)-1;
-    w32::GdiObject *palette = w32::FindObject(d->palette, w32::ObjectKind::Palette);
-    if (!w32::TheDesktop().paletteDevice || !palette || palette->stock) return 0;
-    return (UINT)palette->palette.size();
 }

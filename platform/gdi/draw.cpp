@@ -3,7 +3,52 @@
 #include "desktop/desktop.h"
 #include "gdi/graphics.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace w32 {
+
+// Turns a source pixel into the destination's kind of value. A monochrome
+// source gives the destination's text colour for 0 bits and its background
+// colour for 1 bits; a colour source on a monochrome destination gives 1 bits
+// where it has the source's background colour and 0 bits elsewhere.
+struct PixelConverter {
+    enum class Way { Same, FromMono, ToMono, IndexToColour, ColourToIndex } way = Way::Same;
+    COLORREF zero = 0, one = 0, background = 0;
+    PixelConverter() = default;
+    PixelConverter(const Surface &s, const DeviceContext &sourceDC, const DrawTarget &from, const Surface &d,
+                   const DeviceContext &destDC, const DrawTarget &to) {
+        bool sMono = s.bitsPerPixel == 1, dMono = d.bitsPerPixel == 1;
+        if (sMono && !dMono) {
+            way = Way::FromMono;
+            zero = StoreColour(to, destDC.textColour);
+            one = StoreColour(to, destDC.bkColour);
+        } else if (!sMono && dMono) {
+            way = Way::ToMono;
+            background = StoreColour(from, sourceDC.bkColour);
+        } else if (s.indexed && !d.indexed && !dMono) {
+            way = Way::IndexToColour;
+        } else if (!s.indexed && d.indexed) {
+            way = Way::ColourToIndex;
+        }
+    }
+    COLORREF operator()(COLORREF c) {
+        switch (way) {
+        case Way::FromMono: return c ? one : zero;
+        case Way::ToMono: return c == background ? 0xFFFFFF : 0;
+        case Way::IndexToColour: return ShownColour(Screen(), c);
+        case Way::ColourToIndex:
+            if (c != lastIn) {
+                lastIn = c;
+                lastOut = (COLORREF)NearestSystemIndex(c);
+            }
+            return lastOut;
+        default: return c;
+        }
+    }
+    COLORREF lastIn = 0xFFFFFFFF, lastOut = 0;
+};
+
 namespace {
 
 bool UsesSource(DWORD rop) { return (((rop >> 2) ^ rop) & 0x330000) != 0; }
@@ -45,7 +90,7 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     if (!target.area.Contains(dx, dy) || dx < 0 || dy < 0 || dx >= target.surface->width ||
         dy >= target.surface->height)
         return CLR_INVALID;
-    return target.surface->At(dx, dy);
+    return w32::ShownColour(*target.surface, target.surface->At(dx, dy));
 }
 
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF colour) {
@@ -55,8 +100,8 @@ COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF colour) {
     if (!target.area.Contains(dx, dy) || dx < 0 || dy < 0 || dx >= target.surface->width ||
         dy >= target.surface->height)
         return (COLORREF)-1;
-    target.surface->Put(dx, dy, colour);
-    return target.surface->At(dx, dy);
+    target.surface->Put(dx, dy, w32::StoreColour(target, colour));
+    return w32::ShownColour(*target.surface, target.surface->At(dx, dy));
 }
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
@@ -68,45 +113,52 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     w32::DeviceContext *sourceDC = needSource ? w32::FindDC(source) : nullptr;
     if (needSource && (!sourceDC || !w32::TargetOf(source, from))) return FALSE;
     COLORREF pattern = 0;
-    if (w32::UsesPattern(rop) && !w32::BrushColour((HBRUSH)destDC->brush, pattern)) pattern = 0;
+    if (w32::UsesPattern(rop) && w32::BrushColour((HBRUSH)destDC->brush, pattern))
+        pattern = w32::StoreColour(to, pattern);
     if (width <= 0 || height <= 0) return TRUE;
-
-    // The source block is read first, so that a transfer within one surface sees
-    // the pixels as they were.
-    std::vector<COLORREF> block;
-    std::vector<bool> present;
-    if (needSource) {
-        block.assign((size_t)width * height, 0);
-        present.assign((size_t)width * height, false);
-        const w32::Surface &s = *from.surface;
-        bool monoToColour = s.bitsPerPixel == 1 && to.surface->bitsPerPixel != 1;
-        bool colourToMono = s.bitsPerPixel != 1 && to.surface->bitsPerPixel == 1;
-        for (int j = 0; j < height; j++)
-            for (int i = 0; i < width; i++) {
-                int sx = sourceX + i + from.originX, sy = sourceY + j + from.originY;
-                if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
-                COLORREF c = s.At(sx, sy);
-                // Monochrome white takes the destination's background colour and black
-                // its text colour; to monochrome, the source's background colour is white.
-                if (monoToColour) c = c ? destDC->bkColour : destDC->textColour;
-                if (colourToMono) c = c == (sourceDC->bkColour & 0xFFFFFF) ? RGB(255, 255, 255) : 0;
-                block[(size_t)j * width + i] = c & 0xFFFFFF;
-                present[(size_t)j * width + i] = true;
-            }
-    }
     w32::Surface &d = *to.surface;
+    w32::PixelConverter convert;
+    if (needSource) convert = w32::PixelConverter(*from.surface, *sourceDC, from, d, *destDC, to);
+    // A transfer within one surface reads the pixels as they were.
+    std::unique_ptr<w32::Surface> copy;
+    const w32::Surface *s = needSource ? from.surface : nullptr;
+    if (s == &d) {
+        copy = std::make_unique<w32::Surface>(*s);
+        s = copy.get();
+    }
+    COLORREF mask = d.indexed ? 0xFF : 0xFFFFFF;
+    DWORD op = rop & 0x00FF0000;
     w32::Region area =
         w32::Intersect(to.area, w32::Region::FromRect(w32::RectOf(x + to.originX, y + to.originY,
                                                                   x + to.originX + width, y + to.originY + height)));
-    for (const RECT &r : area.rects)
-        for (LONG dy = r.top; dy < r.bottom; dy++)
-            for (LONG dx = r.left; dx < r.right; dx++) {
-                if (dx < 0 || dy < 0 || dx >= d.width || dy >= d.height) continue;
-                size_t k = (size_t)(dy - y - to.originY) * width + (size_t)(dx - x - to.originX);
-                if (needSource && !present[k]) continue;
-                COLORREF s = needSource ? block[k] : 0;
-                d.Put(dx, dy, w32::Rop3(rop, pattern, s, d.At(dx, dy)));
+    int shiftX = sourceX + from.originX - x - to.originX, shiftY = sourceY + from.originY - y - to.originY;
+    for (const RECT &r : area.rects) {
+        LONG left = std::max(r.left, (LONG)0), right = std::min(r.right, (LONG)d.width);
+        LONG top = std::max(r.top, (LONG)0), bottom = std::min(r.bottom, (LONG)d.height);
+        if (needSource) {
+            // Only the part that the source covers is transferred.
+            left = std::max(left, (LONG)-shiftX);
+            right = std::min(right, (LONG)(s->width - shiftX));
+            top = std::max(top, (LONG)-shiftY);
+            bottom = std::min(bottom, (LONG)(s->height - shiftY));
+        }
+        for (LONG dy = top; dy < bottom; dy++) {
+            COLORREF *row = &d.pixels[(size_t)dy * d.width];
+            const COLORREF *src = needSource ? &s->pixels[(size_t)(dy + shiftY) * s->width + shiftX] : nullptr;
+            for (LONG dx = left; dx < right; dx++) {
+                COLORREF sv = src ? convert(src[dx]) : 0;
+                COLORREF &dv = row[dx];
+                switch (op) {
+                case SRCCOPY & 0x00FF0000: dv = sv; break;
+                case SRCPAINT & 0x00FF0000: dv = dv | sv; break;
+                case SRCAND & 0x00FF0000: dv = dv & sv; break;
+                case SRCINVERT & 0x00FF0000: dv = dv ^ sv; break;
+                default: dv = w32::Rop3(rop, pattern, sv, dv) & mask; break;
+                }
+                if (d.bitsPerPixel == 1) dv = dv ? 0xFFFFFF : 0;
             }
+        }
+    }
     return TRUE;
 }
 
@@ -124,7 +176,7 @@ BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
         for (int i = 0; i < image.width; i++) {
             if (o->mask && o->mask->At(i, j)) continue;
             int dx = x + i + target.originX, dy = y + j + target.originY;
-            if (target.area.Contains(dx, dy)) target.surface->Put(dx, dy, image.At(i, j));
+            if (target.area.Contains(dx, dy)) target.surface->Put(dx, dy, w32::StoreColour(target, image.At(i, j)));
         }
     return TRUE;
 }

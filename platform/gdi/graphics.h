@@ -43,6 +43,7 @@ struct Surface {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 24;
+    bool indexed = false;  // pixels are indices into the system palette (palette screens)
     std::vector<COLORREF> pixels;
 
     Surface(int w, int h, int bpp, COLORREF fill);
@@ -54,9 +55,9 @@ struct Surface {
 
 // The screen of the desktop, made on first use with the desktop's size and black.
 Surface &Screen();
-// A picture of a surface as a .bmp file (24 bits per pixel); false when it cannot
-// be written.
-bool WriteBmpFile(const Surface &surface, const std::string &hostPath);
+// A picture of a surface as a PNG file, showing a palette screen through the
+// system palette as it is now; false when it cannot be written.
+bool WritePngFile(const Surface &surface, const std::string &hostPath);
 
 // ---- Objects behind the handles -------------------------------------------------
 enum class ObjectKind { Brush, Pen, Font, Bitmap, Region, Palette, Icon, Cursor };
@@ -83,6 +84,7 @@ struct GdiObject {
     std::unique_ptr<Surface> mask;      // icons and cursors: white where transparent
     Region region;                      // regions
     std::vector<PALETTEENTRY> palette;  // palettes
+    std::vector<int> mapping;           // palettes: system palette index of each entry, once realised
     FontSpec font;                      // fonts
     HDC selectedInto = nullptr;         // bitmaps: the memory DC holding it
 };
@@ -105,6 +107,8 @@ bool RemoveObject(HGDIOBJ handle);
 HGDIOBJ StockHandle(int index);
 // True while a DC has the object selected.
 bool SelectedAnywhere(HGDIOBJ handle);
+// True when the desktop's [faults] make a graphics call fail ("gdi CALL = fail").
+bool GdiCallFails(const char *call);
 // The colour of a solid brush object; false for a hollow brush or no brush.
 bool BrushColour(HBRUSH brush, COLORREF &colour);
 
@@ -119,6 +123,7 @@ struct DeviceContext {
     HGDIOBJ font = nullptr;
     HGDIOBJ bitmap = nullptr;  // memory DCs
     HGDIOBJ palette = nullptr;
+    bool paletteBackground = false;  // SelectPalette forced it to the background
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -141,6 +146,7 @@ struct DrawTarget {
     int originX = 0;
     int originY = 0;
     Region area;
+    HGDIOBJ palette = nullptr;  // the DC's logical palette, for PALETTEINDEX and PALETTERGB colours
 };
 bool TargetOf(HDC dc, DrawTarget &target);
 
@@ -153,8 +159,23 @@ RECT ToDevice(const DrawTarget &target, const RECT &logical);
 using WindowClientLocator = bool (*)(HWND hwnd, POINT &origin, Region &visible);
 void SetWindowClientLocator(WindowClientLocator locate);
 
-// A colour as the target's surface stores it.
+// ---- Colours and the system palette ---------------------------------------------
+// A colour as the target's surface stores it: an RGB value, black or white on a
+// monochrome surface, an index into the system palette on an indexed one.
+// PALETTEINDEX and PALETTERGB colours go through the target's logical palette;
+// a plain RGB colour on a palette screen takes the nearest static colour.
 COLORREF StoreColour(const DrawTarget &target, COLORREF colour);
+COLORREF StoreColour(const Surface &surface, HGDIOBJ palette, COLORREF colour);
+// The colour that a stored value shows (through the system palette as it is now).
+COLORREF ShownColour(const Surface &surface, COLORREF stored);
+// The system palette's entry nearest to a colour.
+int NearestSystemIndex(COLORREF colour);
+// Turns a colour bitmap into one of the screen's kind (device colours).
+void MatchScreen(Surface &surface);
+// The window manager is told when a realised palette changed the system
+// palette (to send WM_PALETTECHANGED); the window is the DC's, or null.
+using PaletteListener = void (*)(HWND cause);
+void SetPaletteListener(PaletteListener listener);
 // Fills a rectangle of device coordinates inside the target's area, with a
 // colour (FillArea) or with a value as the surface stores it (FillStored).
 void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour);

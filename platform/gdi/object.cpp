@@ -12,12 +12,20 @@ HBITMAP NewBitmap(int width, int height, int bpp) {
     auto o = std::make_unique<GdiObject>();
     o->kind = ObjectKind::Bitmap;
     o->image = std::make_unique<Surface>(width, height, bpp, RGB(0, 0, 0));
+    // Colour bitmaps of a palette screen hold its palette indices.
+    o->image->indexed = bpp == 8 && TheDesktop().paletteDevice;
     return (HBITMAP)AddObject(std::move(o));
 }
 
 int ScreenDepth() { return TheDesktop().paletteDevice ? 8 : 24; }
 
 }  // namespace
+
+bool GdiCallFails(const char *call) {
+    const FaultRule *rule = FindFault("gdi", call);
+    return rule && rule->result == "fail";
+}
+
 }  // namespace w32
 
 HGDIOBJ WINAPI GetStockObject(int index) { return w32::StockHandle(index); }
@@ -25,7 +33,8 @@ HGDIOBJ WINAPI GetStockObject(int index) { return w32::StockHandle(index); }
 HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
     auto o = std::make_unique<w32::GdiObject>();
     o->kind = w32::ObjectKind::Brush;
-    o->colour = colour & 0x00FFFFFF;
+    // PALETTEINDEX and PALETTERGB colours keep their kind in the high byte.
+    o->colour = colour & 0x03FFFFFF;
     return (HBRUSH)w32::AddObject(std::move(o));
 }
 
@@ -81,7 +90,7 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     w32::DeviceContext *d = w32::FindDC(dc);
-    if (!d || width < 0 || height < 0) return nullptr;
+    if (!d || width < 0 || height < 0 || w32::GdiCallFails("CreateCompatibleBitmap")) return nullptr;
     if (width == 0 || height == 0) return w32::NewBitmap(1, 1, 1);
     int depth = w32::ScreenDepth();
     // A memory DC makes bitmaps like the one selected into it, monochrome at first.
@@ -117,7 +126,7 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
 }
 
 HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) {
-    if (!palette || palette->palNumEntries == 0) return nullptr;
+    if (!palette || palette->palNumEntries == 0 || w32::GdiCallFails("CreatePalette")) return nullptr;
     auto o = std::make_unique<w32::GdiObject>();
     o->kind = w32::ObjectKind::Palette;
     o->palette.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);

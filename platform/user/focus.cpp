@@ -66,6 +66,8 @@ void ActivateWindow(HWND hwnd) {
         SendToWindow(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), (LPARAM)top);
     }
     if (s.active != top || !FindWindowRecord(top)) return;
+    OfferPalette(top);
+    if (s.active != top || !FindWindowRecord(top)) return;
     MarkFrame(top);
     SendToWindow(top, WM_NCACTIVATE, TRUE, 0);
     SendToWindow(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), (LPARAM)old);

@@ -226,7 +226,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         // A closed drop-down combo box is one line high; the template's height is
         // the list's.
-        if ((w->style & 3) != CBS_SIMPLE) w->rect.bottom = w->rect.top + kClosedHeight;
+        if ((w->style & 3) != CBS_SIMPLE) {
+            w->rect.bottom = w->rect.top + kClosedHeight;
+            WindowTreeChanged();
+        }
         CreateComboEdit(*w);
         return 0;
     case WM_SETTEXT: {

@@ -1,4 +1,6 @@
-// MessageBoxA: the box waits in a modal loop for the scripted user's answer.
+// MessageBoxA: the box waits in a modal loop for the scripted user's answer. As on
+// the platform, a box whose owner is not a window is not made, and a pending quit
+// request ends the box's modal loop at once; both return 0, none of its buttons.
 #include <windows.h>
 
 #include "desktop/desktop.h"
@@ -47,11 +49,29 @@ std::string Describe(const std::string &title, const std::string &text) {
     return "message box \"" + title + "\" with text \"" + text + "\"";
 }
 
+void RecordBox(const std::string &title, const std::string &text, UINT type, HWND owner, int answer) {
+    w32::Record("box", {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)type),
+                        w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ButtonName(answer))});
+}
+
+// A box that ends without an answer: its event says why, and it returns 0.
+int ClosedBox(const std::string &title, const std::string &text, UINT type, HWND owner, const char *why) {
+    w32::Record("box",
+                {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)type),
+                 w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ""), w32::Field("closed", why)});
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     std::string title = lpCaption ? lpCaption : "Error";
     std::string text = lpText ? lpText : "";
+    if (hWnd && !w32::FindWindowRecord(hWnd)) {
+        SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+        return ClosedBox(title, text, uType, hWnd, "invalid owner");
+    }
+    if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit");
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
     int answer = 0;
@@ -63,7 +83,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             if (!w32::ParseUnsigned(action.args[0], ms))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) +
                                   ": not a number of ms: " + action.args[0]);
-            w32::ModalWait(ms);
+            if (w32::UserModalWait(ms)) return ClosedBox(title, text, uType, hWnd, "quit");
         } else if (action.verb == "answer") {
             answer = ButtonId(action.args[0]);
             if (!BoxHasButton(uType, answer))
@@ -77,8 +97,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (!answer)
         w32::DesktopError("desktop file line " + std::to_string(rule->line) + ": the rule for the " +
                           Describe(title, text) + " gives no answer");
-    w32::Record("box", {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)uType),
-                        w32::Field("owner", (unsigned)(uintptr_t)hWnd), w32::Field("answer", ButtonName(answer))});
+    RecordBox(title, text, uType, hWnd, answer);
     // What the user does after answering is input for the dialog that owned the box.
     if (next < rule->actions.size()) w32::QueueFollowingActions(*rule, next, hWnd);
     return answer;

@@ -3,6 +3,8 @@
 #include "desktop/desktop.h"
 #include "user/window_state.h"
 
+#include <algorithm>
+
 namespace w32 {
 namespace {
 
@@ -71,6 +73,16 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase) {
         RECT parentClient = ClientRectOnScreen(*w);
         overlap.Offset(parentClient.left - childClient.left, parentClient.top - childClient.top);
         InvalidateWindowRegion(child->hwnd, overlap, erase);
+    }
+}
+
+void PaintEverything() {
+    std::vector<HWND> painted;
+    while (HWND h = WindowNeedingPaint(nullptr)) {
+        // A window that leaves its update region as it was is painted once only.
+        if (std::count(painted.begin(), painted.end(), h)) break;
+        painted.push_back(h);
+        SendToWindow(h, WM_PAINT, 0, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "user/window_state.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace w32 {
 namespace {
@@ -20,7 +21,23 @@ std::vector<HWND> &Order() {
     return order;
 }
 
-void Forget() { Order().clear(); }
+// Where each window's client area lies and which of it is visible, as last
+// worked out; kept until a window is made, destroyed, moved, shown, hidden,
+// restyled or restacked, since every drawing call asks for it.
+struct ClientPlace {
+    POINT origin;
+    Region visible;
+};
+
+std::unordered_map<HWND, ClientPlace> &Places() {
+    static std::unordered_map<HWND, ClientPlace> places;
+    return places;
+}
+
+void Forget() {
+    Order().clear();
+    Places().clear();
+}
 
 const bool registered = (RegisterReset(Forget), true);
 
@@ -130,7 +147,15 @@ Region VisiblePart(HWND hwnd, const RECT &screenRect) {
     return visible;
 }
 
+void WindowTreeChanged() { Places().clear(); }
+
 bool WindowClientOnScreen(HWND hwnd, POINT &origin, Region &visible) {
+    auto known = Places().find(hwnd);
+    if (known != Places().end()) {
+        origin = known->second.origin;
+        visible = known->second.visible;
+        return true;
+    }
     Window *w = FindWindowRecord(hwnd);
     if (!w) return false;
     RECT client = ClientRectOnScreen(*w);
@@ -140,6 +165,7 @@ bool WindowClientOnScreen(HWND hwnd, POINT &origin, Region &visible) {
     if (w->style & WS_CLIPCHILDREN)
         for (Window *child : ChildrenOf(hwnd))
             if (child->style & WS_VISIBLE) visible = Subtract(visible, WindowArea(*child));
+    Places()[hwnd] = ClientPlace{origin, visible};
     return true;
 }
 
@@ -148,6 +174,7 @@ std::vector<HWND> ZOrder() { return Order(); }
 void RemoveFromZOrder(HWND hwnd) {
     std::vector<HWND> &order = Order();
     order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+    WindowTreeChanged();
 }
 
 void BringToTop(HWND hwnd) {
@@ -165,6 +192,7 @@ void BringToTop(HWND hwnd) {
     for (HWND o : owned) RemoveFromZOrder(o);
     auto at = std::find(order.begin(), order.end(), hwnd);
     order.insert(at, owned.begin(), owned.end());
+    WindowTreeChanged();
 }
 
 void ExposeScreenArea(const Region &area) {
@@ -202,6 +230,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         bool active = w32::ActiveWindowHandle() == hwnd;
         w32::SendToWindow(hwnd, WM_SHOWWINDOW, FALSE, 0);
         w->style &= ~WS_VISIBLE;
+        w32::WindowTreeChanged();
         w32::MarkVisibilityChange(*w, false);
         w32::ExposeScreenArea(was);
         if (active) {
@@ -220,12 +249,14 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
         w32::Insets in = w32::NonClientInsets(w->style, w->exStyle);
         w->style |= WS_MAXIMIZE;
         w->rect = w32::RectOf(-in.left, -in.left, d.screenWidth + in.right, d.screenHeight + in.right);
+        w32::WindowTreeChanged();
     }
     if (!wasVisible) {
         w32::SendToWindow(hwnd, WM_SHOWWINDOW, TRUE, 0);
         w = FindWindowRecord(hwnd);
         if (!w) return FALSE;
         w->style |= WS_VISIBLE;
+        w32::WindowTreeChanged();
         w32::MarkVisibilityChange(*w, true);
         w32::InvalidateWhole(*w);
     }
@@ -261,6 +292,7 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     bool moved = r.left != old.left || r.top != old.top;
     bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
     w->rect = r;
+    w32::WindowTreeChanged();
     if (moved || sized) {
         w32::RecordMove(*w);
         if (w->style & WS_VISIBLE) {
@@ -281,9 +313,11 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
             w->exStyle |= WS_EX_TOPMOST;
         else if (insertAfter == HWND_NOTOPMOST)
             w->exStyle &= ~WS_EX_TOPMOST;
+        w32::WindowTreeChanged();
         if (insertAfter == HWND_BOTTOM) {
             w32::RemoveFromZOrder(hwnd);
             w32::Order().push_back(hwnd);
+            w32::WindowTreeChanged();
             if (w->style & WS_VISIBLE) w32::ExposeScreenArea(w32::WindowArea(*w));
         } else {
             w32::BringToTop(hwnd);

@@ -116,16 +116,35 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
     }
 }
 
-// What a message box's modal loop does while it waits for its answer: the
+// The kinds of message that a look at the queue would find now, as QS_ bits.
+// Scripted actions that are due count as input: taking them is what carries them
+// out.
+UINT WaitingKinds() {
+    SettleChildren();
+    QueueState &q = State();
+    UINT kinds = 0;
+    uint64_t now = VirtualNow(), due = 0;
+    MSG m;
+    if (NextIncomingDue(due) && due <= now) kinds |= QS_SENDMESSAGE;
+    if (!q.posted.empty() || q.quit) kinds |= QS_POSTMESSAGE;
+    if (NextInputDue(due) && due <= now) kinds |= QS_KEY | QS_MOUSEBUTTON;
+    if (WindowNeedingPaint(nullptr)) kinds |= QS_PAINT;
+    if (TakeDueTimer(nullptr, false, m)) kinds |= QS_TIMER;
+    return kinds;
+}
+
+// What a modal loop does while it waits (for a box's answer, a DDE reply): the
 // program's windows keep getting their posted, paint and timer messages and the
-// messages of other processes; the scripted input waits for the box to close.
-void ModalLoop(uint64_t ms) {
+// messages of other processes; the scripted input waits for the loop to end. With
+// endOnQuit a quit request ends it once nothing is posted; true when it did.
+bool RunModalLoop(uint64_t ms, bool endOnQuit) {
     uint64_t deadline = VirtualNow() + ms;
     MSG m;
     for (;;) {
         SettleChildren();
         HandleIncomingSends();
         bool taken = TakePosted(nullptr, 0, 0, true, m);
+        if (!taken && endOnQuit && State().quit) return true;
         if (!taken) {
             if (HWND h = WindowNeedingPaint(nullptr)) {
                 m = MakeMessage(h, WM_PAINT, 0, 0);
@@ -137,7 +156,7 @@ void ModalLoop(uint64_t ms) {
             continue;
         }
         uint64_t now = VirtualNow();
-        if (now >= deadline) return;
+        if (now >= deadline) return false;
         uint64_t next = deadline, due = 0;
         if (NextTimerDue(due) && due < next) next = due;
         if (NextIncomingDue(due) && due < next) next = due;
@@ -145,9 +164,18 @@ void ModalLoop(uint64_t ms) {
     }
 }
 
+void ModalLoop(uint64_t ms) { RunModalLoop(ms, false); }
+
 const bool modalInstalled = (SetModalWait(ModalLoop), true);
 
 }  // namespace
+
+bool UserModalWait(uint64_t ms) {
+    (void)modalInstalled;
+    return RunModalLoop(ms, true);
+}
+
+bool QuitPending() { return State().quit; }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m;
@@ -226,6 +254,17 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
     if (!msg) return FALSE;
     return w32::Retrieve(*msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+}
+
+// A look that finds nothing costs a tick, as a PeekMessageA that finds nothing
+// does.
+DWORD WINAPI GetQueueStatus(UINT flags) {
+    UINT kinds = w32::WaitingKinds() & flags;
+    if (!kinds) {
+        w32::AdvanceClock(1);
+        w32::CheckStall();
+    }
+    return (DWORD)kinds << 16 | kinds;
 }
 
 BOOL WINAPI TranslateMessage(const MSG *msg) {

@@ -74,10 +74,12 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     std::string data;
-    if (!instance || !w32::FileResourceData("BITMAP", name, data)) return nullptr;
+    if (!instance || w32::GdiCallFails("LoadBitmapA") || !w32::FileResourceData("BITMAP", name, data)) return nullptr;
     auto o = std::make_unique<w32::GdiObject>();
     o->kind = w32::ObjectKind::Bitmap;
     if (!w32::DecodeBmp(data, o->image)) return nullptr;
+    // A colour bitmap is loaded as one of the screen's kind; a monochrome one stays monochrome.
+    w32::MatchScreen(*o->image);
     return (HBITMAP)w32::AddObject(std::move(o));
 }
 

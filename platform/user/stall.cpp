@@ -57,9 +57,9 @@ void TakeSnapshot(const std::string &name) {
         dir = d.baseDir;
     std::string file;
     for (char c : name) file += (c == '/' || c == '\\' || c == ':') ? '_' : c;
-    std::string path = dir + "/" + file + ".bmp";
-    PaintFrames();
-    bool ok = WriteBmpFile(Screen(), path);
+    std::string path = dir + "/" + file + ".png";
+    PaintEverything();
+    bool ok = WritePngFile(Screen(), path);
     Record("user", {Field("action", "snapshot"), Field("name", name), Field("file", path),
                     Field("result", ok ? "written" : "not written")});
 }

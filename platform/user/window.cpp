@@ -93,6 +93,7 @@ void RemoveRecords(HWND hwnd) {
     t.creationOrder.erase(std::remove(t.creationOrder.begin(), t.creationOrder.end(), hwnd), t.creationOrder.end());
     RemoveFromZOrder(hwnd);
     t.windows.erase((uintptr_t)hwnd);
+    WindowTreeChanged();
 }
 
 void DestroyTree(HWND hwnd) {
@@ -282,6 +283,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w32::WindowTables &t = w32::Tables();
     t.windows[(uintptr_t)hwnd] = std::move(record);
     t.creationOrder.push_back(hwnd);
+    w32::WindowTreeChanged();
     if (!child) w32::BringToTop(hwnd);
     w32::RecordWindow(w);
 
@@ -463,8 +465,14 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWL_WNDPROC: w->proc = (WNDPROC)value; return old;
     case GWL_HINSTANCE: w->instance = (HINSTANCE)value; return old;
     case GWL_ID: w->id = value; return old;
-    case GWL_STYLE: w->style = (DWORD)value; return old;
-    case GWL_EXSTYLE: w->exStyle = (DWORD)value; return old;
+    case GWL_STYLE:
+        w->style = (DWORD)value;
+        w32::WindowTreeChanged();
+        return old;
+    case GWL_EXSTYLE:
+        w->exStyle = (DWORD)value;
+        w32::WindowTreeChanged();
+        return old;
     case GWL_USERDATA: w->userData = value; return old;
     default: break;
     }

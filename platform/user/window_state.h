@@ -126,6 +126,9 @@ std::vector<HWND> ZOrder();
 void ExposeScreenArea(const Region &screenArea);
 // Where a window's client area lies on the screen and which of it is visible.
 bool WindowClientOnScreen(HWND hwnd, POINT &origin, Region &visible);
+// Forgets what WindowClientOnScreen worked out: a window was made, destroyed,
+// moved, sized, shown, hidden, restyled or restacked.
+void WindowTreeChanged();
 void MarkVisibilityChange(Window &w, bool visible);
 
 // ---- Painting -----------------------------------------------------------------
@@ -136,6 +139,9 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase);
 // on the way.
 HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
+// Paints every window that has something to paint, now: what a person would
+// see on the screen at this moment (for its pictures).
+void PaintEverything();
 // The solid brush of a system colour index, as a class background (COLOR_x + 1)
 // names it.
 HBRUSH SystemColourBrush(int index);
@@ -143,6 +149,8 @@ HBRUSH SystemColourBrush(int index);
 void FillClient(HWND hwnd, HDC dc, COLORREF colour);
 
 // ---- Focus and activation -----------------------------------------------------
+// Sends WM_QUERYNEWPALETTE to a top-level window becoming active (palette screens).
+void OfferPalette(HWND top);
 void ActivateWindow(HWND hwnd);
 HWND FocusWindow();
 HWND ActiveWindowHandle();
@@ -156,6 +164,14 @@ void NoteProgress();
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes the messages posted to a window out of the queue (it is being destroyed).
 void ForgetPostedMessages(HWND hwnd);
+// A modal loop of the user interface (a message box, the picker) while it waits
+// ms for the user: the program's windows get their messages as in ModalWait, and
+// a quit request ends the loop, as every modal loop of the platform ends, once
+// nothing is posted. True when the loop ended so; the request stays pending for
+// the loop outside.
+bool UserModalWait(uint64_t ms);
+// Whether a quit request waits for a loop to take it.
+bool QuitPending();
 // Private messages of the layer for the scripted user's typing.
 constexpr UINT kTypeMessage = 0x03F0;  // wParam: index of the text in TypedText()
 const std::string *TypedText(WPARAM index);

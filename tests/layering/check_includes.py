@@ -22,11 +22,13 @@ BELOW = {
     "backdrop": set(),
     "driver": {"shell", "dialogs", "install", "archive", "backdrop"},
     "probe": set(),
+    "unsetup": set(),
     "tools/mksetup": set(),
 }
 
 SHARED = {
     "archive/format.h",
+    "archive/install_records.h",
     "archive/setup_context.h",
     "install/install_result.h",
     "driver/commands.h",

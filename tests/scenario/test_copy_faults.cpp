@@ -1,5 +1,5 @@
 // Runs that end in the middle of the copy: a disk that fills while a file is
-// extracted, and Cancel confirmed while a large file is being written.
+// extracted, and Cancel confirmed at the start of a file or while one is written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,25 +37,83 @@ TEST(CopyFaults, ADiskThatFillsKeepsTheInstalledCopy) {
     EXPECT_NE(log.find("FILE 2 FIRST.EXE \"\"\r\nFILE 2 BIG.DAT \"\"\r\nEND\r\n"), std::string::npos) << log;
 }
 
-TEST(CopyFaults, CancelDuringALargeFileLetsThatFileFinish) {
+// Cancel confirmed at some moment of the copy: from then on nothing is installed,
+// logged or counted, the file being written included, and the installed copy of
+// that file stays as it was. The only boxes are the question and the notice.
+struct CancelCase {
+    const char *what;
+    const char *when;         // the rule that clicks Cancel in the copy dialog
+    bool firstInstalled;      // FIRST.DLL, the System directory file, installed and counted
+    const char *loggedFiles;  // the log's FILE lines
+};
+
+std::ostream &operator<<(std::ostream &out, const CancelCase &c) { return out << c.what; }
+
+class CancelDuringTheCopy : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelDuringTheCopy, InstallsNothingMore) {
+    const CancelCase &c = GetParam();
     support::Sandbox sandbox;
-    sandbox.Write("c/APP/KEEP", "");
-    const std::string large = support::NoiseBytes(600000, 5);
+    sandbox.Write("c/APP/LARGE.DAT", "the installed copy");
     support::Product product;
-    product.files = {File("LARGE.DAT", large, "app", "32"), File("LATER.DAT", "later", "app")};
+    product.files = {File("FIRST.DLL", "first", "system"),
+                     File("LARGE.DAT", support::NoiseBytes(600000, 5), "app", "32"), File("LATER.DAT", "later", "app")};
     support::DesktopFile desktop = support::UsualDesktop();
-    desktop.User("on command 1014 100000 : click 2").User("on box \"Cancel Setup Query\" : answer YES");
+    desktop.User(c.when).User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
-    EXPECT_EQ(sandbox.Read("c/APP/LARGE.DAT"), large);
+    for (const support::Event *box : run.transcript.All("box")) EXPECT_FALSE(box->Has("closed")) << box->line;
+    EXPECT_EQ(sandbox.Exists("c/WINDOWS/SYSTEM/FIRST.DLL"), c.firstInstalled);
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "FIRST_DLL"),
+              c.firstInstalled ? "1" : "");
+    EXPECT_EQ(sandbox.Read("c/APP/LARGE.DAT"), "the installed copy");
     EXPECT_FALSE(sandbox.Exists("c/APP/LATER.DAT"));
     EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
+    EXPECT_TRUE(TempFiles(sandbox, "c/WINDOWS/SYSTEM").empty());
     std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
-    EXPECT_EQ(log.find("LATER.DAT"), std::string::npos);
+    std::string files;
+    for (size_t at = log.find("\nFILE "); at != std::string::npos; at = log.find("\nFILE ", at + 1))
+        files += log.substr(at + 1, log.find("\r\n", at) - at - 1) + ";";
+    EXPECT_EQ(files, c.loggedFiles);
     EXPECT_EQ(log.substr(log.size() - 5), "END\r\n");
+}
+
+// Each file starts with its bars at 0 (1014 with 0, then 1015 with the bytes done
+// before it); FIRST.DLL's one chunk reports 5 bytes on both bars.
+INSTANTIATE_TEST_SUITE_P(CopyFaults, CancelDuringTheCopy,
+                         testing::Values(CancelCase{"at the start of the first file", "on command 1014 0 #1 : click 2",
+                                                    false, ""},
+                                         CancelCase{"at the start of the second file", "on command 1015 5 #2 : click 2",
+                                                    true, "FILE 1 FIRST.DLL \"\";"},
+                                         CancelCase{"while a large file is written", "on command 1014 100000 : click 2",
+                                                    true, "FILE 1 FIRST.DLL \"\";FILE 2 LARGE.DAT \"\";"}),
+                         support::NameFromWhat());
+
+// A file of 80 output chunks: its bar lights a segment every four chunks, so most
+// reports draw nothing. A click in the third chunk is still handled in that chunk:
+// the dialog is gone before the fourth chunk's report could reach it.
+TEST(CopyFaults, CancelIsHandledInTheChunkOfTheClick) {
+    support::Sandbox sandbox;
+    sandbox.Write("c/APP/KEEP", "");
+    const int chunk = 57344;
+    support::Product product;
+    product.files = {File("LARGE.DAT", std::string(80 * chunk, 'x'), "app", "32")};
+    support::DesktopFile desktop = support::UsualDesktop();
+    desktop.User("on command 1014 " + std::to_string(3 * chunk) + " #1 : click 2")
+        .User("on command 1014 " + std::to_string(4 * chunk) + " #1 : snapshot \"fourth chunk\"")
+        .User("on box \"Cancel Setup Query\" : answer YES");
+    support::RunResult run = sandbox.Install(product, desktop);
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(
+        run.transcript.BoxLines(),
+        (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
+    for (const support::Event *action : run.transcript.All("user"))
+        EXPECT_NE(action->Text("action"), "snapshot") << "a report reached the dialog after the Cancel";
+    // Once Cancel is confirmed the file is not put in place.
+    EXPECT_FALSE(sandbox.Exists("c/APP/LARGE.DAT"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "tests/support/picture.h"
 
 namespace {
 
@@ -65,38 +66,9 @@ const ProductFile &Source(const Product &product, const std::string &name) {
     return product.files[0];
 }
 
-// A 24-bit snapshot of the screen, as rows of 0xRRGGBB from the top.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
-};
+using support::Picture;
 
-Picture ReadSnapshot(const std::string &hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Picture picture;
-    auto u32 = [&](size_t at) {
-        return (uint32_t)(unsigned char)d[at] | (uint32_t)(unsigned char)d[at + 1] << 8 |
-               (uint32_t)(unsigned char)d[at + 2] << 16 | (uint32_t)(unsigned char)d[at + 3] << 24;
-    };
-    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (unsigned char)d[28] != 24) return picture;
-    size_t offset = u32(10);
-    int height = (int)u32(22);
-    picture.width = (int)u32(18);
-    picture.height = height < 0 ? -height : height;
-    size_t stride = ((size_t)picture.width * 3 + 3) & ~(size_t)3;
-    picture.pixels.resize((size_t)picture.width * picture.height);
-    for (int y = 0; y < picture.height; y++) {
-        size_t row = offset + stride * (size_t)(height > 0 ? picture.height - 1 - y : y);
-        for (int x = 0; x < picture.width; x++) {
-            const unsigned char *p = (const unsigned char *)d.data() + row + 3 * (size_t)x;
-            picture.pixels[(size_t)y * picture.width + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-        }
-    }
-    return picture;
-}
+Picture ReadSnapshot(const std::string &hostPath) { return support::ReadPicture(hostPath); }
 
 // The segmented bars on the screen, top to bottom: rows of 20 equal segments with
 // 2 black pixels after each, read as B (blue), G (green), g (dark grey) and ?.

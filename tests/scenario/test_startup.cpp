@@ -159,6 +159,11 @@ TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure) {
     // The product name is not known: the abort notice names none.
     EXPECT_EQ(std::string(" was not properly installed.\nRun SETUP to completion before using program."),
               boxes[2]->Text("text"));
+    // Each message stays until it is answered: no end request closes it early.
+    for (const Event *box : boxes) {
+        EXPECT_EQ("OK", box->Text("answer")) << box->line;
+        EXPECT_FALSE(box->Has("closed")) << box->line;
+    }
     EXPECT_EQ(nullptr, t.First("exec"));
     EXPECT_EQ(nullptr, t.First("sound"));
     EXPECT_EQ(0, t.ExitCode()) << run.errors;
@@ -181,12 +186,12 @@ struct SplashCancelCase {
     const char *processes;  // a [processes] line, or ""
     bool mainWindowMade;
     bool probeRun;
-    long long endsWithin;  // ms after the abort notice: what is left of a splash text's time
+    long long endsWithin;  // ms after the abort notice
 };
 
 const SplashCancelCase SplashCancelCases[] = {
     {"BeforeTheMainWindow", 0, "", false, false, 100},
-    {"WhileTheTextsWait", 1000, "", true, false, 2800 - 1000 + 100},
+    {"WhileTheTextsWait", 1000, "", true, false, 100},
     {"WhileWaitingForTheProbe", 6000, "reply = never", true, true, 100},
 };
 
@@ -232,8 +237,8 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup) {
     EXPECT_LT(indexOf(splashGone), indexOf(boxes[2]));
 
     // Nothing more starts: no main window when there was none yet, no probe when
-    // it had not started, no sound and no logo; the run ends once the splash
-    // text's minimum time is over.
+    // it had not started, no sound and no logo; the run ends at once, without
+    // waiting out what is left of a splash text's minimum time.
     EXPECT_EQ(c.mainWindowMade, t.First("window", "class", "MYSETUP") != nullptr);
     EXPECT_EQ(c.probeRun, t.First("exec") != nullptr);
     EXPECT_EQ(nullptr, t.First("sound"));

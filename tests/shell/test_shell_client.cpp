@@ -153,6 +153,25 @@ TEST_F(ShellClient, DdemlThatWillNotStartAsksAbortRetryIgnore) {
     }
 }
 
+// The question's box cannot be shown (its owner, the main window, is gone) and
+// answers 0: that ends the run as Abort does, instead of retrying for ever.
+TEST_F(ShellClient, DdemlThatWillNotStartEndsTheRunWhenNoBoxCanAsk) {
+    Load("groups = Main\nddeml refuses = always\n");
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "GONE";
+    RegisterClassA(&wc);
+    ctx.mainWindow = CreateWindowExA(0, "GONE", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    DestroyWindow(ctx.mainWindow);
+    ConnectShell();
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("closed"), "invalid owner");
+    EXPECT_EQ(QuitCode(), 1);
+    EXPECT_TRUE(ctx.aborting);
+    EXPECT_EQ(ctx.ddeInstance, 0u);
+}
+
 TEST_F(ShellClient, NoTitledItemSendsNoCommandAtAll) {
     Load("groups = Main\n");
     ConnectShell();

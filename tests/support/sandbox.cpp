@@ -74,7 +74,9 @@ bool Sandbox::BuildSetup(const Product &product, std::string *error, const std::
     Write("src/manifest.ini", ManifestOf(product));
     std::string target = Host(relative);
     MakeDirs(target.substr(0, target.rfind('/')));
-    if (!BuildSetupFile(Host("src/manifest.ini"), SetupProgram(), ProbeProgram(), target, error)) return false;
+    if (!BuildSetupFile(Host("src/manifest.ini"), SetupProgram(), ProbeProgram(), target, error,
+                        product.uninstaller ? UninstallerProgram() : ""))
+        return false;
     chmod(target.c_str(), 0755);
     return true;
 }

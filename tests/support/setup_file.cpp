@@ -12,6 +12,7 @@ namespace support {
 const char *SetupProgram() { return SUPPORT_SETUP; }
 const char *ProbeProgram() { return SUPPORT_VERPROBE; }
 const char *BuilderProgram() { return SUPPORT_MKSETUP; }
+const char *UninstallerProgram() { return SUPPORT_UNSETUP; }
 
 int RunTool(const std::vector<std::string> &argv, std::string *output) {
     int pipeEnds[2];
@@ -39,10 +40,12 @@ int RunTool(const std::vector<std::string> &argv, std::string *output) {
 }
 
 bool BuildSetupFile(const std::string &manifestPath, const std::string &programPath, const std::string &probePath,
-                    const std::string &outputPath, std::string *error) {
+                    const std::string &outputPath, std::string *error, const std::string &uninstallerPath) {
     std::string output;
-    int status = RunTool(
-        {BuilderProgram(), manifestPath, "--program", programPath, "--probe", probePath, "-o", outputPath}, &output);
+    std::vector<std::string> argv = {BuilderProgram(), manifestPath, "--program", programPath,
+                                     "--probe",        probePath,    "-o",        outputPath};
+    if (!uninstallerPath.empty()) argv.insert(argv.end(), {"--uninstaller", uninstallerPath});
+    int status = RunTool(argv, &output);
     if (status != 0) {
         *error = "mksetup exit " + std::to_string(status) + ": " + output;
         return false;

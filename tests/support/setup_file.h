@@ -12,15 +12,17 @@ namespace support {
 const char *SetupProgram();
 const char *ProbeProgram();
 const char *BuilderProgram();
+const char *UninstallerProgram();
 
 // Runs a tool to its end; its exit code (-1 when it did not exit), with its
 // standard output and error together in *output.
 int RunTool(const std::vector<std::string> &argv, std::string *output);
 
-// Builds a setup file with mksetup from a manifest file and the two images;
-// false with the tool's words in *error when it refused.
+// Builds a setup file with mksetup from a manifest file and the two images (and
+// the uninstaller's, when one is given); false with the tool's words in *error
+// when it refused.
 bool BuildSetupFile(const std::string &manifestPath, const std::string &programPath, const std::string &probePath,
-                    const std::string &outputPath, std::string *error);
+                    const std::string &outputPath, std::string *error, const std::string &uninstallerPath = "");
 // Writes manifest.ini and the images (as program.img and probe.img) into dir and
 // builds dir/SETUP.EXE; its path, or "" with *error set when mksetup refused.
 std::string BuildSetupIn(const std::string &dir, const std::string &manifest, const std::string &programImage,
@@ -46,7 +48,8 @@ struct Product {
     std::string groupName = "Sample Group";
     std::string iniFile = "SAMPLE.INI";
     std::string defaultDir = "C:\\SAMPLE";
-    std::string sound;  // the WAV file's bytes; empty: no sound
+    std::string sound;         // the WAV file's bytes; empty: no sound
+    bool uninstaller = false;  // mksetup adds the uninstaller entry
     std::vector<ProductFile> files;
 };
 

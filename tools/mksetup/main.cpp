@@ -15,7 +15,7 @@ enum Mode { BUILD = 1, LIST = 2, STARTER = 4 };
 
 struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
-    std::string output, stubs, program, probe;
+    std::string output, stubs, program, probe, uninstaller;
     bool list = false, json = false, starter = false, help = false, version = false;
 };
 
@@ -34,6 +34,8 @@ const Option Options[] = {
       "take setup.exe and verprobe.exe from DIR instead of the installed stubs" },
     { "--program", "FILE", &CommandLine::program, nullptr, BUILD, "setup's program image (instead of setup.exe)" },
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
+    { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
+      "unsetup's program image: add it as the uninstaller entry" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
@@ -171,8 +173,18 @@ int Build(const CommandLine &line)
     mksetup::StubImages images = { line.program, line.probe };
     mksetup::Manifest manifest;
     std::string error;
-    if (!mksetup::FindStubs(line.stubs, &images, &error) || !mksetup::ReadManifest(line.operand, &manifest, &error) ||
-        !mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error))
+    if (!mksetup::FindStubs(line.stubs, &images, &error) || !mksetup::ReadManifest(line.operand, &manifest, &error))
+        return Failed(error);
+    // The uninstaller entry's source: its image with the record behind it, made
+    // beside the output for the build and removed after it.
+    std::string recordedUninstaller = line.output + ".uninstaller";
+    bool withUninstaller = !line.uninstaller.empty() && manifest.uninstaller;
+    if (withUninstaller && !mksetup::AddUninstaller(&manifest, line.uninstaller, recordedUninstaller, &error))
+        return Failed(error);
+    bool written = mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error);
+    if (withUninstaller)
+        std::remove(recordedUninstaller.c_str());
+    if (!written)
         return Failed(error);
     return 0;
 }

@@ -247,8 +247,10 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem
             return false;
         }
         section_ = Lower(Trim(text.substr(1, text.size() - 2)));
-        if (section_ == "setup")
+        if (section_ == "setup") {
             setupLine_ = line;
+            manifest_->setupLine = line;
+        }
         if (section_ != "setup" && section_ != "files") {
             *problem = { "unknown section " + text, line };
             return false;
@@ -303,6 +305,14 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
             manifest_->sound = Resolve(manifest_->path, value);
             reason = SourceProblem(manifest_->sound, nullptr);
         }
+    } else if (key == "uninstaller") {
+        std::string answer = Lower(value);
+        if (answer != "yes" && answer != "no")
+            reason = "Uninstaller wants yes or no";
+        manifest_->uninstaller = answer != "no";
+    } else if (key == "uninstalltitle") {
+        manifest_->uninstallTitle = value;
+        reason = TitleProblem("UninstallTitle", value, ITEM_TITLE_MAX);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }

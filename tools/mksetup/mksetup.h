@@ -31,6 +31,11 @@ struct Manifest {
     std::string defaultDir;
     std::string sound;  // resolved path of the WAV file, empty for none
     int soundLine = 0;
+    // The uninstaller entry: Uninstaller = no leaves it out; UninstallTitle is
+    // its program item's title (empty for none).
+    bool uninstaller = true;
+    std::string uninstallTitle = "Uninstall";
+    int setupLine = 0;  // the [Setup] line, for problems of the whole product
     std::vector<ManifestEntry> entries;
 };
 
@@ -42,6 +47,13 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
 // and the trailer to output. A failed build leaves no output file.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error);
+
+// Adds the uninstaller as the last entry, an application-directory file of the
+// common package: its image with the entry record of the manifest's entries
+// behind it, written to recordedImage, which the entry then names. The caller
+// removes recordedImage once the setup file is written.
+bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, const std::string &recordedImage,
+                    std::string *error);
 
 enum ListingFormat { LISTING_TEXT, LISTING_JSON };
 

@@ -420,6 +420,25 @@ std::string GroupsReply() {
     return text;
 }
 
+// A group's own reply, as the shell gives it for a request of the group's name:
+// a line for the group (its name, its group file, its number of items, its show
+// command), then one line per item: title, command line, default directory,
+// icon path, position, icon index, shortcut key and minimized flag.
+std::string GroupReply(const ShellGroup &g) {
+    std::string file = g.name.substr(0, 8);
+    for (char &c : file)
+        if (!isalnum((unsigned char)c)) c = '_';
+    std::string text = "\"" + g.name + "\"," + TheDesktop().windowsDir + "\\" + ToUpperAnsi(file) + ".GRP," +
+                       std::to_string(g.items.size()) + ",1\r\n";
+    for (size_t i = 0; i < g.items.size(); ++i) {
+        const ShellItem &item = g.items[i];
+        std::string program = item.commandLine.substr(0, item.commandLine.find(' '));
+        text += "\"" + item.title + "\",\"" + item.commandLine + "\",," + program + "," +
+                std::to_string(16 + 75 * (i % 8)) + "," + std::to_string(16 + 62 * (i / 8)) + ",0,0,0\r\n";
+    }
+    return text;
+}
+
 HDDEDATA CALLBACK ShellCallback(UINT type, UINT format, HCONV conv, HSZ topic, HSZ item, HDDEDATA data, ULONG_PTR,
                                 ULONG_PTR) {
     ShellState &s = State();
@@ -434,8 +453,17 @@ HDDEDATA CALLBACK ShellCallback(UINT type, UINT format, HCONV conv, HSZ topic, H
         }
         return 0;
     case XTYP_REQUEST: {
-        if (format != CF_TEXT || DdeCmpStringHandles(item, s.groupsItem) != 0) return 0;
-        std::string text = GroupsReply();
+        if (format != CF_TEXT) return 0;
+        std::string text;
+        if (DdeCmpStringHandles(item, s.groupsItem) == 0) {
+            text = GroupsReply();
+        } else {
+            char name[256] = "";
+            DdeQueryStringA(s.instance, item, name, sizeof name, CP_WINANSI);
+            int g = FindGroup(name);
+            if (g < 0) return 0;
+            text = GroupReply(s.groups[g]);
+        }
         return DdeCreateDataHandle(s.instance, (LPBYTE)text.c_str(), (DWORD)text.size() + 1, 0, item, CF_TEXT, 0);
     }
     case XTYP_EXECUTE: {

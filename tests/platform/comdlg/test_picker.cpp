@@ -1,5 +1,6 @@
 // The common dialogs' directory picker, answered by the scripted user: the name
-// from the file buffer in the picked directory, cancel, and what it refuses.
+// from the file buffer in the picked directory, cancel, a pending quit request,
+// and what it refuses.
 #include "user_fixture.h"
 
 #include "w32test.h"
@@ -78,6 +79,23 @@ TEST_F(FilePicker, RefusesWhatItCannotAnswer) {
     Load();
     ofn = Picker(file, sizeof file, "C:\\");
     EXPECT_EXIT(GetOpenFileNameA(&ofn), ::testing::ExitedWithCode(70), "picker \"Select Existing Directory\" is open");
+}
+
+// A quit request pending when the picker opens ends its modal loop at once: it
+// returns as if cancelled, without taking the script's answer, and the request
+// stays for the loop outside.
+TEST_F(FilePicker, APendingQuitClosesItAtOnce) {
+    Load("[user]\non picker : pick \"C:\\\\apps\"\n");
+    PostQuitMessage(2);
+    char file[256] = "foo";
+    OPENFILENAMEA ofn = Picker(file, sizeof file, "C:\\");
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "foo");
+    EXPECT_TRUE(support::RecordedLines("user").empty());
+    MSG m;
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.wParam, 2u);
 }
 
 }  // namespace

@@ -25,10 +25,39 @@ TEST_F(DesktopShell, GroupsReplyHasOneNamePerLineAndAZeroByte) {
     }
 }
 
+// A group's name as the item gives the group's line and one line per item.
+TEST_F(DesktopShell, AGroupsNameGivesItsItems) {
+    Load("groups = Main, Empty\n");
+    Connect();
+    const char add[] = "[ShowGroup(Main,1)][AddItem(\"C:\\APP\\A.EXE /x\",\"App A\")][AddItem(C:\\B.EXE,B)]";
+    ASSERT_NE(DdeClientTransaction((LPBYTE)add, sizeof add, conversation, 0, CF_TEXT, XTYP_EXECUTE, 10000, NULL),
+              (HDDEDATA)0);
+    const struct {
+        const char *group;
+        const char *reply;
+    } cases[] = {
+        {"main",
+         "\"Main\",C:\\WINDOWS\\MAIN.GRP,2,1\r\n\"App A\",\"C:\\APP\\A.EXE /x\",,C:\\APP\\A.EXE,16,16,0,0,0\r\n"
+         "\"B\",\"C:\\B.EXE\",,C:\\B.EXE,91,16,0,0,0\r\n"},
+        {"Empty", "\"Empty\",C:\\WINDOWS\\EMPTY.GRP,0,1\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        HSZ item = DdeCreateStringHandleA(instance, c.group, CP_WINANSI);
+        HDDEDATA reply = DdeClientTransaction(NULL, 0, conversation, item, CF_TEXT, XTYP_REQUEST, 10000, NULL);
+        ASSERT_NE(reply, (HDDEDATA)0);
+        DWORD size = 0;
+        LPBYTE bytes = DdeAccessData(reply, &size);
+        EXPECT_EQ(std::string((const char *)bytes, size), std::string(c.reply) + std::string(1, '\0'));
+        DdeUnaccessData(reply);
+        DdeFreeDataHandle(reply);
+    }
+}
+
 TEST_F(DesktopShell, OtherItemsAndFormatsAreNotProcessed) {
     Load("groups = Main\n");
     Connect();
-    HSZ other = DdeCreateStringHandleA(instance, "Main", CP_WINANSI);
+    HSZ other = DdeCreateStringHandleA(instance, "Other", CP_WINANSI);
     EXPECT_EQ(DdeClientTransaction(NULL, 0, conversation, other, CF_TEXT, XTYP_REQUEST, 10000, NULL), (HDDEDATA)0);
     EXPECT_EQ(DdeGetLastError(instance), (UINT)DMLERR_NOTPROCESSED);
     HSZ groups = DdeCreateStringHandleA(instance, "GROUPS", CP_WINANSI);

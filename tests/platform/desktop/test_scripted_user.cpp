@@ -8,6 +8,7 @@
 #include "w32test.h"
 
 #include <functional>
+#include "tests/support/picture.h"
 #include "tests/support/recorded.h"
 #include "tests/support/host_files.h"
 
@@ -142,14 +143,14 @@ TEST_F(Script, SnapshotWritesTheScreen) {
     Load("[user]\non dialog TESTDLG : snapshot \"shown\" ; click 1\n");
     HWND d = Show();
     RunUntil(d, [&] { return Commanded(IDOK); });
-    std::string bmp = support::ReadFile(sandbox + "/shown.bmp");
-    ASSERT_GE(bmp.size(), 54u);
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
-    int width = (unsigned char)bmp[18] | (unsigned char)bmp[19] << 8;
-    int height = (unsigned char)bmp[22] | (unsigned char)bmp[23] << 8;
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    EXPECT_EQ(bmp.size(), 54u + 640u * 3 * 480);
+    support::Picture picture = support::ReadPicture(sandbox + "/shown.png");
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    // The dialog is there, in the face colour, with its caption bar above.
+    RECT r;
+    GetWindowRect(d, &r);
+    EXPECT_EQ(picture.At(r.left + 10, r.bottom - 10), 0xC0C0C0u);
+    EXPECT_EQ(picture.At(r.left + 40, r.top + 10), 0x000080u);
 }
 
 }  // namespace

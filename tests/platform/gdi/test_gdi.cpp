@@ -75,6 +75,47 @@ TEST_F(Gdi, DrawingStaysInsideTheWindowAndOutOfWindowsAbove) {
     ReleaseDC(nullptr, screen);
 }
 
+// What a window's DC reaches is worked out again after each change of the
+// window tree, through a DC taken before the changes.
+TEST_F(Gdi, DrawingFollowsEveryChangeOfTheWindowsAbove) {
+    Load();
+    HWND below = MakeWindow(0, 0, 100, 100);
+    HWND other = MakeWindow(200, 0, 100, 100);
+    Pump();
+    HDC screen = GetDC(nullptr);
+    HDC dc = GetDC(below);
+    HWND added = nullptr;
+    const struct {
+        const char *change;
+        bool reached;  // the pixel at 60,60 is drawn
+    } steps[] = {
+        {"nothing above", true}, {"moved over it", false},        {"hidden", true},
+        {"shown again", false},  {"put at the bottom", true},     {"brought to the top", false},
+        {"destroyed", true},     {"a new window over it", false}, {"its style without WS_VISIBLE", true},
+    };
+    COLORREF colour = kRed;
+    for (const auto &step : steps) {
+        std::string change = step.change;
+        if (change == "moved over it")
+            SetWindowPos(other, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (change == "hidden") ShowWindow(other, SW_HIDE);
+        if (change == "shown again") ShowWindow(other, SW_SHOWNA);
+        if (change == "put at the bottom") SetWindowPos(other, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (change == "brought to the top") SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (change == "destroyed") DestroyWindow(other);
+        if (change == "a new window over it") added = MakeWindow(40, 40, 50, 50);
+        if (change == "its style without WS_VISIBLE")
+            SetWindowLongPtrA(added, GWL_STYLE, GetWindowLongPtrA(added, GWL_STYLE) & ~(LONG_PTR)WS_VISIBLE);
+        colour = colour == kRed ? kBlue : kRed;
+        COLORREF before = GetPixel(screen, 60, 60);
+        Fill(dc, RECT{0, 0, 100, 100}, colour);
+        EXPECT_EQ(GetPixel(screen, 60, 60), step.reached ? colour : before) << step.change;
+        EXPECT_EQ(GetPixel(screen, 10, 10), colour) << step.change;
+    }
+    ReleaseDC(below, dc);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Gdi, PaintingErasesWithTheClassBrushAndValidates) {
     Load();
     HWND w = MakeWindow(0, 0, 20, 20);

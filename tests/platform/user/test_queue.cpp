@@ -110,6 +110,44 @@ TEST_F(Queue, WaitingAndPostedMessagesCostVirtualTime) {
     EXPECT_EQ(w32::VirtualNow(), start + 26 + 400);
 }
 
+// The status names what a look would find, takes nothing, and costs a tick only
+// when it finds nothing, as a failed PeekMessageA does.
+TEST_F(Queue, StatusNamesWhatWaitsAndTakesNothing) {
+    Load("[user]\non dialog TESTDLG : click 2\n");
+    HWND w = MakeWindow(0, 0, 50, 50, WS_POPUP | WS_VISIBLE);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    uint64_t start = w32::VirtualNow();
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), 0u);
+    EXPECT_EQ(w32::VirtualNow(), start + 1);
+
+    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), (DWORD)QS_POSTMESSAGE << 16 | QS_POSTMESSAGE);
+    EXPECT_EQ(GetQueueStatus(QS_TIMER), 0u);  // only the kinds asked for
+    EXPECT_EQ(Take().message, (UINT)WM_USER);
+
+    InvalidateRect(w, nullptr, TRUE);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) & 0xFFFF, (DWORD)QS_PAINT);
+    MSG paint = Take();
+    EXPECT_EQ(paint.message, (UINT)WM_PAINT);
+    DispatchMessageA(&paint);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+
+    SetTimer(w, 3, 50, nullptr);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), 0u);
+    w32::AdvanceClock(60);
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) & 0xFFFF, (DWORD)QS_TIMER);
+    KillTimer(w, 3);
+
+    // The scripted user's click, due once the dialog shows.
+    HWND d = CreateDialogParamA((HINSTANCE)1, "TESTDLG", nullptr, LoggingDialogProc, 0);
+    ShowWindow(d, SW_SHOW);
+    EXPECT_NE(GetQueueStatus(QS_INPUT) & QS_INPUT, 0u);
+    start = w32::VirtualNow();
+    EXPECT_NE(GetQueueStatus(QS_MOUSEBUTTON), 0u);
+    EXPECT_EQ(w32::VirtualNow(), start);  // finding something costs nothing
+}
+
 TEST_F(Queue, SendIsHandledAtOnceAndPostWaits) {
     Load();
     HWND w = MakeWindow(0, 0, 10, 10, WS_POPUP);

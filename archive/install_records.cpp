@@ -1,0 +1,57 @@
+#include "archive/install_records.h"
+
+#include <string.h>
+
+const char *CountSection(int destination)
+{
+    if (destination == 0)
+        return "WinCnt";
+    if (destination == 1)
+        return "WinSysCnt";
+    return 0;
+}
+
+void SharedCountKey(char *key, uint32_t size, const char *fileName)
+{
+    uint32_t i = 0;
+    for (; fileName[i] && i + 1 < size; i++)
+        key[i] = fileName[i] == '.' || fileName[i] == ' ' ? '_' : fileName[i];
+    key[i] = 0;
+}
+
+int32_t ParseSharedCount(const char *text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        text++;
+    int negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (value <= 0x80000000LL)
+            value = value * 10 + (*text - '0');
+    if (negative)
+        value = -value;
+    if (value > 0x7FFFFFFFLL)
+        return 0x7FFFFFFF;
+    if (value < -0x7FFFFFFFLL - 1)
+        return -0x7FFFFFFF - 1;
+    return (int32_t)value;
+}
+
+void EncodeEntryRecordTail(uint32_t textLength, unsigned char *tail)
+{
+    for (int i = 0; i < 4; i++)
+        tail[i] = (unsigned char)(textLength >> (8 * i));
+    memcpy(tail + 4, ENTRY_RECORD_MAGIC, ENTRY_RECORD_MAGIC_SIZE);
+}
+
+uint32_t DecodeEntryRecordTail(const unsigned char *tail)
+{
+    if (memcmp(tail + 4, ENTRY_RECORD_MAGIC, ENTRY_RECORD_MAGIC_SIZE) != 0)
+        return 0;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; i++)
+        length |= (uint32_t)tail[i] << (8 * i);
+    return length <= ENTRY_RECORD_MAX_TEXT ? length : 0;
+}

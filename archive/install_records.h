@@ -1,0 +1,44 @@
+// What setup leaves behind for the uninstaller and what mksetup tells it about
+// the entries: the names of the log and of the counter file, the count sections
+// and keys, and the entry record that mksetup appends to the uninstaller's image.
+// Setup, mksetup and the uninstaller share these rules; nothing here calls the
+// platform.
+#ifndef ARCHIVE_INSTALL_RECORDS_H
+#define ARCHIVE_INSTALL_RECORDS_H
+
+#include <stdint.h>
+
+#define UNINSTALL_LOG_NAME "ZLINSTAL.LOG"
+#define COUNTER_FILE_NAME "ZLASK.INI"
+
+// The uninstaller as mksetup adds it: an application-directory entry of the
+// common package.
+#define UNINSTALLER_FILE_NAME "UNSETUP.EXE"
+#define UNINSTALLER_DEFAULT_TITLE "Uninstall"
+
+// The count section of a destination kind: "WinCnt" for the Windows directory,
+// "WinSysCnt" for the System directory, none (0) for the application directory.
+const char *CountSection(int destination);
+// The count key of a file name: every full stop and blank an underscore, so
+// ABC.DLL has the key ABC_DLL. key holds size characters with the zero.
+void SharedCountKey(char *key, uint32_t size, const char *fileName);
+// A count as the runtime reads a decimal number: leading white space and a sign
+// are allowed, reading stops at the first other character, no digits read as 0.
+// It saturates at the 32-bit limits, so a count never wraps.
+int32_t ParseSharedCount(const char *text);
+
+// The entry record behind the uninstaller's image: text lines
+//   PRODUCT <product name>
+//   ENTRY <destination> <size> <DOS date> <DOS time> <file name>
+// (decimal numbers, one ENTRY line per entry of the setup file), then a tail of
+// the text's length as 4 bytes, least significant first, and ENTRY_RECORD_MAGIC.
+#define ENTRY_RECORD_MAGIC "ZLUNREC1"
+#define ENTRY_RECORD_MAGIC_SIZE 8
+#define ENTRY_RECORD_TAIL_SIZE 12
+#define ENTRY_RECORD_MAX_TEXT 4096
+void EncodeEntryRecordTail(uint32_t textLength, unsigned char *tail);
+// The text's length from a tail; 0 when the tail is not one or the length is
+// over ENTRY_RECORD_MAX_TEXT.
+uint32_t DecodeEntryRecordTail(const unsigned char *tail);
+
+#endif

@@ -1,0 +1,113 @@
+// The copy dialog SETUPCOPY2 under progress reports: a report draws its bar when
+// the lit count changes or the bar was painted over, and the dialog handles what
+// waits in its queue, Cancel among it, within the report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include "archive/setup_context.h"
+#include "dialogs/dialogs.h"
+#include "resources/resource.h"
+#include "tests/support/host_files.h"
+#include "tests/support/recorded.h"
+#include "w32test.h"
+
+namespace {
+
+const COLORREF kBlue = RGB(0, 0, 255);
+const COLORREF kDarkGrey = RGB(64, 64, 64);
+const COLORREF kBlack = RGB(0, 0, 0);
+
+LRESULT CALLBACK TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class CopyDialog : public ::testing::Test {
+protected:
+    // The dialog opened over a main window, every message it starts with handled;
+    // a file of 2000 bytes in an install of 100 KB.
+    void Open(const std::string &user = "") {
+        ResetSetupContext();
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n[user]\n" + user, support::NewDirectory("copydialog"));
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = TestMainProc;
+        wc.lpszClassName = "TESTMAIN";
+        RegisterClassA(&wc);
+        ctx.mainWindow =
+            CreateWindowExA(0, "TESTMAIN", "main", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
+        ctx.screenWidth = 640;
+        ctx.screenHeight = 480;
+        lstrcpyA(ctx.productName, "Sample Product");
+        ctx.currentItemSize = 2000;
+        ctx.totalInstallKB = 100;
+        dialog = CreateDialogParamA(NULL, "SETUPCOPY2", ctx.mainWindow, CopyProgressDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ctx.currentDialog = dialog;
+        Settle();
+    }
+    void TearDown() override {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        DestroyWindow(ctx.mainWindow);
+        w32test::ResetDesktop();
+    }
+    static void Settle() {
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    void Report(int id, LONG value) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), (LPARAM)value); }
+    // The file bar's segments as B (blue), g (dark grey) or k (black, not drawn).
+    std::string FileBar() {
+        HWND bar = GetDlgItem(dialog, IDC_FILE_PROGRESS);
+        RECT client;
+        GetClientRect(bar, &client);
+        int width = client.right - client.left;
+        int pitch = (width - 4) / 20;
+        int left = (width - 20 * pitch) / 2;
+        HDC dc = GetDC(bar);
+        std::string seen;
+        for (int i = 0; i < 20; i++) {
+            COLORREF c = GetPixel(dc, left + i * pitch + (pitch - 2) / 2, client.bottom / 2);
+            seen += c == kBlue ? 'B' : c == kDarkGrey ? 'g' : c == kBlack ? 'k' : '?';
+        }
+        ReleaseDC(bar, dc);
+        return seen;
+    }
+    static std::string Lit(int lit) { return std::string(lit, 'B') + std::string(20 - lit, 'g'); }
+    HWND dialog = NULL;
+};
+
+// A repaint leaves the bar black, as the control paints itself; the report after
+// it draws the bar again though its lit count is the same.
+TEST_F(CopyDialog, ABarPaintedOverIsDrawnAtItsNextReport) {
+    Open();
+    Report(IDC_FILE_PROGRESS, 500);
+    EXPECT_EQ(FileBar(), Lit(5));
+    Report(IDC_FILE_PROGRESS, 510);  // still 5 lit
+    EXPECT_EQ(FileBar(), Lit(5));
+    InvalidateRect(GetDlgItem(dialog, IDC_FILE_PROGRESS), NULL, TRUE);
+    Report(IDC_FILE_PROGRESS, 520);  // the report's pump paints the control
+    EXPECT_EQ(FileBar(), std::string(20, 'k'));
+    Report(IDC_FILE_PROGRESS, 530);
+    EXPECT_EQ(FileBar(), Lit(5));
+    Report(IDC_FILE_PROGRESS, 2000);
+    EXPECT_EQ(FileBar(), Lit(20));
+}
+
+// The click comes during a report that lights nothing new; that report still
+// handles it and asks the question.
+TEST_F(CopyDialog, CancelIsHandledByAReportThatDrawsNothing) {
+    Open("on command 1014 510 : click 2\non box \"Cancel Setup Query\" : answer NO\n");
+    Report(IDC_FILE_PROGRESS, 500);
+    ASSERT_TRUE(support::RecordedEvents("box").empty());
+    Report(IDC_FILE_PROGRESS, 510);  // still 5 lit
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text("title"), "Cancel Setup Query");
+    EXPECT_EQ(boxes[0].Text("answer"), "NO");
+    EXPECT_FALSE(ctx.aborting);
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
+}  // namespace

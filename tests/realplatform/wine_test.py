@@ -1,0 +1,592 @@
+#!/usr/bin/env python3
+"""Whole runs of setup on the simulated desktop and on a real Win32 (Wine), compared.
+
+usage: wine_test.py HOST_BUILD WIN_BUILD WORK_DIR [--only NAME[,NAME...]] [--jobs N]
+
+Each scenario of the table below runs twice with the same setup file contents and
+the same scripted user: the host build on the simulated desktop, and the Windows
+build under Wine, in a fresh copy of one booted prefix, inside its own Xvfb server
+with Wine's virtual desktop, driven by the scripted user program
+(WIN_BUILD/tests/realplatform/scripted_user.exe). Then, per scenario, it compares
+the dialogs, message boxes (title, text, answer) and user actions in their order,
+the files the run added, changed or removed (size, contents, write time), the INI
+files by section and key, the shell's groups and items, the exit code, and that no
+temporary file is left. The known differences between the two platforms are
+listed in KNOWN_DIFFERENCES and in docs/realplatform.md; nothing else may differ.
+
+A Wine run that does not end within WINE_TIME_LIMIT seconds fails, with the last
+screen (WORK_DIR/NAME/wine/last-screen.png) and its transcript so far.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import json
+import os
+import random
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+WINE_TIME_LIMIT = 150
+SIM_TIME_LIMIT = 120
+
+# What differs between the simulated desktop and Wine by the nature of the two, and
+# how the comparison deals with it. Everything else must be the same.
+KNOWN_DIFFERENCES = [
+    ("version word", "Wine reports Windows 7 unless its prefix says otherwise; each prefix is set to the "
+     "scenario's Windows version (win98, nt351, winxp), which gives the simulated desktop's version words"),
+    ("INI file layout", "Wine's profile functions lay out sections and blank lines their own way; INI files "
+     "are compared by their sections, keys and values"),
+    ("creation and access times", "Wine on a Linux file system keeps no creation time and reading a file "
+     "moves its access time; only write times are compared"),
+    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and keeps two "
+     "folders of its own, which the simulated desktop's shell is given too; compared as group names, item "
+     "titles (the link's name) and command lines (the link's target)"),
+    ("Wine's own files", "the prefix's registry, its Start menu and its user folders belong to Wine; the file "
+     "comparison leaves them out (the Start menu is compared as the shell)"),
+    ("snapshots", "pictures of the screen are taken on both sides but not compared"),
+    ("the picker's file-name field", "Wine's old-style picker resolves a full path there against the directory "
+     "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
+    ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
+     "records (painting, timers, texts set)"),
+]
+
+SAMPLE_RULES = [
+    'on dialog MYLICCHK : click 1',
+    'on dialog MYWINCHK : click 1',
+    'on dialog MYSELDIR : click 1',
+    'on box "Create Query" : answer OK',
+    'on dialog MYGRPSEL : click 1',
+    'on box "Setup Completed" : answer NO',
+]
+
+CANCEL_RULES = [
+    'on box "Cancel Setup Query" : answer YES',
+    'on box "Setup Failed" : answer OK',
+]
+
+# name, setup file, Windows version, the user's rules, a run before it on the same
+# desktop (the name of another scenario), directories that exist before the run.
+SCENARIOS = [
+    {"name": "demo", "setup": "sample", "windows": "win98",
+     "rules": [r.replace("answer NO", "answer YES") for r in SAMPLE_RULES]},
+    {"name": "reject-license", "setup": "sample", "windows": "win98",
+     "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES},
+    {"name": "cancel-copy", "setup": "big", "windows": "win98",
+     "rules": SAMPLE_RULES + ['on dialog SETUPCOPY2 : click 2'] + CANCEL_RULES},
+    {"name": "second-run-yes", "setup": "sample", "windows": "win98", "before": "demo",
+     "rules": ['on box "Existing Program Found" : answer YES'] + SAMPLE_RULES + CANCEL_RULES +
+     ['on box "Destination Check" : answer OK']},
+    {"name": "second-run-no", "setup": "sample", "windows": "win98", "before": "demo",
+     "rules": ['on box "Existing Program Found" : answer NO', 'on box "Sample Editor 2.0" : answer IGNORE'] +
+     SAMPLE_RULES},
+    {"name": "forged", "setup": "forged", "windows": "win98",
+     "rules": ['on box "Setup Error" : answer OK', 'on box "Install Suspended" : answer OK',
+               'on box "Setup Failed" : answer OK']},
+    {"name": "picker", "setup": "sample", "windows": "win98", "dirs": ["PICKED"],
+     "rules": [r.replace("MYSELDIR : click 1", "MYSELDIR : click 3 ; click 1") for r in SAMPLE_RULES] +
+     ['on picker #1 : pick "C:\\\\"', 'on picker #2 : pick "C:\\PICKED"']},
+    {"name": "second-instance", "setup": "sample", "windows": "win98", "second": True,
+     "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES + ['on box "Setup Error" : answer OK']},
+    {"name": "windows-xp", "setup": "sample", "windows": "winxp", "rules": SAMPLE_RULES},
+    {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
+     "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
+     CANCEL_RULES},
+]
+
+VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303"}
+
+WINE_GROUPS = ["Administrative Tools", "StartUp"]
+SHELL_FOLDER = "users/%s/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+# Parts of a prefix's drive C that are Wine's own.
+WINE_OWN = ("users/",)
+
+print_lock = threading.Lock()
+
+
+def say(text):
+    with print_lock:
+        print(text, flush=True)
+
+
+# ---- The setup files ---------------------------------------------------------------
+
+def make_products(top, host, win, work):
+    """The setup files of both builds: the demo's sample, the sample with a large
+    first file (so a cancel lands in the copy), and the sample with one byte changed."""
+    product = os.path.join(work, "product")
+    shutil.rmtree(product, ignore_errors=True)
+    shutil.copytree(os.path.join(top, "demo", "sample"), product)
+    subprocess.run([sys.executable, os.path.join(top, "demo", "make-wav.py"), os.path.join(product, "start.wav")],
+                   check=True)
+    noise = random.Random(11)
+    with open(os.path.join(product, "app", "big.dat"), "wb") as f:
+        f.write(noise.randbytes(24 * 1024 * 1024))
+    with open(os.path.join(product, "sample.ini")) as f:
+        manifest = f.read()
+    first_file = manifest.index("[Files]")
+    first_file = manifest.index("\napp/", first_file) + 1
+    big = manifest[:first_file] + "app/big.dat, app, common, file, , 1996-05-17 14:30:00\n" + manifest[first_file:]
+    with open(os.path.join(product, "big.ini"), "w") as f:
+        f.write(big)
+    mksetup = os.path.join(host, "tools", "mksetup", "mksetup")
+    builds = {"sim": (os.path.join(host, "driver", "setup"), os.path.join(host, "probe", "verprobe")),
+              "wine": (os.path.join(win, "driver", "setup.exe"), os.path.join(win, "probe", "verprobe.exe"))}
+    files = {}
+    for side, (program, probe) in builds.items():
+        for name, manifest_name in (("sample", "sample.ini"), ("big", "big.ini")):
+            out = os.path.join(work, "setup-files", side, name + ".exe")
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            subprocess.run([mksetup, os.path.join(product, manifest_name), "--program", program, "--probe", probe,
+                            "-o", out], check=True, stdout=subprocess.DEVNULL)
+            files[(side, name)] = out
+        forged = os.path.join(work, "setup-files", side, "forged.exe")
+        shutil.copyfile(files[(side, "sample")], forged)
+        with open(forged, "r+b") as f:
+            f.seek(-4096, os.SEEK_END)
+            byte = f.read(1)
+            f.seek(-1, os.SEEK_CUR)
+            f.write(bytes([byte[0] ^ 0x20]))
+        files[(side, "forged")] = forged
+    return files
+
+
+# ---- State of the drives -----------------------------------------------------------
+
+def tree(root, skip=()):
+    """Every file below root: relative path -> (size, write time, sha1)."""
+    found = {}
+    for base, dirs, names in os.walk(root):
+        rel_base = os.path.relpath(base, root).replace(os.sep, "/")
+        rel_base = "" if rel_base == "." else rel_base + "/"
+        if any(rel_base.lower().startswith(s) for s in skip):
+            dirs[:] = []
+            continue
+        for name in names:
+            path = os.path.join(base, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            st = os.stat(path)
+            with open(path, "rb") as f:
+                digest = hashlib.sha1(f.read()).hexdigest()
+            found[rel_base + name] = (st.st_size, int(st.st_mtime), digest, path)
+    return found
+
+
+def ini_sections(path):
+    sections, current = {}, None
+    with open(path, "rb") as f:
+        for raw in f.read().decode("latin-1").splitlines():
+            line = raw.strip()
+            if not line or line.startswith(";"):
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line[1:-1].lower(), {})
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key.strip().lower()] = value.strip()
+    return sections
+
+
+def changes(before, after, during):
+    """What a run did to the files: added or changed with their description, and removed.
+    A write time within the run (the span during) is the run's own clock and shows as "run"."""
+    result = {}
+    for rel, (size, mtime, digest, path) in after.items():
+        old = before.get(rel)
+        if old and old[:3] == (size, mtime, digest):
+            continue
+        if during[0] - 2 <= mtime <= during[1] + 2:
+            mtime = "run"
+        if rel.lower().endswith(".ini"):
+            result[rel.upper()] = ("ini", json.dumps(ini_sections(path), sort_keys=True), mtime)
+        else:
+            result[rel.upper()] = ("file", size, digest, mtime)
+    for rel in before:
+        if rel not in after:
+            result[rel.upper()] = ("removed",)
+    return result
+
+
+def sim_state(sandbox):
+    state = {}
+    for drive in ("c", "d"):
+        for rel, value in tree(os.path.join(sandbox, drive)).items():
+            state[drive.upper() + ":/" + rel] = value
+    return state
+
+
+def wine_state(side_dir):
+    state = {}
+    for rel, value in tree(os.path.join(side_dir, "pfx", "drive_c"), skip=WINE_OWN).items():
+        state["C:/" + rel] = value
+    for rel, value in tree(os.path.join(side_dir, "d")).items():
+        state["D:/" + rel] = value
+    return state
+
+
+def sim_shell(sandbox):
+    groups, items = [], []
+    path = os.path.join(sandbox, "shell.txt")
+    if os.path.exists(path):
+        with open(path, encoding="latin-1") as f:
+            for line in f:
+                fields = line.strip().split('"')
+                if line.startswith("group "):
+                    groups.append(fields[1])
+                elif line.startswith("item "):
+                    items.append((fields[1], fields[3], fields[5].upper()))
+    return sorted(groups), sorted(items)
+
+
+def link_target(path):
+    """The local path a shell link points to (its LinkInfo's base path)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    pos = 0x4C
+    if flags & 1:
+        pos += 2 + struct.unpack_from("<H", data, pos)[0]
+    if not flags & 2:
+        return ""
+    base = struct.unpack_from("<I", data, pos + 16)[0]
+    start = pos + base
+    return data[start:data.index(b"\0", start)].decode("latin-1")
+
+
+def wine_shell(side_dir):
+    groups, items = [], []
+    users = os.path.join(side_dir, "pfx", "drive_c", "users")
+    for user in os.listdir(users) if os.path.isdir(users) else []:
+        folder = os.path.join(side_dir, "pfx", "drive_c", SHELL_FOLDER % user)
+        if not os.path.isdir(folder):
+            continue
+        for group in os.listdir(folder):
+            gdir = os.path.join(folder, group)
+            if not os.path.isdir(gdir):
+                continue
+            groups.append(group)
+            for link in os.listdir(gdir):
+                if link.lower().endswith(".lnk"):
+                    items.append((group, link[:-4], link_target(os.path.join(gdir, link)).upper()))
+    return sorted(groups), sorted(items)
+
+
+# ---- Transcripts ---------------------------------------------------------------------
+
+def read_events(path):
+    events = []
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line:
+                    try:
+                        events.append(json.loads(line))
+                    except ValueError:
+                        events.append({"ev": "unreadable", "line": line})
+    return events
+
+
+def sequence(events):
+    """What the user saw and did, in order: dialogs as they became visible, boxes,
+    the user's actions (a pick or a cancel stands for the picker), errors and the
+    exit code."""
+    out, pending = [], {}
+    for e in events:
+        if e.get("proc", "setup") != "setup":
+            continue
+        ev = e.get("ev")
+        if ev == "dialog":
+            if "caption" in e:  # the scripted user reports a dialog once it is visible
+                out.append("dialog %s" % e["template"])
+            else:
+                pending[e["hwnd"]] = e["template"]
+        elif ev == "show" and e.get("visible") and e.get("hwnd") in pending:
+            out.append("dialog %s" % pending.pop(e["hwnd"]))
+        elif ev == "box":
+            out.append("box %r %r -> %s" % (e.get("title"), e.get("text"), e.get("answer")))
+        elif ev == "user":
+            action = e.get("action")
+            if action == "pick":
+                out.append("user pick %s -> %s" % (e.get("dir", "").upper().rstrip("\\") or "\\", e.get("result")))
+            elif action in ("click", "type", "key"):
+                what = e.get("key") if action == "key" else e.get("id")
+                out.append("user %s %s -> %s" % (action, what, e.get("result")))
+            else:
+                out.append("user %s -> %s" % (action, e.get("result")))
+        elif ev == "error":
+            out.append("error %s" % e.get("message"))
+        elif ev == "exit":
+            out.append("exit %s" % e.get("code"))
+    return out
+
+
+# ---- The simulated desktop -----------------------------------------------------------
+
+def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
+    word = VERSION_WORDS[scenario["windows"]]
+    lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
+             "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = D:\\SETUP.EXE",
+             "version setup = " + word, "version probe = " + word, "transcript = " + transcript]
+    if real_time:
+        lines.append("time = real")
+    # Wine's environment has OS set; its shell's Programs folder has two folders of its own.
+    lines += ["", "[environment]", "OS = Windows_NT", "", "[shell]", "groups = " + ", ".join(WINE_GROUPS), "",
+              "[user]"] + scenario["rules"]
+    return "\n".join(lines) + "\n"
+
+
+def run_sim_once(host, sandbox, scenario, transcript):
+    desktop = os.path.join(sandbox, "desktop-%s.ini" % transcript.split(".")[0])
+    with open(desktop, "w") as f:
+        f.write(desktop_text(scenario, transcript, real_time=scenario.get("second", False)))
+    setup = os.path.join(host, "driver", "setup")
+    env = dict(os.environ, W32_DESKTOP=desktop)
+    if not scenario.get("second"):
+        return [subprocess.run([setup], env=env, timeout=SIM_TIME_LIMIT, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL).returncode]
+    first = subprocess.Popen([setup], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    path = os.path.join(sandbox, transcript)
+    deadline = time.time() + SIM_TIME_LIMIT
+    while time.time() < deadline and not any(e.get("ev") == "dialog" for e in read_events(path)):
+        time.sleep(0.01)
+    env["W32_TRANSCRIPT"] = os.path.join(sandbox, "second-" + transcript)
+    second = subprocess.run([setup], env=env, timeout=SIM_TIME_LIMIT, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL).returncode
+    return [first.wait(timeout=SIM_TIME_LIMIT), second]
+
+
+def run_sim(host, files, work, scenario, by_name):
+    sandbox = os.path.join(work, scenario["name"], "sim")
+    shutil.rmtree(sandbox, ignore_errors=True)
+    for d in ("c/windows/system32", "c/TEMP", "d"):
+        os.makedirs(os.path.join(sandbox, d))
+    for d in scenario.get("dirs", []):
+        os.makedirs(os.path.join(sandbox, "c", d))
+    if scenario.get("before"):
+        before = by_name[scenario["before"]]
+        shutil.copyfile(files[("sim", before["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
+        run_sim_once(host, sandbox, before, "before.jsonl")
+    shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
+    start = sim_state(sandbox)
+    shell_start = sim_shell(sandbox)
+    began = time.time()
+    codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
+    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), shell_start, (began, time.time()))
+    # A run that the desktop ended with an error has no exit event: its exit code is the process's.
+    for key, code in zip(("sequence", "second"), codes):
+        if not result[key] or not result[key][-1].startswith("exit "):
+            result[key].append("exit %d" % code)
+    return result
+
+
+def result_of(transcripts_dir, end, start, shell_end, shell_start, during):
+    result = {"files": changes(start, end, during),
+              "shell": shell_end if shell_end != shell_start else "unchanged",
+              "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")))}
+    second = os.path.join(transcripts_dir, "second-transcript.jsonl")
+    if os.path.exists(second):
+        result["second"] = sequence(read_events(second))
+    result["temporary files"] = sorted(p for p in result["files"] if p.startswith("C:/TEMP/") and
+                                       result["files"][p][0] != "removed")
+    return result
+
+
+# ---- Wine ------------------------------------------------------------------------------
+
+class Xvfb:
+    def __init__(self, display):
+        self.display = display
+        self.process = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = "/tmp/.X11-unix/X%d" % display
+        deadline = time.time() + 10
+        while not os.path.exists(socket) and time.time() < deadline:
+            time.sleep(0.02)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def wine_env(prefix, display):
+    return dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=":%d" % display)
+
+
+def make_template(work, display):
+    """One booted prefix, copied for every run: Windows 98, temporary files in C:\\TEMP."""
+    template = os.path.join(work, "wine-template")
+    stamp = os.path.join(template, "setup-template")
+    version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    if os.path.exists(stamp) and open(stamp).read() == version:
+        return template
+    shutil.rmtree(template, ignore_errors=True)
+    xvfb = Xvfb(display)
+    try:
+        env = wine_env(template, display)
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for key, name, value in (("HKCU\\Software\\Wine", "Version", "win98"), ("HKCU\\Environment", "TEMP", "C:\\TEMP"),
+                                 ("HKCU\\Environment", "TMP", "C:\\TEMP")):
+            subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+    finally:
+        xvfb.stop()
+    os.makedirs(os.path.join(template, "drive_c", "TEMP"), exist_ok=True)
+    with open(stamp, "w") as f:
+        f.write(version)
+    return template
+
+
+def set_windows_version(prefix, windows):
+    path = os.path.join(prefix, "user.reg")
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text.replace('"Version"="win98"', '"Version"="%s"' % windows))
+
+
+def z_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_wine_once(win, side, scenario, transcript, display):
+    prefix = os.path.join(side, "pfx")
+    desktop = os.path.join(side, "desktop-%s.ini" % transcript.split(".")[0])
+    with open(desktop, "w") as f:
+        f.write(desktop_text(scenario, transcript))
+    user = os.path.join(win, "tests", "realplatform", "scripted_user.exe")
+    command = ["wine", "explorer", "/desktop=setup,1024x768", z_path(user)]
+    runs = 1
+    if scenario.get("second"):
+        command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
+        runs = 2
+    command += [z_path(desktop), z_path(os.path.join(side, transcript)), "D:\\SETUP.EXE"]
+    env = wine_env(prefix, display)
+    xvfb = Xvfb(display)
+    wine = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    paths = [os.path.join(side, transcript)] + ([os.path.join(side, "second-" + transcript)] if runs == 2 else [])
+    deadline = time.time() + WINE_TIME_LIMIT
+    ended = False
+    try:
+        while time.time() < deadline:
+            if all(any(e.get("ev") == "exit" for e in read_events(p)) for p in paths):
+                ended = True
+                break
+            time.sleep(0.2)
+        if not ended:
+            shot = os.path.join(side, "last-screen.png")
+            subprocess.run(["import", "-display", ":%d" % display, "-window", "root", shot],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            os.killpg(wine.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        wine.wait()
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.stop()
+    return ended
+
+
+def run_wine(win, files, work, template, scenario, by_name, display):
+    side = os.path.join(work, scenario["name"], "wine")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(os.path.join(side, "d"))
+    prefix = os.path.join(side, "pfx")
+    subprocess.run(["cp", "-a", template, prefix], check=True)
+    os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
+    set_windows_version(prefix, scenario["windows"])
+    for d in scenario.get("dirs", []):
+        os.makedirs(os.path.join(prefix, "drive_c", d))
+    if scenario.get("before"):
+        before = by_name[scenario["before"]]
+        shutil.copyfile(files[("wine", before["setup"])], os.path.join(side, "d", "SETUP.EXE"))
+        if not run_wine_once(win, side, before, "before.jsonl", display):
+            return {"timed out": "the run before it did not end: " + "\n".join(
+                sequence(read_events(os.path.join(side, "before.jsonl"))))}
+    shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
+    start, shell_start = wine_state(side), wine_shell(side)
+    began = time.time()
+    if not run_wine_once(win, side, scenario, "transcript.jsonl", display):
+        return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
+            WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
+            "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
+    return result_of(side, wine_state(side), start, wine_shell(side), shell_start, (began, time.time()))
+
+
+# ---- The comparison -----------------------------------------------------------------------
+
+def differences(sim, wine):
+    if "timed out" in wine:
+        return ["Wine run timed out: " + wine["timed out"]]
+    found = []
+    for key in ("sequence", "second"):
+        if sim.get(key) != wine.get(key):
+            found.append("%s differs:\n    simulated: %s\n    Wine:      %s" % (
+                key, "\n               ".join(sim.get(key) or ["(none)"]),
+                "\n               ".join(wine.get(key) or ["(none)"])))
+    for path in sorted(set(sim["files"]) | set(wine["files"])):
+        a, b = sim["files"].get(path), wine["files"].get(path)
+        if a != b:
+            found.append("%s: simulated %s, Wine %s" % (path, a, b))
+    if sim["shell"] != wine["shell"]:
+        found.append("shell: simulated %s, Wine %s" % (sim["shell"], wine["shell"]))
+    for side, result in (("simulated", sim), ("Wine", wine)):
+        if result["temporary files"]:
+            found.append("%s run left temporary files: %s" % (side, result["temporary files"]))
+    return found
+
+
+def run_scenario(args, files, template, scenario, by_name, display):
+    started = time.time()
+    sim = run_sim(args.host, files, args.work, scenario, by_name)
+    wine = run_wine(args.win, files, args.work, template, scenario, by_name, display)
+    found = differences(sim, wine)
+    report = "%-16s %s (%.0f s)" % (scenario["name"], "differs" if found else "same", time.time() - started)
+    if found:
+        report += "\n  " + "\n  ".join(found)
+    else:
+        report += ": " + ", ".join(s for s in sim["sequence"] if s.startswith(("box", "exit")))[:200]
+    say(report)
+    return not found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("host")
+    parser.add_argument("win")
+    parser.add_argument("work")
+    parser.add_argument("--only", default="")
+    parser.add_argument("--jobs", type=int, default=5)
+    args = parser.parse_args()
+    args.host, args.win, args.work = (os.path.abspath(p) for p in (args.host, args.win, args.work))
+    top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    os.makedirs(args.work, exist_ok=True)
+    started = time.time()
+    by_name = {s["name"]: s for s in SCENARIOS}
+    chosen = [by_name[n] for n in args.only.split(",")] if args.only else SCENARIOS
+    files = make_products(top, args.host, args.win, args.work)
+    base_display = 140 + os.getpid() % 200
+    template = make_template(args.work, base_display)
+    say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(lambda job: run_scenario(args, files, template, job[1], by_name,
+                                                         base_display + 1 + job[0]), enumerate(chosen)))
+    failed = [s["name"] for s, ok in zip(chosen, results) if not ok]
+    say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
+        len(chosen) - len(failed), len(chosen), time.time() - started,
+        "; differing: " + ", ".join(failed) if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

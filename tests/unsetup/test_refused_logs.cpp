@@ -1,0 +1,99 @@
+// Logs that unsetup refuses as a whole, with a clear message and no change:
+// missing, damaged, or naming paths outside the directories that belong to it
+// (..\ names among them).
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/support/cases.h"
+#include "tests/unsetup/uninstall_support.h"
+
+namespace {
+
+using namespace unsetuptest;
+
+const char kHead[] =
+    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n"
+    "DIR 2 C:\\APP\nINIFILE SAMPLE.INI\n";
+
+struct RefusedCase {
+    const char *what;
+    std::string log;  // nullptr-like: empty with missing set
+    bool missing;
+    const char *message;  // what the "Uninstall Error" box starts with
+    int line;             // the line it names, 0 for none
+};
+
+std::ostream &operator<<(std::ostream &out, const RefusedCase &c) { return out << c.what; }
+
+class RefusedLogs : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedLogs, ChangeNothing) {
+    const RefusedCase &c = GetParam();
+    support::Sandbox sandbox;
+    WriteShellState(sandbox, {"group \"Sample Group\"", "item \"Sample Group\" \"Tool\" \"C:\\APP\\TOOL.EXE\""});
+    sandbox.Write("c/APP/TOOL.EXE", "tool");
+    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+    sandbox.Write("c/WINDOWS/SYSTEM/SHARED.DLL", "shared");
+    sandbox.Write("c/AUTOEXEC.BAT", "@echo off\r\n");
+    sandbox.Write("c/WINDOWS/ZLASK.INI", "[WinSysCnt]\r\nSHARED_DLL=1\r\n[WinCnt]\r\nWIN_INI=1\r\n");
+    sandbox.Write("c/WINDOWS/SAMPLE.INI", "[WinSysCnt]\r\nSHARED_DLL=1\r\n[WinCnt]\r\nWIN_INI=1\r\n");
+    if (!c.missing) sandbox.Write("c/APP/ZLINSTAL.LOG", c.log);
+    DesktopState before = StateOf(sandbox);
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop());
+    ASSERT_EQ(run.transcript.BoxTitles(), std::vector<std::string>{"Uninstall Error"}) << run.transcript.Dump();
+    std::string text = BoxText(run, "Uninstall Error");
+    std::string where = "C:\\APP\\ZLINSTAL.LOG";
+    if (c.line > 0) where += ", line " + std::to_string(c.line);
+    EXPECT_EQ(text, std::string(c.message) + "\n" + where + "\nNothing was removed.");
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_TRUE(run.transcript.Dde("initialize").empty());
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+const char kDamaged[] = "The uninstall log is damaged";
+const char kOutside[] = "The uninstall log names a path that Uninstall may not touch";
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, RefusedLogs,
+    testing::Values(
+        RefusedCase{"missing", "", true, "Cannot find the uninstall log", 0},
+        RefusedCase{"empty", "", false, "The uninstall log holds no complete install run", 0},
+        RefusedCase{"no END", std::string(kHead) + "FILE 2 TOOL.EXE \"Tool\"\n", false,
+                    "The uninstall log holds no complete install run", 0},
+        RefusedCase{"a line of another kind", std::string(kHead) + "FILE 2 TOOL.EXE \"Tool\"\nDELETE C:\\\nEND\n",
+                    false, kDamaged, 8},
+        RefusedCase{"a file before the directories",
+                    "# new install run\nAPP Sample_Product\nFILE 2 TOOL.EXE \"\"\nEND\n", false, kDamaged, 3},
+        RefusedCase{"a file line without its title", std::string(kHead) + "FILE 2 TOOL.EXE\nEND\n", false, kDamaged, 7},
+        RefusedCase{"an unknown directory kind", std::string(kHead) + "FILE 3 TOOL.EXE \"\"\nEND\n", false, kDamaged,
+                    7},
+        RefusedCase{"a line before the first block", std::string("APP X\n") + kHead + "END\n", false, kDamaged, 1},
+        RefusedCase{"a line longer than any the log holds",
+                    std::string(kHead) + "GROUP " + std::string(600, 'G') + "\nEND\n", false, kDamaged, 7},
+        RefusedCase{"a parent path to the Windows directory",
+                    std::string(kHead) + "FILE 2 ..\\WINDOWS\\WIN.INI \"\"\nEND\n", false, kOutside, 7},
+        RefusedCase{
+            "a parent path in a later block",
+            std::string(kHead) + "FILE 2 TOOL.EXE \"\"\nEND\n" + kHead + "FILE 1 ..\\..\\AUTOEXEC.BAT \"\"\nEND\n",
+            false, kOutside, 15},
+        RefusedCase{"a name with a directory", std::string(kHead) + "FILE 1 SUB\\SHARED.DLL \"\"\nEND\n", false,
+                    kOutside, 7},
+        RefusedCase{"a drive in a name", std::string(kHead) + "FILE 2 C:TOOL.EXE \"\"\nEND\n", false, kOutside, 7},
+        RefusedCase{"an application directory that is not the log's",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\nDIR 2 C:\\\n"
+                    "FILE 2 AUTOEXEC.BAT \"\"\nEND\n",
+                    false, kOutside, 5},
+        RefusedCase{"a System directory of another Windows",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\APP\nDIR 2 C:\\APP\n"
+                    "INIFILE SAMPLE.INI\nFILE 1 TOOL.EXE \"\"\nEND\n",
+                    false, kOutside, 4},
+        RefusedCase{"a directory with a parent part",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\\..\nEND\n", false, kOutside, 3},
+        RefusedCase{"an INI file outside the Windows directory",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n"
+                    "DIR 2 C:\\APP\nINIFILE ..\\APP\\EVIL.INI\nEND\n",
+                    false, kOutside, 6}),
+    support::NameFromWhat());
+
+}  // namespace

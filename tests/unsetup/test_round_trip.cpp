@@ -1,0 +1,202 @@
+// Install, then uninstall: the desktop is as it was before the install (files,
+// INI contents apart from sections that were empty before, the shell's groups
+// and items), for products of several shapes; two products sharing a System
+// file; a cancelled uninstall; files changed since the install.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/support/cases.h"
+#include "tests/support/host_files.h"
+#include "tests/unsetup/uninstall_support.h"
+
+namespace {
+
+using namespace unsetuptest;
+using support::File;
+
+struct RoundTripCase {
+    const char *what;
+    support::Product product;
+    std::vector<std::string> shellBefore;  // further lines of the shell's state
+    int installs;                          // setup runs into the same directory
+    std::vector<std::string> kept;         // texts the final report names
+    std::vector<std::string> left;         // files of drive C that stay, by design
+};
+
+std::ostream &operator<<(std::ostream &out, const RoundTripCase &c) { return out << c.what; }
+
+support::Product ProductIniInstalled() {
+    support::Product product = SharedProduct();
+    // Installed before the counts go into it, as a product ships its INI file.
+    product.files.insert(product.files.begin(), File("SAMPLE.INI", "[Main]\r\nHelpLoc=C:\\APP\r\n", "windows"));
+    return product;
+}
+
+support::Product WithoutIniFile() {
+    support::Product product = SharedProduct();
+    product.iniFile = "";
+    return product;
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, LeavesTheDesktopAsItWas) {
+    const RoundTripCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+    WriteShellState(sandbox, c.shellBefore);
+    DesktopState before = StateOf(sandbox);
+    for (int i = 0; i < c.installs; i++) InstallProduct(sandbox, c.product);
+    ASSERT_TRUE(sandbox.Exists("c/APP/UNSETUP.EXE"));
+    ASSERT_NE(StateOf(sandbox).shell, before.shell);
+
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop());
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 0) << run.errors << run.transcript.Dump();
+    std::string question = BoxText(run, "Uninstall");
+    EXPECT_NE(question.find("Remove " + c.product.productName + " and all of its components from C:\\APP?"),
+              std::string::npos)
+        << question;
+    std::string report = BoxText(run, "Uninstall Completed");
+    EXPECT_EQ(report.find(c.product.productName + " was removed."), 0u) << run.transcript.Dump();
+    for (const std::string &kept : c.kept) EXPECT_NE(report.find(kept), std::string::npos) << report;
+    if (c.kept.empty()) {
+        EXPECT_EQ(report.find("kept"), std::string::npos) << report;
+    }
+    DesktopState after = StateOf(sandbox);
+    for (const std::string &file : c.left) EXPECT_EQ(after.files.erase(file), 1u) << file;
+    EXPECT_EQ(Differences(before, after), "");
+    // The progress dialog named every step.
+    EXPECT_NE(run.transcript.Dialog("MYUNINST"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, RoundTrip,
+    testing::Values(RoundTripCase{"application files only", support::SampleProduct(), {}, 1, {}, {}},
+                    RoundTripCase{"shared files counted", SharedProduct(), {}, 1, {}, {}},
+                    RoundTripCase{"the product INI file is an installed file", ProductIniInstalled(), {}, 1, {}, {}},
+                    RoundTripCase{"installed twice into the same directory", SharedProduct(), {}, 2, {}, {}},
+                    RoundTripCase{"the group holds an item of the user",
+                                  SharedProduct(),
+                                  {"group \"Sample Group\"", "item \"Sample Group\" \"Notes\" \"C:\\NOTES.EXE\""},
+                                  1,
+                                  {"Program group Sample Group (holds other items)"},
+                                  {}},
+                    RoundTripCase{"a product without an INI file keeps its shared files",
+                                  WithoutIniFile(),
+                                  // Without counts the shared files cannot be told apart: they stay.
+                                  {},
+                                  1,
+                                  {"C:\\WINDOWS\\SYSTEM\\SHARED.DLL (shared; other programs may use it)",
+                                   "C:\\WINDOWS\\SAMPLE.DRV (shared; other programs may use it)"},
+                                  {"WINDOWS/SYSTEM/SHARED.DLL", "WINDOWS/SAMPLE.DRV"}}),
+    support::NameFromWhat());
+
+TEST(Uninstall, TwoProductsShareASystemFile) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    support::Product first = SharedProduct();
+    first.productName = "First Product";
+    first.groupName = "First Group";
+    first.iniFile = "FIRST.INI";
+    support::Product second = SharedProduct();
+    second.productName = "Second Product";
+    second.groupName = "Second Group";
+    second.iniFile = "SECOND.INI";
+    second.files[0].name = "SECOND.EXE";
+    second.files[3].name = "SECOND.DRV";
+    InstallProduct(sandbox, first, "C:\\FIRST");
+    InstallProduct(sandbox, second, "C:\\SECOND");
+    ASSERT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SHARED_DLL"), "2");
+
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop(), "C:\\SECOND");
+    EXPECT_NE(
+        BoxText(run, "Uninstall Completed").find("C:\\WINDOWS\\SYSTEM\\SHARED.DLL (still used by other programs)"),
+        std::string::npos)
+        << run.transcript.Dump();
+    EXPECT_TRUE(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"));
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "SHARED_DLL"), "1");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/FIRST.INI"), "WinSysCnt", "SHARED_DLL"), "1");
+    EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SECOND.INI"));
+    EXPECT_FALSE(sandbox.Exists("c/SECOND"));
+    EXPECT_TRUE(sandbox.Exists("c/FIRST/SAMPLE.EXE"));
+
+    run = RunUninstall(sandbox, UninstallDesktop(), "C:\\FIRST");
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "First Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+TEST(Uninstall, CancelledChangesNothing) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    DesktopState installed = StateOf(sandbox);
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall\" : answer NO"}));
+    EXPECT_EQ(run.transcript.BoxTitles(), std::vector<std::string>{"Uninstall"});
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 0);
+    EXPECT_TRUE(run.transcript.Dde("initialize").empty());
+    EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
+}
+
+struct ChangedCase {
+    const char *what;
+    const char *answer;
+    bool removed;
+};
+
+std::ostream &operator<<(std::ostream &out, const ChangedCase &c) { return out << c.what; }
+
+class ChangedFiles : public testing::TestWithParam<ChangedCase> {};
+
+// SAMPLE.HLP is rewritten after the install: another size and time.
+TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
+    const ChangedCase &c = GetParam();
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    sandbox.Write("c/APP/SAMPLE.HLP", "help with the user's notes\n");
+    support::RunResult run =
+        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : answer ") + c.answer}));
+    std::vector<std::string> expectedBoxes = {
+        "Uninstall|Remove Sample Product and all of its components from C:\\APP?",
+        "Uninstall Problem|C:\\APP\\SAMPLE.HLP\nhas changed since it was installed.\nRemove it anyway?",
+        c.removed ? "Uninstall Completed|Sample Product was removed."
+                  : "Uninstall Completed|Sample Product was removed.\n\nThese were kept:\n"
+                    "C:\\APP\\SAMPLE.HLP (changed since it was installed)\nC:\\APP (holds other files)\n"};
+    EXPECT_EQ(run.transcript.BoxLines(), expectedBoxes) << run.transcript.Dump();
+    EXPECT_EQ(sandbox.Exists("c/APP/SAMPLE.HLP"), !c.removed);
+    EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
+    EXPECT_FALSE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
+    EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
+                         testing::Values(ChangedCase{"kept", "NO", false}, ChangedCase{"removed", "YES", true}),
+                         support::NameFromWhat());
+
+}  // namespace
+
+namespace {
+
+// Started from its program item, unsetup runs from its own file, which the
+// platform keeps while it runs: everything else goes, and the report says so.
+TEST(Uninstall, FromItsOwnDirectoryKeepsOnlyItself) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    support::DesktopFile desktop = UninstallDesktop();
+    desktop.Desktop("program", "C:\\APP\\UNSETUP.EXE");
+    support::RunResult run = sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
+              "Sample Product was removed.\n\nThese were kept:\nC:\\APP\\UNSETUP.EXE (Uninstall is running from it; "
+              "delete it when Uninstall has ended)\nC:\\APP (holds other files)\n")
+        << run.transcript.Dump();
+    DesktopState after = StateOf(sandbox);
+    EXPECT_EQ(after.files.erase("APP/UNSETUP.EXE"), 1u);
+    EXPECT_EQ(after.files.erase("APP/"), 1u);
+    EXPECT_EQ(Differences(before, after), "");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Faults at each step of an uninstall: a file that cannot be deleted or is in
+// use, an INI file that cannot be written, a shell that refuses or is not there,
+// a log that cannot be deleted. Nothing outside the log's files is touched,
+// counts stay for a file that was kept, the report says what is left, and a
+// second run without the fault finishes the job.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/support/cases.h"
+#include "tests/support/host_files.h"
+#include "tests/unsetup/uninstall_support.h"
+
+namespace {
+
+using namespace unsetuptest;
+
+struct FaultCase {
+    const char *what;
+    std::vector<std::string> faults;
+    std::vector<std::string> shell;  // [shell] lines of the first run
+    std::string kept;                // what the report names as kept
+    const char *sharedCount;         // SHARED_DLL in ZLASK.INI after the first run
+    bool sharedThere;                // SHARED.DLL after the first run
+};
+
+std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.what; }
+
+class UninstallFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(UninstallFaults, ReportWhatIsLeftAndASecondRunFinishes) {
+    const FaultCase &c = GetParam();
+    support::Sandbox sandbox;
+    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+
+    support::DesktopFile faulty = UninstallDesktop({}, c.faults);
+    for (const std::string &line : c.shell) faulty.Add("shell", line);
+    support::RunResult run = RunUninstall(sandbox, faulty);
+    std::string report = BoxText(run, "Uninstall Incomplete");
+    EXPECT_EQ(report.find("Sample Product was not completely removed.\n\nThese were kept:\n"), 0u)
+        << run.transcript.Dump();
+    EXPECT_NE(report.find(c.kept), std::string::npos) << report;
+    if (c.kept.find("ZLINSTAL.LOG") == std::string::npos) {
+        EXPECT_NE(report.find("C:\\APP\\ZLINSTAL.LOG (kept for the next run of Uninstall)"), std::string::npos)
+            << report;
+    }
+    EXPECT_NE(report.find("Run Uninstall again to remove what is left."), std::string::npos) << report;
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_TRUE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
+    EXPECT_EQ(support::IniValue(support::ReadFile(sandbox.Host("c/WINDOWS/ZLASK.INI")), "WinSysCnt", "SHARED_DLL"),
+              c.sharedCount);
+    EXPECT_EQ(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"), c.sharedThere);
+    // Nothing outside the log's files was touched.
+    EXPECT_EQ(sandbox.Read("c/WINDOWS/WIN.INI"), "[windows]\r\nload=\r\n");
+
+    run = RunUninstall(sandbox, UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, UninstallFaults,
+    testing::Values(FaultCase{"an application file cannot be deleted",
+                              {"delete C:\\APP\\SAMPLE.EXE = fail"},
+                              {},
+                              "C:\\APP\\SAMPLE.EXE (could not be removed)",
+                              "",
+                              false},
+                    FaultCase{"an application file in use",
+                              {"file C:\\APP\\SAMPLE.HLP = in use"},
+                              {},
+                              "C:\\APP\\SAMPLE.HLP (in use)",
+                              "",
+                              false},
+                    FaultCase{"a shared file in use keeps its count",
+                              {"file C:\\WINDOWS\\SYSTEM\\SHARED.DLL = in use"},
+                              {},
+                              "C:\\WINDOWS\\SYSTEM\\SHARED.DLL (in use)",
+                              "1",
+                              true},
+                    FaultCase{"the product INI file cannot be written",
+                              {"ini C:\\WINDOWS\\SAMPLE.INI = fail"},
+                              {},
+                              "Shared-file count of SHARED.DLL (could not be updated)",
+                              "1",
+                              false},
+                    FaultCase{"the counter file cannot be written",
+                              {"ini C:\\WINDOWS\\ZLASK.INI = fail"},
+                              {},
+                              "Shared-file count of SHARED.DLL (could not be updated)",
+                              "1",
+                              false},
+                    FaultCase{"the shell refuses DeleteItem",
+                              {},
+                              {"fail DeleteItem = always"},
+                              "Program item Sample Program in Sample Group (the shell did not remove it)",
+                              "",
+                              false},
+                    FaultCase{"the shell refuses DeleteGroup",
+                              {},
+                              {"fail DeleteGroup = always"},
+                              "Program group Sample Group (the shell did not remove it)",
+                              "",
+                              false},
+                    FaultCase{"the shell is not running",
+                              {},
+                              {"service = absent"},
+                              "Program group Sample_Group (the shell could not be reached)",
+                              "",
+                              false},
+                    FaultCase{"DDEML does not start",
+                              {},
+                              {"ddeml refuses = always"},
+                              "Program group Sample_Group (the shell could not be reached)",
+                              "",
+                              false},
+                    FaultCase{"the log cannot be deleted",
+                              {"delete C:\\APP\\ZLINSTAL.LOG = fail"},
+                              {},
+                              "C:\\APP\\ZLINSTAL.LOG (could not be removed)",
+                              "",
+                              false}),
+    support::NameFromWhat());
+
+}  // namespace

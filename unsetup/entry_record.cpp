@@ -1,0 +1,112 @@
+// The entry record that mksetup puts behind the uninstaller's image: the
+// product's name and each entry's size and time, so that a file changed since
+// the install can be told from the one that setup put there.
+#include "unsetup/unsetup.h"
+#include "archive/install_records.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+static BOOL ReadRecordText(LPCSTR imagePath, char *text, UINT capacity)
+{
+    HFILE image = _lopen(imagePath, OF_READ | OF_SHARE_DENY_NONE);
+    if (image == HFILE_ERROR)
+        return FALSE;
+    unsigned char tail[ENTRY_RECORD_TAIL_SIZE];
+    LONG end = _llseek(image, 0, 2);
+    UINT length = 0;
+    if (end >= ENTRY_RECORD_TAIL_SIZE && _llseek(image, end - ENTRY_RECORD_TAIL_SIZE, 0) != HFILE_ERROR &&
+        _lread(image, tail, ENTRY_RECORD_TAIL_SIZE) == ENTRY_RECORD_TAIL_SIZE)
+        length = DecodeEntryRecordTail(tail);
+    BOOL good = length > 0 && length < capacity && end >= (LONG)(length + ENTRY_RECORD_TAIL_SIZE) &&
+                _llseek(image, end - ENTRY_RECORD_TAIL_SIZE - (LONG)length, 0) != HFILE_ERROR &&
+                _lread(image, text, length) == length;
+    _lclose(image);
+    text[good ? length : 0] = 0;
+    return good;
+}
+
+static const char *ReadNumber(const char *text, DWORD *value)
+{
+    if (*text < '0' || *text > '9')
+        return NULL;
+    DWORD number = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        number = number * 10 + (DWORD)(*text - '0');
+    *value = number;
+    return *text == ' ' ? text + 1 : NULL;
+}
+
+// ENTRY <kind> <size> <DOS date> <DOS time> <name>
+static BOOL ReadEntryLine(const char *text)
+{
+    DWORD kind = 0, size = 0, date = 0, time = 0;
+    if (!(text = ReadNumber(text, &kind)) || !(text = ReadNumber(text, &size)) || !(text = ReadNumber(text, &date)) ||
+        !(text = ReadNumber(text, &time)))
+        return FALSE;
+    if (ctx.recordCount == MAX_RECORD_ENTRIES || kind > KIND_APP || !text[0] || lstrlenA(text) >= FILE_NAME_CHARS)
+        return FALSE;
+    RecordEntry *entry = &ctx.record[ctx.recordCount++];
+    lstrcpynA(entry->name, text, FILE_NAME_CHARS);
+    entry->kind = (int)kind;
+    entry->size = size;
+    entry->dosDate = (WORD)date;
+    entry->dosTime = (WORD)time;
+    return TRUE;
+}
+
+// The program's own image holds the record; a run from elsewhere (with the log
+// on its command line) finds it in the uninstaller that setup installed.
+void ReadEntryRecord(void)
+{
+    static char text[ENTRY_RECORD_MAX_TEXT + 1];
+    char installed[PATH_CHARS];
+    ctx.recordFound = FALSE;
+    ctx.recordCount = 0;
+    if (!ReadRecordText(ctx.programPath, text, sizeof text) &&
+        (!JoinPath(installed, ctx.logDir, UNINSTALLER_FILE_NAME) || !ReadRecordText(installed, text, sizeof text)))
+        return;
+    BOOL good = TRUE;
+    for (char *line = text; good && *line;) {
+        char *end = strchr(line, '\n');
+        if (!end)
+            break;
+        *end = 0;
+        if (strncmp(line, "PRODUCT ", 8) == 0)
+            lstrcpynA(ctx.productName, line + 8, PRODUCT_NAME_CHARS);
+        else if (strncmp(line, "ENTRY ", 6) == 0)
+            good = ReadEntryLine(line + 6);
+        line = end + 1;
+    }
+    ctx.recordFound = good;
+    if (!good)
+        ctx.recordCount = 0;
+}
+
+// Seconds since 1970 of an entry's DOS date and time, as setup gave them to the
+// installed file.
+static BOOL EntrySeconds(const RecordEntry *entry, LONGLONG *seconds)
+{
+    FILETIME time;
+    if (!DosDateTimeToFileTime(entry->dosDate, entry->dosTime, &time))
+        return FALSE;
+    ULONGLONG ticks = ((ULONGLONG)time.dwHighDateTime << 32) | time.dwLowDateTime;
+    *seconds = (LONGLONG)(ticks / 10000000ULL) - 11644473600LL;
+    return TRUE;
+}
+
+BOOL ChangedSinceInstall(const LoggedFile *file)
+{
+    struct _stat status;
+    if (_stat(file->path, &status) != 0)
+        return TRUE;
+    for (int i = 0; i < ctx.recordCount; i++) {
+        const RecordEntry *entry = &ctx.record[i];
+        LONGLONG seconds;
+        if (entry->kind == file->kind && lstrcmpiA(entry->name, file->name) == 0 &&
+            (DWORD)status.st_size == entry->size && EntrySeconds(entry, &seconds) &&
+            (LONGLONG)status.st_mtime == seconds)
+            return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,163 @@
+// Removes the files that the log names. A file of the application directory
+// goes; a file of the Windows or System directory goes only when its count
+// reaches 0, and a file that this product never counted is kept, since another
+// product may use it. A file changed since the install goes only when the user
+// agrees. Counts are lowered only for a file that is gone or still counted for
+// another product, and the product's own mark goes first, so that a later run
+// never lowers a count twice.
+#include "unsetup/unsetup.h"
+#include "archive/install_records.h"
+
+BOOL IsUninstallerFile(const LoggedFile *file)
+{
+    return file->kind == KIND_APP &&
+           (lstrcmpiA(file->name, UNINSTALLER_FILE_NAME) == 0 || SamePath(file->path, ctx.programPath));
+}
+
+// The product's INI file holds the counts that setup wrote into it, so it is
+// never the file that setup installed.
+static BOOL IsProductIni(const LoggedFile *file)
+{
+    return ctx.iniPath[0] && SamePath(file->path, ctx.iniPath);
+}
+
+static BOOL AgreesToRemoveChanged(const LoggedFile *file)
+{
+    char text[MESSAGE_CHARS];
+    wsprintfA(text, "%s\nhas changed since it was installed.\nRemove it anyway?", file->path);
+    return MessageBoxA(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
+// TRUE when the file is gone; a file kept is listed with its reason.
+static BOOL DeleteLoggedFile(const LoggedFile *file)
+{
+    if (!FileExists(file->path))
+        return TRUE;
+    if (!IsUninstallerFile(file) && !IsProductIni(file) && ChangedSinceInstall(file) && !AgreesToRemoveChanged(file)) {
+        Keep(file->path, KEPT_CHANGED);
+        return FALSE;
+    }
+    if (IsProductIni(file))
+        WritePrivateProfileStringA(NULL, NULL, NULL, ctx.iniPath);
+    UINT error = DeleteNamedFile(file->path);
+    if (error == 0)
+        return TRUE;
+    Keep(file->path,
+         error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
+    ctx.unfinished = TRUE;
+    return FALSE;
+}
+
+static void KeepUncounted(const LoggedFile *file)
+{
+    if (FileExists(file->path))
+        Keep(file->path, KEPT_NOT_COUNTED);
+}
+
+// The file may be gone already; what stays is its count.
+static void KeepCount(const LoggedFile *file)
+{
+    char what[PATH_CHARS];
+    if (wsprintfA(what, "Shared-file count of %s", file->name) > 0)
+        Keep(what, KEPT_COUNT_NOT_UPDATED);
+}
+
+static void RemoveCountedFile(const LoggedFile *file)
+{
+    const char *section = CountSection(file->kind);
+    char key[FILE_NAME_CHARS];
+    char value[COUNT_VALUE_CHARS];
+    SharedCountKey(key, FILE_NAME_CHARS, file->name);
+    if (!ctx.iniPath[0]) {
+        KeepUncounted(file);
+        return;
+    }
+    char mark[COUNT_VALUE_CHARS];
+    GetPrivateProfileStringA(section, key, "", mark, COUNT_VALUE_CHARS, ctx.iniPath);
+    if (!mark[0]) {
+        KeepUncounted(file);
+        return;
+    }
+    GetPrivateProfileStringA(section, key, "", value, COUNT_VALUE_CHARS, COUNTER_FILE_NAME);
+    LONG count = value[0] ? ParseSharedCount(value) : 0;
+    if (count < 1) {
+        KeepUncounted(file);
+        return;
+    }
+    BOOL last = count == 1;
+    if (last && !DeleteLoggedFile(file))
+        return;
+    // The product's INI file, once deleted, has taken its marks with it.
+    if (!(last && IsProductIni(file)) && !WritePrivateProfileStringA(section, key, NULL, ctx.iniPath)) {
+        KeepCount(file);
+        ctx.unfinished = TRUE;
+        return;
+    }
+    char lowered[16];
+    wsprintfA(lowered, "%d", (int)(count - 1));
+    if (!WritePrivateProfileStringA(section, key, last ? NULL : lowered, COUNTER_FILE_NAME)) {
+        KeepCount(file);
+        // With the mark back, a later run lowers the count that this one could not.
+        if (!(last && IsProductIni(file)) && WritePrivateProfileStringA(section, key, mark, ctx.iniPath))
+            ctx.unfinished = TRUE;
+        return;
+    }
+    if (!last)
+        Keep(file->path, KEPT_STILL_COUNTED);
+}
+
+void KeepOrRemoveUninstaller(void)
+{
+    for (int i = 0; i < ctx.fileCount; i++) {
+        const LoggedFile *file = &ctx.files[i];
+        if (!IsUninstallerFile(file) || !FileExists(file->path))
+            continue;
+        if (ctx.unfinished)
+            Keep(file->path, KEPT_FOR_NEXT_RUN);
+        else if (SamePath(file->path, ctx.programPath))
+            // The platform keeps a running program's file.
+            Keep(file->path, KEPT_RUNNING);
+        else
+            DeleteLoggedFile(file);
+    }
+}
+
+void RemoveLoggedFile(const LoggedFile *file)
+{
+    if (file->kind == KIND_APP)
+        DeleteLoggedFile(file);
+    else
+        RemoveCountedFile(file);
+}
+
+// Only in a file that is there: dropping a section must not make one.
+static void DropEmptyCountSections(LPCSTR iniFile, LPCSTR iniPath)
+{
+    if (!FileExists(iniPath))
+        return;
+    for (int kind = KIND_WINDOWS; kind <= KIND_SYSTEM; kind++) {
+        char keys[8];
+        if (GetPrivateProfileStringA(CountSection(kind), NULL, "", keys, sizeof keys, iniFile) == 0)
+            WritePrivateProfileStringA(CountSection(kind), NULL, NULL, iniFile);
+    }
+}
+
+void TidyIniFiles(void)
+{
+    char counterPath[PATH_CHARS];
+    if (JoinPath(counterPath, ctx.windowsDir, COUNTER_FILE_NAME))
+        DropEmptyCountSections(COUNTER_FILE_NAME, counterPath);
+    WritePrivateProfileStringA(NULL, NULL, NULL, COUNTER_FILE_NAME);
+    if (!ctx.iniPath[0] || !FileExists(ctx.iniPath))
+        return;
+    DropEmptyCountSections(ctx.iniPath, ctx.iniPath);
+    WritePrivateProfileStringA(NULL, NULL, NULL, ctx.iniPath);
+    char sections[8];
+    if (GetPrivateProfileStringA(NULL, NULL, "", sections, sizeof sections, ctx.iniPath) != 0) {
+        Keep(ctx.iniPath, KEPT_HOLDS_OTHER_SETTINGS);
+        return;
+    }
+    UINT error = DeleteNamedFile(ctx.iniPath);
+    if (error != 0)
+        Keep(ctx.iniPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
+}

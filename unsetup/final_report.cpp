@@ -1,0 +1,76 @@
+// What the uninstall kept, and why, and the box that ends the run.
+#include "unsetup/unsetup.h"
+
+const char KEPT_IN_USE[] = "in use";
+const char KEPT_NOT_REMOVED[] = "could not be removed";
+const char KEPT_CHANGED[] = "changed since it was installed";
+const char KEPT_STILL_COUNTED[] = "still used by other programs";
+const char KEPT_NOT_COUNTED[] = "shared; other programs may use it";
+const char KEPT_COUNT_NOT_UPDATED[] = "could not be updated";
+const char KEPT_HOLDS_OTHER_FILES[] = "holds other files";
+const char KEPT_HOLDS_OTHER_SETTINGS[] = "holds other settings";
+const char KEPT_GROUP_HOLDS_OTHER_ITEMS[] = "holds other items";
+const char KEPT_GROUP_AMBIGUOUS[] = "more than one group has this name";
+const char KEPT_GROUP_UNNAMEABLE[] = "its name cannot be given to the shell";
+const char KEPT_SHELL_UNREACHABLE[] = "the shell could not be reached";
+const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
+const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
+const char KEPT_RUNNING[] = "Uninstall is running from it; delete it when Uninstall has ended";
+
+void Keep(LPCSTR what, const char *why)
+{
+    if (ctx.keptCount == MAX_KEPT) {
+        ctx.keptNotListed++;
+        return;
+    }
+    KeptThing *kept = &ctx.kept[ctx.keptCount++];
+    lstrcpynA(kept->what, what, PATH_CHARS);
+    kept->why = why;
+}
+
+LPCSTR ProductName(void)
+{
+    return ctx.productName[0] ? ctx.productName : ctx.loggedProduct;
+}
+
+// Appends a text when it fits; FALSE when it does not.
+static BOOL Append(char *text, LPCSTR more)
+{
+    int length = lstrlenA(text);
+    if (length + lstrlenA(more) >= MESSAGE_CHARS)
+        return FALSE;
+    lstrcpynA(text + length, more, MESSAGE_CHARS - length);
+    return TRUE;
+}
+
+// The kept things, one a line; those that do not fit are counted at the end.
+static void AppendKeptLines(char *text, int reserve)
+{
+    int notListed = ctx.keptNotListed;
+    for (int i = 0; i < ctx.keptCount; i++) {
+        char line[PATH_CHARS + 64];
+        wsprintfA(line, "%s (%s)\n", ctx.kept[i].what, ctx.kept[i].why);
+        if (lstrlenA(text) + lstrlenA(line) + reserve >= MESSAGE_CHARS || !Append(text, line))
+            notListed++;
+    }
+    if (notListed > 0) {
+        char more[64];
+        wsprintfA(more, "and %d more\n", notListed);
+        Append(text, more);
+    }
+}
+
+void ShowFinalReport(void)
+{
+    static char text[MESSAGE_CHARS];
+    static const char again[] = "\nRun Uninstall again to remove what is left.";
+    wsprintfA(text, ctx.unfinished ? "%s was not completely removed." : "%s was removed.", ProductName());
+    if (ctx.keptCount > 0 || ctx.keptNotListed > 0) {
+        Append(text, "\n\nThese were kept:\n");
+        AppendKeptLines(text, sizeof again);
+    }
+    if (ctx.unfinished)
+        Append(text, again);
+    MessageBoxA(NULL, text, ctx.unfinished ? "Uninstall Incomplete" : "Uninstall Completed",
+                MB_OK | (ctx.unfinished ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+}

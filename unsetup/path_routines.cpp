@@ -1,0 +1,90 @@
+// The path and file routines of the uninstaller. Paths live in buffers of
+// PATH_CHARS; a path that would not fit is refused, never cut.
+#include "unsetup/unsetup.h"
+
+BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name)
+{
+    int directoryLength = lstrlenA(directory);
+    int separator = directoryLength == 0 || directory[directoryLength - 1] != '\\';
+    if (directoryLength + separator + lstrlenA(name) >= PATH_CHARS) {
+        output[0] = 0;
+        return FALSE;
+    }
+    if (output != directory)
+        lstrcpynA(output, directory, PATH_CHARS);
+    if (separator)
+        lstrcatA(output, "\\");
+    lstrcatA(output, name);
+    return TRUE;
+}
+
+void DirectoryOf(LPSTR output, LPCSTR path)
+{
+    lstrcpynA(output, path, PATH_CHARS);
+    int cut = -1;
+    for (int i = 0; output[i]; i++)
+        if (output[i] == '\\')
+            cut = i;
+    // The root keeps its backslash: C:\ stays C:\.
+    if (cut == 2 && output[1] == ':')
+        cut = 3;
+    output[cut < 0 ? 0 : cut] = 0;
+}
+
+static BOOL IsDotPart(LPCSTR part, int length)
+{
+    for (int i = 0; i < length; i++)
+        if (part[i] != '.')
+            return FALSE;
+    return TRUE;
+}
+
+BOOL IsPlainFullPath(LPCSTR path)
+{
+    int length = lstrlenA(path);
+    if (length < 3 || length >= PATH_CHARS || !IsCharAlphaA(path[0]) || path[1] != ':' || path[2] != '\\')
+        return FALSE;
+    int partStart = 3;
+    for (int i = 3; i <= length; i++) {
+        if (path[i] == '/' || path[i] == ':')
+            return FALSE;
+        if (path[i] != '\\' && path[i] != 0)
+            continue;
+        int partLength = i - partStart;
+        // An empty part only as the trailing backslash; "." and ".." never.
+        if ((partLength == 0 && i != length && !(i == length - 1 && path[i] == '\\')) ||
+            (partLength > 0 && IsDotPart(path + partStart, partLength)))
+            return FALSE;
+        partStart = i + 1;
+    }
+    return TRUE;
+}
+
+static int LengthWithoutBackslash(LPCSTR path)
+{
+    int length = lstrlenA(path);
+    return length > 0 && path[length - 1] == '\\' ? length - 1 : length;
+}
+
+BOOL SamePath(LPCSTR first, LPCSTR second)
+{
+    char a[PATH_CHARS], b[PATH_CHARS];
+    lstrcpynA(a, first, LengthWithoutBackslash(first) + 1);
+    lstrcpynA(b, second, LengthWithoutBackslash(second) + 1);
+    return lstrcmpiA(a, b) == 0;
+}
+
+// By its attributes, so that a file in use counts as there.
+BOOL FileExists(LPCSTR path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+UINT DeleteNamedFile(LPCSTR path)
+{
+    OFSTRUCT of;
+    if (OpenFile(path, &of, OF_DELETE) == HFILE_ERROR)
+        return of.nErrCode ? of.nErrCode : ERROR_ACCESS_DENIED;
+    return 0;
+}

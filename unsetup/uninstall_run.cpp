@@ -1,0 +1,128 @@
+// The run: read the log, ask, remove the files, the counts and the program
+// items, then the log, the uninstaller itself and the application directory,
+// and tell what was kept.
+#include "unsetup/unsetup.h"
+#include "archive/install_records.h"
+
+UninstallContext ctx;
+
+// The log named on the command line (quoted or not), else the one beside the
+// program.
+static BOOL TakeLogPath(LPCSTR commandLine)
+{
+    while (*commandLine == ' ' || *commandLine == '\t')
+        commandLine++;
+    char path[PATH_CHARS];
+    int length = 0;
+    BOOL quoted = *commandLine == '"';
+    for (const char *at = commandLine + quoted; *at && (quoted ? *at != '"' : *at != ' ' && *at != '\t'); at++) {
+        if (length == PATH_CHARS - 1)
+            return FALSE;
+        path[length++] = *at;
+    }
+    path[length] = 0;
+    if (length > 0) {
+        lstrcpynA(ctx.logPath, path, PATH_CHARS);
+        return TRUE;
+    }
+    char programDir[PATH_CHARS];
+    DirectoryOf(programDir, ctx.programPath);
+    return JoinPath(ctx.logPath, programDir, UNINSTALL_LOG_NAME);
+}
+
+// The record belongs to this log's product only when it names the product
+// that the log names; another product's record tells nothing about these files.
+static void MatchRecordToProduct(void)
+{
+    char underscored[PRODUCT_NAME_CHARS];
+    lstrcpynA(underscored, ctx.productName, PRODUCT_NAME_CHARS);
+    for (char *at = underscored; *at; at++)
+        if (*at == ' ')
+            *at = '_';
+    if (ctx.recordFound && lstrcmpA(underscored, ctx.loggedProduct) == 0)
+        return;
+    ctx.productName[0] = 0;
+    ctx.recordCount = 0;
+}
+
+static BOOL ConfirmUninstall(void)
+{
+    char text[MESSAGE_CHARS];
+    wsprintfA(text, "Remove %s and all of its components from %s?", ProductName(), ctx.appDir);
+    return MessageBoxA(NULL, text, "Uninstall", MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
+static BOOL IsProductIniFile(const LoggedFile *file)
+{
+    return ctx.iniPath[0] && SamePath(file->path, ctx.iniPath);
+}
+
+// Application files first, then the shared ones; the product's INI file last,
+// since it holds the marks of the others.
+static void RemoveFiles(void)
+{
+    for (int pass = 0; pass < 3; pass++) {
+        for (int i = 0; i < ctx.fileCount; i++) {
+            const LoggedFile *file = &ctx.files[i];
+            int wanted = file->kind == KIND_APP ? 0 : IsProductIniFile(file) ? 2 : 1;
+            if (wanted != pass || SamePath(file->path, ctx.logPath) || IsUninstallerFile(file))
+                continue;
+            ShowProgress("Removing files ...", file->path);
+            RemoveLoggedFile(file);
+        }
+    }
+    TidyIniFiles();
+}
+
+// The log stays while anything is left that a later run can still remove.
+static void RemoveLog(void)
+{
+    ShowProgress("Removing the uninstall log ...", ctx.logPath);
+    if (ctx.unfinished) {
+        Keep(ctx.logPath, KEPT_FOR_NEXT_RUN);
+        return;
+    }
+    UINT error = DeleteNamedFile(ctx.logPath);
+    if (error == 0)
+        return;
+    Keep(ctx.logPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
+    ctx.unfinished = TRUE;
+}
+
+static void RemoveApplicationDirectory(void)
+{
+    if (ctx.unfinished || RemoveDirectoryA(ctx.appDir))
+        return;
+    DWORD reason = GetLastError();
+    if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_PATH_NOT_FOUND)
+        Keep(ctx.appDir, reason == ERROR_DIR_NOT_EMPTY ? KEPT_HOLDS_OTHER_FILES : KEPT_NOT_REMOVED);
+}
+
+int RunUninstall(LPCSTR commandLine)
+{
+    if (!GetModuleFileNameA(NULL, ctx.programPath, PATH_CHARS))
+        ctx.programPath[0] = 0;
+    if (!TakeLogPath(commandLine)) {
+        MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",
+                    MB_ICONSTOP | MB_OK);
+        return 1;
+    }
+    if (!ReadUninstallLog())
+        return 1;
+    ReadEntryRecord();
+    MatchRecordToProduct();
+    if (!ConfirmUninstall())
+        return 0;
+    ctx.stepCount = ctx.fileCount + ctx.groupCount + 2;
+    OpenProgressDialog();
+    RemoveFiles();
+    RemoveProgramItems(FALSE);
+    RemoveProgramItems(TRUE);
+    DisconnectFromShell();
+    RemoveLog();
+    KeepOrRemoveUninstaller();
+    RemoveApplicationDirectory();
+    CloseProgressDialog();
+    ShowFinalReport();
+    return ctx.unfinished ? 1 : 0;
+}

@@ -1,0 +1,166 @@
+// unsetup: takes an installation away again, using what setup recorded: the
+// uninstall log in the application directory, the shared-file counts, the
+// program items in the shell, and the entry record that mksetup put behind the
+// uninstaller's own image. One program-wide record (ctx) holds the whole run.
+#ifndef UNSETUP_H
+#define UNSETUP_H
+
+#include <windows.h>
+#include <ddeml.h>
+
+#define PATH_CHARS 260  // 259 characters and the terminating zero
+#define FILE_NAME_CHARS 14
+#define ITEM_TITLE_CHARS 44
+#define PRODUCT_NAME_CHARS 40
+#define GROUP_NAME_CHARS 40
+#define INI_FILE_NAME_CHARS 32
+#define LOG_LINE_CHARS 400
+#define MESSAGE_CHARS 2048
+#define MAX_LOGGED_FILES 96
+#define MAX_LOGGED_GROUPS 16
+#define MAX_RECORD_ENTRIES 32
+#define MAX_KEPT 48
+#define COUNT_VALUE_CHARS 256
+
+enum LoggedKind { KIND_WINDOWS = 0, KIND_SYSTEM = 1, KIND_APP = 2 };
+
+// One file that a run of setup set out to install, with the directory of its
+// run's log block. groups has bit n set when the block's group is groups[n].
+struct LoggedFile {
+    char name[FILE_NAME_CHARS];
+    char path[PATH_CHARS];
+    char title[ITEM_TITLE_CHARS];
+    int kind;
+    DWORD groups;
+};
+
+// One entry of the setup file, from the record behind the uninstaller's image.
+struct RecordEntry {
+    char name[FILE_NAME_CHARS];
+    int kind;
+    DWORD size;
+    WORD dosDate;
+    WORD dosTime;
+};
+
+// What the uninstall left in place, and why; shown at the end.
+struct KeptThing {
+    char what[PATH_CHARS];
+    const char *why;
+};
+
+struct UninstallContext {
+    HINSTANCE instance;
+    char logPath[PATH_CHARS];
+    char logDir[PATH_CHARS];
+    char programPath[PATH_CHARS];
+    // From the last complete block of the log.
+    char windowsDir[PATH_CHARS];
+    char systemDir[PATH_CHARS];
+    char appDir[PATH_CHARS];
+    char loggedProduct[PRODUCT_NAME_CHARS];  // blanks written as underscores
+    char iniFileName[INI_FILE_NAME_CHARS];
+    char iniPath[PATH_CHARS];
+    // Every block's files, each (kind, name) once; every block's group.
+    LoggedFile files[MAX_LOGGED_FILES];
+    int fileCount;
+    char groups[MAX_LOGGED_GROUPS][GROUP_NAME_CHARS];  // blanks written as underscores
+    int groupCount;
+    // The entry record; recordFound is FALSE for an image without one.
+    BOOL recordFound;
+    char productName[PRODUCT_NAME_CHARS];
+    RecordEntry record[MAX_RECORD_ENTRIES];
+    int recordCount;
+    // The run.
+    HWND progressDialog;
+    int stepsDone;
+    int stepCount;
+    KeptThing kept[MAX_KEPT];
+    int keptCount;
+    int keptNotListed;
+    // Something failed that a later run can still do: the log stays for it.
+    BOOL unfinished;
+    DWORD ddeInstance;
+    HCONV conversation;
+};
+
+extern UninstallContext ctx;
+
+// Kept reasons, in the system's words.
+extern const char KEPT_IN_USE[];
+extern const char KEPT_NOT_REMOVED[];
+extern const char KEPT_CHANGED[];
+extern const char KEPT_STILL_COUNTED[];
+extern const char KEPT_NOT_COUNTED[];
+extern const char KEPT_COUNT_NOT_UPDATED[];
+extern const char KEPT_HOLDS_OTHER_FILES[];
+extern const char KEPT_HOLDS_OTHER_SETTINGS[];
+extern const char KEPT_GROUP_HOLDS_OTHER_ITEMS[];
+extern const char KEPT_GROUP_AMBIGUOUS[];
+extern const char KEPT_GROUP_UNNAMEABLE[];
+extern const char KEPT_SHELL_UNREACHABLE[];
+extern const char KEPT_SHELL_REFUSED[];
+extern const char KEPT_FOR_NEXT_RUN[];
+extern const char KEPT_RUNNING[];
+
+// path_routines.cpp
+// Joins a directory and a name with one backslash; FALSE (and an empty output)
+// when the result would not fit, so a cut path never names another file.
+BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);
+// The directory part of a path, without its last backslash.
+void DirectoryOf(LPSTR output, LPCSTR path);
+// Whether a text is a full path with a drive letter and no "." or ".." part.
+BOOL IsPlainFullPath(LPCSTR path);
+// Whether two paths name the same place: without regard to case, a trailing
+// backslash ignored.
+BOOL SamePath(LPCSTR first, LPCSTR second);
+BOOL FileExists(LPCSTR path);
+// Deletes a file; 0 on success, else the platform's error code.
+UINT DeleteNamedFile(LPCSTR path);
+
+// log_reader.cpp: reads ctx.logPath into ctx. FALSE when the log is missing,
+// damaged or names a path outside its directories; the refusal has been shown.
+BOOL ReadUninstallLog(void);
+
+// entry_record.cpp
+// Reads the entry record behind the program's own image into ctx, if it has one.
+void ReadEntryRecord(void);
+// Whether a logged file differs in size or time from every entry of its name.
+BOOL ChangedSinceInstall(const LoggedFile *file);
+
+// progress_dialog.cpp
+BOOL OpenProgressDialog(void);
+// Shows the step's action and the file or group it is about, and lets the
+// screen follow.
+void ShowProgress(LPCSTR action, LPCSTR subject);
+void CloseProgressDialog(void);
+// The owner of the run's message boxes.
+HWND BoxOwner(void);
+
+// file_removal.cpp: one logged file; application-directory files go, files
+// of the Windows and System directories go when their count reaches 0.
+void RemoveLoggedFile(const LoggedFile *file);
+// The uninstaller itself goes last, and only when nothing is left for a later
+// run; else it stays, with its program item, so that the user can run it again.
+BOOL IsUninstallerFile(const LoggedFile *file);
+void KeepOrRemoveUninstaller(void);
+// Drops the count sections that are empty now, and the product's INI file when
+// nothing is left in it.
+void TidyIniFiles(void);
+
+// shell_items.cpp: the program items of every logged group: first the
+// product's, then the uninstaller's and each group that is empty then.
+void RemoveProgramItems(BOOL uninstallerItems);
+void DisconnectFromShell(void);
+
+// final_report.cpp
+void Keep(LPCSTR what, const char *why);
+// The end of the run: what was removed and what was kept, and why.
+void ShowFinalReport(void);
+// The product's name for messages.
+LPCSTR ProductName(void);
+
+// uninstall_run.cpp: the whole run; the program's exit code.
+int RunUninstall(LPCSTR commandLine);
+
+#endif

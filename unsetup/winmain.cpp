@@ -1,0 +1,8 @@
+// unsetup's entry point: the command line may name the uninstall log.
+#include "unsetup/unsetup.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+{
+    ctx.instance = instance;
+    return RunUninstall(commandLine);
+}
