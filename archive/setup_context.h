@@ -43,7 +43,7 @@ struct InstallItem {
     char itemTitle[ITEM_TITLE_CHARS];
 };
 
-// The logo is drawn in one of this many font sizes as it grows.
+// The logo is drawn in one of this many fonts, each tilted one degree more.
 #define LOGO_FONT_COUNT 16
 
 // The logo animation's state (the step handler and the erase/paint handlers).

@@ -1,5 +1,5 @@
-// The full-screen backdrop behind the dialogs: the logo animation's steps and
-// the release of its drawing objects.
+// The full-screen backdrop behind the dialogs: the logo animation over the
+// shaded tiles, the palette and the twinkle, and the release of their objects.
 #ifndef SETUP_BACKDROP_H
 #define SETUP_BACKDROP_H
 
@@ -10,17 +10,78 @@
 #define LOGO_PHASE_COUNT 9  // phases 1 to 8 run between the 9 phase ends; 9 is the end
 #define TWINKLE_TIMER_ID 1
 #define TWINKLE_PERIOD_MS 60
+#define TWINKLE_UNSEEDED (-10000)  // the twinkle's countdown before its generator is seeded
+
+// The backdrop palette's entries: the twinkling glyph's, then the field's shades.
+#define TWINKLE_ENTRY 32
+#define FIRST_SHADE_ENTRY 33
+
+// The phases of the logo animation; the odd ones move, the even ones hold still.
+enum LogoPhase {
+    PHASE_BEFORE_START = 0,
+    PHASE_FIRST_WORD_IN = 1,
+    PHASE_FIRST_WORD_RESTS = 2,
+    PHASE_SECOND_WORD_IN = 3,
+    PHASE_WORDS_REST = 4,
+    PHASE_LINE_TWO_IN = 5,
+    PHASE_LINES_REST = 6,
+    PHASE_LINES_TRAVEL = 7,
+    PHASE_LOGO_AT_CORNERS = 8,
+    PHASE_ENDED = 9
+};
+
+// The logo's words, each as the text and the length that the text routines take.
+#define FIRST_WORD "ZAFRO", 5
+#define SECOND_WORD "Lask", 4
+#define LINE_ONE "ZAFROLask", 9
+#define LINE_TWO "Brellowick", 10
 
 // Milliseconds after the animation's start at which each phase ends.
 extern const DWORD PhaseEnds[LOGO_PHASE_COUNT];
 
+// Start-up's share of the backdrop, once the main window exists and before it is
+// first shown: the brush, the logo fonts and layout, the clip region, the
+// palette, the tile and the logo buffer.
+void SetUpLogo(void);
+
+// The extent of the text in dc's font: width in the low word, height in the high.
+DWORD MeasureText(HDC dc, LPCSTR text, int length);
+// True when the off-screen logo buffer has its bitmap.
+BOOL HasLogoBuffer(void);
+// Fills the logo buffer with black (within its clip region).
+void ClearLogoBuffer(void);
+// Draws logo text into the logo buffer, or straight onto dc without one.
+void DrawLogoText(HDC dc, LPCSTR text, int length, int x, int y);
+// ORs a rectangle of the logo buffer onto dc at the same place; nothing
+// without the buffer.
+void CopyLogoBuffer(HDC dc, int x, int y, int width, int height);
+// Gives a window's DC the current logo font and white text on pure blue
+// cells; returns the font it had.
+HGDIOBJ SelectLogoText(HDC dc);
+
 // CMD_LOGO_STEP: advances the animation by the time elapsed since CMD_START,
 // repaints, and posts the next step, or CMD_LICENSE once the last phase is over.
 void LogoStep(void);
+// The main window's WM_PAINT: the moving part of the current phase.
+LRESULT PaintLogo(void);
+// The main window's WM_ERASEBKGND: the background and the logo at rest.
+LRESULT EraseBackdrop(HDC dc);
 
-// Shutdown's share of the backdrop: deletes its brush, fonts and region, the
-// tile and the logo buffer with what was selected into them put back, and the
-// palette; only what was made.
+// Builds the backdrop palette when the screen suits it: 1 when it was built
+// (the monochrome tile is then the one to shade), 0 when there is none.
+int CreateBackdropPalette(HDC dc);
+// WM_QUERYNEWPALETTE and WM_PALETTECHANGED: realises the backdrop palette and
+// returns the number of entries that changed.
+LRESULT RealizeBackdropPalette(UINT message, WPARAM wParam);
+// Loads the tile that the palette's presence selects and gives it a DC.
+void LoadBackdropTile(HDC windowDc, int paletteBuilt);
+// Covers the range with tiles, shaded across the range when there is a palette.
+void PaintTiles(HDC dc, int left, int top, int right, int bottom);
+// WM_TIMER: one tick of the twinkle.
+LRESULT OnTwinkleTimer(void);
+
+// Shutdown's share of the backdrop: deletes what was made, with what was
+// selected into the tile and the logo buffer put back first.
 void ReleaseBackdrop(void);
 
 #endif

@@ -5,10 +5,6 @@
 
 const DWORD PhaseEnds[LOGO_PHASE_COUNT] = { 0, 671, 960, 1671, 1980, 2618, 2846, 4625, 7660 };
 
-#define TILTING_PHASE 7
-#define TWINKLE_PHASE 8
-#define FINAL_PHASE 9
-
 // Moves to the next phase when the current one is over; 0 once the animation
 // has ended and CMD_LICENSE has been posted.
 static BOOL AdvancePhase(DWORD elapsed)
@@ -20,12 +16,12 @@ static BOOL AdvancePhase(DWORD elapsed)
     }
     InvalidateRect(ctx.mainWindow, NULL, TRUE);
     animation->phase++;
-    if (animation->phase == FINAL_PHASE) {
+    if (animation->phase == PHASE_ENDED) {
         animation->fontIndex = LOGO_FONT_COUNT - 1;
         PostSetupCommand(CMD_LICENSE);
         return FALSE;
     }
-    if (animation->phase == TWINKLE_PHASE && ctx.backdropPalette != NULL)
+    if (animation->phase == PHASE_LOGO_AT_CORNERS && ctx.backdropPalette != NULL)
         ctx.twinkleTimer = SetTimer(ctx.mainWindow, TWINKLE_TIMER_ID, TWINKLE_PERIOD_MS, NULL);
     return TRUE;
 }
@@ -40,7 +36,7 @@ static void UpdatePhaseProgress(DWORD elapsed)
     DWORD phaseStart = PhaseEnds[animation->phase - 1];
     DWORD phaseEnd = PhaseEnds[animation->phase];
     animation->fraction = (int)(((elapsed - phaseStart) * 256) / (phaseEnd - phaseStart));
-    if (animation->phase == TILTING_PHASE) {
+    if (animation->phase == PHASE_LINES_TRAVEL) {
         int font = (animation->fraction * LOGO_FONT_COUNT) / 256;
         animation->fontIndex = font < LOGO_FONT_COUNT - 1 ? font : LOGO_FONT_COUNT - 1;
     }
@@ -48,7 +44,7 @@ static void UpdatePhaseProgress(DWORD elapsed)
 
 void LogoStep(void)
 {
-    if (ctx.logoAnimation.phase >= FINAL_PHASE)
+    if (ctx.logoAnimation.phase >= PHASE_ENDED)
         return;
     DWORD elapsed = GetTickCount() - ctx.logoAnimation.startTick;
     if (!AdvancePhase(elapsed))

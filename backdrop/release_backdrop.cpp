@@ -33,13 +33,15 @@ static void ReleaseLogoBuffer(void)
     }
 }
 
+// The logo buffer keeps a logo font selected until it is released, and a font
+// still selected into a DC cannot be deleted: the fonts go after the buffer.
 void ReleaseBackdrop(void)
 {
     DeleteIfMade(ctx.backdropBrush);
-    for (int i = 0; i < LOGO_FONT_COUNT; i++)
-        DeleteIfMade(ctx.logoFonts[i]);
     DeleteIfMade(ctx.logoAnimation.clipRegion);
     ReleaseTile();
     ReleaseLogoBuffer();
+    for (int i = 0; i < LOGO_FONT_COUNT; i++)
+        DeleteIfMade(ctx.logoFonts[i]);
     DeleteIfMade(ctx.backdropPalette);
 }

@@ -1,6 +1,7 @@
 #include "driver/main_window.h"
 
 #include "archive/setup_context.h"
+#include "backdrop/backdrop.h"
 #include "driver/command_handlers.h"
 #include "install/install_result.h"
 #include "resources/resource.h"
@@ -57,6 +58,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // The backdrop never keeps the focus: it goes back to the dialog.
         SetFocus((HWND)wParam);
         return 0;
+    case WM_PAINT: return PaintLogo();
+    case WM_ERASEBKGND: return EraseBackdrop((HDC)wParam);
+    case WM_TIMER: return OnTwinkleTimer();
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED: return RealizeBackdropPalette(message, wParam);
     case WM_COMMAND:
         if (DispatchSetupCommand(wParam))
             return 0;

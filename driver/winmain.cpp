@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "backdrop/backdrop.h"
 #include "dialogs/dialogs.h"
 #include "driver/commands.h"
 #include "driver/main_window.h"
@@ -116,6 +117,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         return 0;
     if (!CreateMainWindow())
         return 0;
+    SetUpLogo();
     ShowAndPump(ctx.mainWindow, FALSE);
     SetActiveWindow(ctx.currentDialog);
     PumpRestOf(splashShown, INITIALIZING_MS);

@@ -140,16 +140,32 @@ char DriveLetterOf(const std::string &word, int line) {
 
 long long ParseFreeSpace(const DesktopEntry &e) {
     std::vector<std::string> words = SplitWords(e.value);
-    if (words.size() != 2) LineError(e.line, "free space wants N KB or N MB: " + e.value);
+    if (words.size() != 2) LineError(e.line, "free space wants N KB, N MB or N bytes: " + e.value);
     uint64_t n = ParseNumber(words[0], e.line, "free space");
     if (SameTextNoCase(words[1], "KB")) return (long long)(n * 1024);
     if (SameTextNoCase(words[1], "MB")) return (long long)(n * 1024 * 1024);
-    LineError(e.line, "free space wants N KB or N MB: " + e.value);
+    if (SameTextNoCase(words[1], "bytes")) return (long long)n;
+    LineError(e.line, "free space wants N KB, N MB or N bytes: " + e.value);
+}
+
+// A cluster is a power of two of sectors of 512 bytes, at most 64 KB.
+unsigned ParseClusterSize(const DesktopEntry &e) {
+    uint64_t n = ParseNumber(e.value, e.line, "cluster size");
+    if (n < 512 || n > 65536 || (n & (n - 1)) != 0)
+        LineError(e.line, "a cluster size is 512, 1024, 2048 ... or 65536 bytes: " + e.value);
+    return (unsigned)n;
+}
+
+// The drive of a "free X" or "cluster X" line, which must be on the desktop.
+Drive &DriveOfLine(char letter, const DesktopEntry &e, const char *what) {
+    Drive *drive = const_cast<Drive *>(FindDrive(letter));
+    if (!drive) LineError(e.line, std::string(what) + " of drive " + letter + ", which is not on the desktop");
+    return *drive;
 }
 
 void ApplyDesktopSection(DesktopState &state) {
     Desktop &d = state.desktop;
-    std::vector<std::pair<char, const DesktopEntry *>> freeLines;
+    std::vector<std::pair<char, const DesktopEntry *>> freeLines, clusterLines;
     bool currentDirGiven = false;
     for (const DesktopEntry &e : DesktopSection("desktop")) {
         std::vector<std::string> words = SplitWords(ToLower(e.key));
@@ -164,6 +180,8 @@ void ApplyDesktopSection(DesktopState &state) {
             d.drives.push_back(Drive{letter, dir});
         } else if (words.size() == 2 && words[0] == "free") {
             freeLines.push_back({DriveLetterOf(words[1], e.line), &e});
+        } else if (words.size() == 2 && words[0] == "cluster") {
+            clusterLines.push_back({DriveLetterOf(words[1], e.line), &e});
         } else if (key == "windows") {
             d.windowsDir = FullWinPath(e.value);
         } else if (key == "system") {
@@ -199,12 +217,9 @@ void ApplyDesktopSection(DesktopState &state) {
             LineError(e.line, "unknown [desktop] setting: " + e.key);
         }
     }
-    for (auto &f : freeLines) {
-        Drive *drive = const_cast<Drive *>(FindDrive(f.first));
-        if (!drive)
-            LineError(f.second->line, std::string("free space of drive ") + f.first + ", which is not on the desktop");
-        drive->freeBytes = ParseFreeSpace(*f.second);
-    }
+    for (auto &f : freeLines) DriveOfLine(f.first, *f.second, "free space").freeBytes = ParseFreeSpace(*f.second);
+    for (auto &c : clusterLines)
+        DriveOfLine(c.first, *c.second, "cluster size").clusterBytes = ParseClusterSize(*c.second);
     if (!currentDirGiven && !d.program.empty()) {
         size_t slash = d.program.rfind('\\');
         d.currentDir = d.program.substr(0, slash <= 2 ? 3 : slash);

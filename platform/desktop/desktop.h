@@ -21,9 +21,10 @@ struct DesktopEntry {
 };
 
 struct Drive {
-    char letter;               // upper case
-    std::string hostDir;       // absolute host directory
-    long long freeBytes = -1;  // "free X = N KB" of the desktop, -1 for the host's figure
+    char letter;                   // upper case
+    std::string hostDir;           // absolute host directory
+    long long freeBytes = -1;      // "free X = N KB" of the desktop, -1 for the host's figure
+    unsigned clusterBytes = 1024;  // "cluster X = N": the bytes of one of its clusters
 };
 
 struct Desktop {

@@ -1,5 +1,6 @@
 // GetDiskFreeSpaceA: the desktop's figure for a drive ("free C = 120000 KB"),
-// else the host's, in clusters of 2 sectors of 512 bytes.
+// else the host's, in the drive's clusters ("cluster C = 512"; 1 KB unless the
+// desktop says otherwise) of sectors of 512 bytes.
 #include "kernel/files.h"
 
 #include <sys/statvfs.h>
@@ -7,8 +8,6 @@
 namespace {
 
 const DWORD kBytesPerSector = 512;
-const DWORD kSectorsPerCluster = 2;  // clusters of 1 KB keep every "N KB" figure exact
-const uint64_t kClusterBytes = kBytesPerSector * kSectorsPerCluster;
 // The platform reports at most 2 GB of a volume through this call.
 const uint64_t kLargestReport = 0x7FFF8000ULL;
 
@@ -45,9 +44,10 @@ BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster
     }
     if (freeBytes > kLargestReport) freeBytes = kLargestReport;
     if (totalBytes > kLargestReport) totalBytes = kLargestReport;
-    if (lpSectorsPerCluster) *lpSectorsPerCluster = kSectorsPerCluster;
+    uint64_t clusterBytes = drive->clusterBytes;
+    if (lpSectorsPerCluster) *lpSectorsPerCluster = (DWORD)(clusterBytes / kBytesPerSector);
     if (lpBytesPerSector) *lpBytesPerSector = kBytesPerSector;
-    if (lpNumberOfFreeClusters) *lpNumberOfFreeClusters = (DWORD)(freeBytes / kClusterBytes);
-    if (lpTotalNumberOfClusters) *lpTotalNumberOfClusters = (DWORD)(totalBytes / kClusterBytes);
+    if (lpNumberOfFreeClusters) *lpNumberOfFreeClusters = (DWORD)(freeBytes / clusterBytes);
+    if (lpTotalNumberOfClusters) *lpTotalNumberOfClusters = (DWORD)(totalBytes / clusterBytes);
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // _stat on Windows paths, with the runtime's rules for the mode: the read bits
 // always, the write bits unless the file is read-only, the execute bits for
-// directories and programs, replicated for owner, group and others.
+// directories and programs, replicated for owner, group and others. A "stat PATH"
+// fault makes it fail with the errno that the runtime gives for the error.
 #include "kernel/files.h"
 #include "desktop/text.h"
 
@@ -17,6 +18,22 @@ bool IsProgramName(const std::string &win) {
     return ext == ".EXE" || ext == ".COM" || ext == ".BAT" || ext == ".CMD";
 }
 
+// The runtime's errno for a system error: the not-found family, memory, the
+// access and sharing family, and EINVAL for the rest.
+int ErrnoOfError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case 15:  // ERROR_INVALID_DRIVE
+    case 18:  // ERROR_NO_MORE_FILES
+        return ENOENT;
+    case 8:   // ERROR_NOT_ENOUGH_MEMORY
+    case 14:  // ERROR_OUTOFMEMORY
+        return ENOMEM;
+    default: return error == ERROR_ACCESS_DENIED || (error >= 19 && error <= 36) ? EACCES : EINVAL;
+    }
+}
+
 void SetTime(struct timespec &t, int64_t seconds) {
     t.tv_sec = (time_t)seconds;
     t.tv_nsec = 0;
@@ -26,6 +43,10 @@ void SetTime(struct timespec &t, int64_t seconds) {
 
 int _stat(const char *path, struct _stat *buffer) {
     std::string given = path ? path : "";
+    if (DWORD fault = w32::FaultError("stat", w32::FullWinPath(given))) {
+        errno = ErrnoOfError(fault);
+        return -1;
+    }
     bool trailingSlash = given.size() > 1 && (given.back() == '\\' || given.back() == '/');
     bool isRoot = given.size() == 3 && given[1] == ':';
     // A drive letter alone names no file for the runtime, though "C:." and

@@ -190,6 +190,8 @@ TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
         {"[desktop]\ndrive C = c\ncolour = red\n", nullptr, "line 3: unknown [desktop] setting: colour"},
         {"[desktop]\nscreen = big\n", nullptr, "screen wants WIDTHxHEIGHT"},
         {"[desktop]\nfree E = 10 KB\n", nullptr, "drive E, which is not on the desktop"},
+        {"[desktop]\ndrive C = c\ncluster C = 1000\n", nullptr, "a cluster size is 512, 1024"},
+        {"[desktop]\ndrive C = c\ncluster E = 512\n", nullptr, "drive E, which is not on the desktop"},
         {"drive C = c\n", nullptr, "line 1: a line before the first [section]"},
     };
     for (const auto &c : cases) {

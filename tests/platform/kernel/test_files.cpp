@@ -295,6 +295,29 @@ TEST_F(Files, DirectoriesProgramAndDiskSpaceComeFromTheDesktop) {
     EXPECT_FALSE(GetDiskFreeSpaceA("E:\\", &spc, &bps, &freeClusters, &total));
 }
 
+// Clusters of 1 KB unless the desktop gives a drive's size: the free space then
+// counts only the whole clusters it holds.
+TEST_F(Files, ADrivesClusterSizeComesFromTheDesktop) {
+    const struct {
+        const char *lines;
+        DWORD sectorsPerCluster, freeClusters;
+    } cases[] = {
+        {"free C = 10 KB\n", 2, 10},
+        {"free C = 5120512 bytes\ncluster C = 512\n", 1, 10001},
+        {"free C = 10 KB\ncluster C = 4096\n", 8, 2},
+        {"free C = 1 MB\ncluster C = 65536\n", 128, 16},
+    };
+    for (const auto &c : cases) {
+        w32test::ResetDesktop();
+        Load(c.lines);
+        DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
+        ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeClusters, &total)) << c.lines;
+        EXPECT_EQ(bps, 512u) << c.lines;
+        EXPECT_EQ(spc, c.sectorsPerCluster) << c.lines;
+        EXPECT_EQ(freeClusters, c.freeClusters) << c.lines;
+    }
+}
+
 TEST_F(Files, GlobalMemoryAndItsAllocationFault) {
     Load("[faults]\nalloc 2 = fail\n");
     HGLOBAL a = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 16380);

@@ -137,6 +137,25 @@ TEST_F(System, StatReportsTypeSizeWriteBitAndTime) {
     }
 }
 
+// A "stat" fault makes _stat fail with the runtime's errno for the error.
+TEST_F(System, StatFailsWithTheErrnoOfAFault) {
+    const struct {
+        const char *result;
+        int error;
+    } cases[] = {{"fail", EACCES},     {"in use", EACCES},  {"not found", ENOENT},
+                 {"error 21", EACCES}, {"error 8", ENOMEM}, {"error 87", EINVAL}};
+    for (const auto &c : cases) {
+        w32test::ResetDesktop();
+        Load(std::string("[faults]\nstat C:\\APP* = ") + c.result + "\n");
+        support::WriteFile(Host("APP/F.TXT"), "1");
+        struct _stat st;
+        errno = 0;
+        EXPECT_EQ(_stat("c:\\app\\f.txt", &st), -1) << c.result;
+        EXPECT_EQ(errno, c.error) << c.result;
+        EXPECT_EQ(_stat("C:\\", &st), 0) << c.result;
+    }
+}
+
 // As the platform's runtime: a drive letter alone is not found; a drive-relative
 // name is looked up in the drive's current directory (here C:\APP).
 TEST_F(System, StatOfDriveRelativeNames) {
