@@ -240,6 +240,71 @@ TEST_F(BuiltSetup, RebuildingGivesTheSameBytes) {
     EXPECT_TRUE(support::ReadFile(again) == bytes);
 }
 
+// Entries compressed side by side come out as one thread writes them: a stream
+// too large to be held in memory (it goes through a temporary file) among small
+// ones. The progress ends with every entry done and read whole.
+TEST_F(BuiltSetup, ParallelBuildsEqualAOneThreadBuild) {
+    std::string files = "big.dat, app, common, file, , name=BIG0.DAT\n";
+    support::WriteFile(dir + "/huge.dat", support::NoiseBytes(9 * 1024 * 1024, 11));
+    files += "huge.dat, app, common, file, \n";
+    for (int i = 1; i < 12; i++) {
+        std::string name = "part" + std::to_string(i) + ".txt";
+        support::WriteFile(dir + "/" + name, std::string((size_t)i * 5000, (char)('a' + i)) + big.substr(0, i * 999));
+        files += name + ", app, common, file, \n";
+    }
+    support::WriteFile(dir + "/many.ini", std::string(SetupSection) + "[Files]\n" + files);
+    mksetup::Manifest parsed;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/many.ini", &parsed, &error)) << error;
+    std::string built[3];
+    const unsigned threads[3] = {1, 4, 0};
+    std::vector<mksetup::EntryProgress> last;
+    for (int k = 0; k < 3; k++) {
+        mksetup::BuildOptions options;
+        options.threads = threads[k];
+        options.progress = [&](const std::vector<mksetup::EntryProgress> &progress) { last = progress; };
+        std::string out = dir + "/many" + std::to_string(k) + ".exe";
+        ASSERT_TRUE(mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", out, &error, options)) << error;
+        built[k] = support::ReadFile(out);
+        ASSERT_EQ(last.size(), parsed.entries.size());
+        for (const mksetup::EntryProgress &entry : last) {
+            EXPECT_TRUE(entry.done) << entry.fileName;
+            EXPECT_EQ(entry.read, entry.size) << entry.fileName;
+        }
+    }
+    EXPECT_EQ(last[1].fileName, "HUGE.DAT");
+    EXPECT_EQ(last[1].size, 9u * 1024 * 1024);
+    EXPECT_TRUE(built[1] == built[0]);
+    EXPECT_TRUE(built[2] == built[0]);
+    fixture::Archive archive = fixture::Decode(built[0]);
+    EXPECT_EQ(archive.trailer.fileCrc, fixture::Crc(built[0].substr(0, built[0].size() - TRAILER_SIZE)));
+}
+
+// A source that cannot be read is reported at its line whichever thread met it,
+// and the first such line in the table is the one named.
+TEST_F(BuiltSetup, TheFirstUnreadableSourceIsReportedOnAnyNumberOfThreads) {
+    std::string files;
+    for (int i = 0; i < 10; i++)
+        files += (i == 4 || i == 8 ? "missing" + std::to_string(i) + ".txt" : std::string("big.dat")) +
+                 ", app, common, file, , name=F" + std::to_string(i) + ".DAT\n";
+    support::WriteFile(dir + "/bad.ini", std::string(SetupSection) + "[Files]\n" + files);
+    mksetup::Manifest parsed;
+    std::string error;
+    support::WriteFile(dir + "/missing4.txt", "");
+    support::WriteFile(dir + "/missing8.txt", "");
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/bad.ini", &parsed, &error)) << error;
+    std::remove((dir + "/missing4.txt").c_str());
+    std::remove((dir + "/missing8.txt").c_str());
+    for (unsigned threads : {1u, 3u, 8u}) {
+        mksetup::BuildOptions options;
+        options.threads = threads;
+        EXPECT_FALSE(
+            mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", dir + "/bad.exe", &error, options));
+        EXPECT_EQ(error.substr(dir.size() + 1), "bad.ini:11: cannot read '" + dir + "/missing4.txt'") << threads;
+        EXPECT_FALSE(support::Exists(dir + "/bad.exe"));
+    }
+}
+
 TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc) {
     struct utimbuf times = {832343400, 832343400};  // 1996-05-17 14:30:00 UTC
     ASSERT_EQ(utime((dir + "/a.txt").c_str(), &times), 0);

@@ -1,13 +1,19 @@
 // Writes a setup file: the program image, the probe image (raw), the scrambled
 // header and entry table, the sound block (raw), one zlib stream per entry, and
-// the scrambled trailer with the CRC-32 of everything before it. The table is
-// written last, once the streams' sizes are known, and its CRC is combined with
-// those of the parts around it, so the file is written in one pass.
+// the scrambled trailer with the CRC-32 of everything before it. The entries are
+// compressed side by side, each into a spool of its own, and written in table
+// order, so the same inputs give the same bytes on any number of threads. The
+// table is written last, once the streams' sizes are known, and its CRC is
+// combined with those of the parts around it, so the file is written in one pass.
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <zlib.h>
 
 #include "archive/format.h"
 #include "tools/mksetup/mksetup.h"
+#include "tools/mksetup/workers.h"
 
 namespace mksetup {
 
@@ -16,6 +22,42 @@ namespace {
 // The reader seeks with signed 32-bit offsets.
 const uint64_t LargestSetupFile = 0x7FFFFFFF;
 const size_t IoChunk = 65536;
+// A compressed stream is held in memory up to this size, then in a temporary file.
+const size_t SpoolMemory = 8 * 1024 * 1024;
+
+// One entry's compressed stream until it is written out: in memory, or in a
+// temporary file once it grows large (in memory still when no temporary file can
+// be made), with the CRC-32 of its bytes.
+struct Spool {
+    std::vector<unsigned char> memory;
+    std::FILE *file = nullptr;
+    uint64_t size = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+
+    Spool() = default;
+    Spool(const Spool &) = delete;
+    Spool &operator=(const Spool &) = delete;
+    ~Spool()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+    bool Write(const unsigned char *bytes, size_t count)
+    {
+        crc = crc32(crc, bytes, (uInt)count);
+        size += count;
+        if (file == nullptr && memory.size() + count > SpoolMemory && (file = std::tmpfile()) != nullptr) {
+            if (std::fwrite(memory.data(), 1, memory.size(), file) != memory.size())
+                return false;
+            std::vector<unsigned char>().swap(memory);
+        }
+        if (file == nullptr) {
+            memory.insert(memory.end(), bytes, bytes + count);
+            return true;
+        }
+        return std::fwrite(bytes, 1, count, file) == count;
+    }
+};
 
 struct Output {
     std::FILE *file = nullptr;
@@ -38,6 +80,29 @@ struct Output {
     {
         crc = crc32(0L, Z_NULL, 0);
         crcLength = 0;
+    }
+    // The spool's bytes, its CRC combined with the running one.
+    bool Append(Spool *spool)
+    {
+        if (spool->file == nullptr) {
+            if (std::fwrite(spool->memory.data(), 1, spool->memory.size(), file) != spool->memory.size())
+                return false;
+        } else {
+            std::vector<unsigned char> buffer(IoChunk);
+            std::rewind(spool->file);
+            uint64_t left = spool->size;
+            while (left > 0) {
+                size_t count = left < buffer.size() ? (size_t)left : buffer.size();
+                if (std::fread(buffer.data(), 1, count, spool->file) != count ||
+                    std::fwrite(buffer.data(), 1, count, file) != count)
+                    return false;
+                left -= count;
+            }
+        }
+        crc = crc32_combine(crc, spool->crc, (z_off_t)spool->size);
+        length += spool->size;
+        crcLength += spool->size;
+        return true;
     }
 };
 
@@ -63,9 +128,10 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
     return result;
 }
 
-// Deflates one source at level 9 with the default 32 KB window into the output
-// and fills the entry's size, compressed size and CRC-32.
-CopyResult DeflateFileInto(Output *output, const std::string &path, ArchiveEntry *entry)
+// Deflates one source at level 9 with the default 32 KB window into the spool
+// and fills the entry's size, compressed size and CRC-32; *read follows the
+// bytes read so far.
+CopyResult DeflateFileInto(Spool *output, const std::string &path, ArchiveEntry *entry, std::atomic<uint64_t> *read)
 {
     std::FILE *input = std::fopen(path.c_str(), "rb");
     if (input == nullptr)
@@ -89,6 +155,7 @@ CopyResult DeflateFileInto(Output *output, const std::string &path, ArchiveEntry
         }
         crc = crc32(crc, in.data(), (uInt)got);
         size += got;
+        *read = size;
         stream.next_in = in.data();
         stream.avail_in = (uInt)got;
         int flush = std::feof(input) ? Z_FINISH : Z_NO_FLUSH;
@@ -154,9 +221,21 @@ std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t
     return bytes;
 }
 
+// One entry while the entries are compressed.
+struct Compressed {
+    Spool spool;
+    std::atomic<uint64_t> read{ 0 };
+    uint64_t sourceSize = 0;
+    std::atomic<bool> done{ false };
+    // A job that was never run counts as a failure; one in front of it in the
+    // table failed first and is the one reported.
+    CopyResult result = READ_FAILED;
+};
+
 struct Build {
     const Manifest &manifest;
     const std::string &outputPath;
+    const BuildOptions &options;
     Output output;
     std::string error;
 
@@ -185,7 +264,42 @@ struct Build {
         return Check(result, 0, path);
     }
     bool Run(const std::string &programImage, const std::string &probeImage);
+    void Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
+    void ShowProgress(const std::vector<Compressed> &streams);
 };
+
+void Build::ShowProgress(const std::vector<Compressed> &streams)
+{
+    if (!options.progress)
+        return;
+    std::vector<EntryProgress> progress(streams.size());
+    for (size_t i = 0; i < streams.size(); i++) {
+        progress[i].fileName = manifest.entries[i].fileName;
+        progress[i].size = streams[i].sourceSize;
+        progress[i].read = streams[i].read;
+        progress[i].done = streams[i].done;
+    }
+    options.progress(progress);
+}
+
+// Every entry's stream into its own spool, on as many threads as the options say.
+void Build::Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams)
+{
+    for (size_t i = 0; i < manifest.entries.size(); i++) {
+        std::error_code unknown;
+        uint64_t size = std::filesystem::file_size(manifest.entries[i].source, unknown);
+        (*streams)[i].sourceSize = unknown ? 0 : size;
+    }
+    RunJobs(
+        manifest.entries.size(), options.threads,
+        [&](size_t i) {
+            Compressed &stream = (*streams)[i];
+            stream.result = DeflateFileInto(&stream.spool, manifest.entries[i].source, &(*entries)[i], &stream.read);
+            stream.done = true;
+            return stream.result == COPIED;
+        },
+        [&]() { ShowProgress(*streams); });
+}
 
 bool Build::Run(const std::string &programImage, const std::string &probeImage)
 {
@@ -206,10 +320,16 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
         !Check(CopyFileInto(&output, manifest.sound, &soundSize), manifest.soundLine, manifest.sound))
         return false;
     std::vector<ArchiveEntry> entries;
-    for (const ManifestEntry &source : manifest.entries) {
+    for (const ManifestEntry &source : manifest.entries)
         entries.push_back(TableEntry(source));
-        if (!Check(DeflateFileInto(&output, source.source, &entries.back()), source.line, source.source))
+    std::vector<Compressed> streams(entries.size());
+    Compress(&entries, &streams);
+    for (size_t i = 0; i < entries.size(); i++) {
+        const ManifestEntry &source = manifest.entries[i];
+        if (!Check(streams[i].result, source.line, source.source))
             return false;
+        if (!output.Append(&streams[i].spool))
+            return Check(WRITE_FAILED, 0, outputPath);
         if (TooLarge())
             return Fail(manifest.path + ":" + std::to_string(source.line) +
                         ": the setup file would be larger than 2 GiB");
@@ -235,9 +355,9 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
 }  // namespace
 
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
-                    const std::string &outputPath, std::string *error)
+                    const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
-    Build build{ manifest, outputPath, Output(), "" };
+    Build build{ manifest, outputPath, options, Output(), "" };
     build.output.file = std::fopen(outputPath.c_str(), "wb");
     if (build.output.file == nullptr) {
         *error = outputPath + ": cannot create the setup file";

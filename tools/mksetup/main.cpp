@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/mksetup/mksetup.h"
+#include "tools/mksetup/progress.h"
 #include "tools/mksetup/stubs.h"
 
 namespace {
@@ -16,7 +17,7 @@ enum Mode { BUILD = 1, LIST = 2, STARTER = 4 };
 struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe, uninstaller;
-    bool list = false, json = false, starter = false, help = false, version = false;
+    bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
 };
 
 struct Option {
@@ -36,6 +37,7 @@ const Option Options[] = {
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
       "unsetup's program image: add it as the uninstaller entry" },
+    { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
@@ -179,7 +181,10 @@ int Build(const CommandLine &line)
     bool withUninstaller = !line.uninstaller.empty() && manifest.uninstaller;
     if (withUninstaller && !mksetup::AddUninstaller(&manifest, line.uninstaller, recordedUninstaller, &error))
         return Failed(error);
-    bool written = mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error);
+    mksetup::BuildOptions options;
+    if (!line.quiet && mksetup::IsTerminal(stderr))
+        options.progress = mksetup::TerminalProgress(stderr);
+    bool written = mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error, options);
     if (withUninstaller)
         std::remove(recordedUninstaller.c_str());
     if (!written)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,26 @@ struct Manifest {
 // (or "MANIFEST: reason" when no line is to blame).
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
 
+// How far the compression of one entry has come.
+struct EntryProgress {
+    std::string fileName;
+    uint64_t size = 0;  // of the source, 0 when unknown
+    uint64_t read = 0;  // bytes of the source compressed so far
+    bool done = false;
+};
+
+struct BuildOptions {
+    unsigned threads = 0;  // that compress the entries; 0 for one per core
+    // Called on the building thread about ten times a second while the entries
+    // are compressed, and once when they are.
+    std::function<void(const std::vector<EntryProgress> &)> progress;
+};
+
 // Writes program image, probe image, header, entry table, sound and entry streams
-// and the trailer to output. A failed build leaves no output file.
+// and the trailer to output. A failed build leaves no output file. The entries are
+// compressed side by side; the file is the same whatever the number of threads.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
-                    const std::string &output, std::string *error);
+                    const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 
 // Adds the uninstaller as the last entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries
