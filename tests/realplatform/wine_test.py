@@ -460,6 +460,21 @@ def make_template(work):
     return template
 
 
+# The template's parts that Wine only reads: a run's prefix links to them instead
+# of copying them (each prefix is then some 50 MiB instead of some 600).
+SHARED_IN_PREFIX = ("drive_c/windows/system32/", "drive_c/windows/winsxs/", "drive_c/windows/Fonts/")
+
+
+def copy_prefix(template, prefix):
+    def copy(source, target):
+        rel = os.path.relpath(source, template).replace(os.sep, "/")
+        if rel.startswith(SHARED_IN_PREFIX):
+            os.link(source, target)
+        else:
+            shutil.copy2(source, target)
+    shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
+
+
 def set_windows_version(prefix, windows):
     path = os.path.join(prefix, "user.reg")
     with open(path, encoding="latin-1") as f:
@@ -518,7 +533,7 @@ def run_wine(win, files, work, template, scenario, by_name):
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(os.path.join(side, "d"))
     prefix = os.path.join(side, "pfx")
-    subprocess.run(["cp", "-a", template, prefix], check=True)
+    copy_prefix(template, prefix)
     os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
     set_windows_version(prefix, scenario["windows"])
     for d in scenario.get("dirs", []):
@@ -545,7 +560,7 @@ def check_mksetup(args, files, template, product):
     side = os.path.join(args.work, "mksetup", "wine")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(side)
-    subprocess.run(["cp", "-a", template, os.path.join(side, "pfx")], check=True)
+    copy_prefix(template, os.path.join(side, "pfx"))
     env = wine_env(os.path.join(side, "pfx"))
     tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
     out = os.path.join(side, "sample.exe")
@@ -559,6 +574,7 @@ def check_mksetup(args, files, template, product):
                                 timeout=WINE_TIME_LIMIT)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     host_list = subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), "--list",
                                 files[("wine", "sample")]], capture_output=True)
     if built.returncode != 0 or not os.path.exists(out):
@@ -570,6 +586,8 @@ def check_mksetup(args, files, template, product):
     host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
     if wine_lines != host_lines:
         found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
                            "same: builds the setup file byte for byte and lists it as mksetup does")
     say(report)
@@ -604,6 +622,8 @@ def run_scenario(args, files, template, scenario, by_name):
     sim = run_sim(args.host, files, args.work, scenario, by_name)
     wine = run_wine(args.win, files, args.work, template, scenario, by_name)
     found = differences(sim, wine)
+    if not found:
+        shutil.rmtree(os.path.join(args.work, scenario["name"], "wine", "pfx"), ignore_errors=True)
     report = "%-16s %s (%.0f s)" % (scenario["name"], "differs" if found else "same", time.time() - started)
     if found:
         report += "\n  " + "\n  ".join(found)
