@@ -4,6 +4,7 @@
 // file; a cancelled uninstall; files changed since the install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "tests/support/cases.h"
@@ -66,8 +67,16 @@ TEST_P(RoundTrip, LeavesTheDesktopAsItWas) {
     DesktopState after = StateOf(sandbox);
     for (const std::string &file : c.left) EXPECT_EQ(after.files.erase(file), 1u) << file;
     EXPECT_EQ(Differences(before, after), "");
-    // The progress dialog named every step.
-    EXPECT_NE(run.transcript.Dialog("MYUNINST"), nullptr);
+    // The progress dialog named every file as it went, and the log last.
+    const support::Event *progress = run.transcript.Dialog("MYUNINST");
+    ASSERT_NE(progress, nullptr);
+    std::vector<std::string> subjects = run.transcript.ControlTexts(progress->Number("hwnd"), 1102);
+    for (const support::ProductFile &file : c.product.files) {
+        if (file.destination != "app") continue;
+        EXPECT_NE(std::find(subjects.begin(), subjects.end(), "C:\\APP\\" + file.name), subjects.end()) << file.name;
+    }
+    ASSERT_FALSE(subjects.empty());
+    EXPECT_EQ(subjects.back(), "C:\\APP\\ZLINSTAL.LOG");
 }
 
 INSTANTIATE_TEST_SUITE_P(
