@@ -136,6 +136,26 @@ TEST(Uninstall, TwoProductsShareASystemFile) {
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
 }
 
+// A directory with blanks, and a group name that the log writes with underscores
+// while the shell also holds a group that differs from it only there.
+TEST(Uninstall, BlanksInTheDirectoryAndTheGroup) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox, {"group \"Sample_Group\"", "item \"Sample_Group\" \"Mine\" \"C:\\MINE.EXE\""});
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct(), "C:\\MY APPS");
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop(), "C:\\MY APPS");
+    // "Sample Group" and "Sample_Group" both match the log's Sample_Group: neither is touched.
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
+              "Sample Product was removed.\n\nThese were kept:\n"
+              "Program group Sample_Group (more than one group has this name)\n")
+        << run.transcript.Dump();
+    EXPECT_TRUE(run.transcript.ShellCommands().empty());
+    DesktopState after = StateOf(sandbox);
+    EXPECT_FALSE(sandbox.Exists("c/MY APPS"));
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_NE(after.shell, before.shell);
+}
+
 TEST(Uninstall, CancelledChangesNothing) {
     support::Sandbox sandbox;
     WriteShellState(sandbox);
