@@ -111,6 +111,8 @@ struct Insets {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Insets NonClientInsets(DWORD style, DWORD exStyle);
+// The room that an edit's or list box's scroll bars take (right and bottom).
+Insets ScrollBarInsets(const Window &w);
 RECT WindowRectOnScreen(const Window &w);
 RECT ClientRectOnScreen(const Window &w);
 // The part of a screen rectangle where a window shows: inside its ancestors and
@@ -139,6 +141,24 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase);
 // on the way.
 HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
+// Draws a window's frame, caption and scroll bars (its non-client area).
+void PaintNonClient(Window &w);
+// The frame and caption of a window of that style at a screen rectangle.
+void PaintFrameAt(HDC dc, const RECT &outer, const RECT &client, DWORD style, DWORD exStyle, const std::string &title,
+                  bool active);
+// A DC on the screen that draws only inside an area of it (removed with RemoveDC).
+HDC ScreenDcIn(const Region &area);
+// A push button: raised edges, the default button framed in black, the focus
+// shown by a dotted frame inside, the text centred (etched when disabled).
+void DrawPushButton(HDC dc, RECT r, const std::string &text, HFONT font, bool isDefault, bool focused, bool pressed,
+                    bool disabled);
+// What a control's scroll bar shows, in lines (vertical) or pixels (horizontal).
+struct ScrollState {
+    int total = 0;  // the whole content
+    int page = 0;   // what the client area shows of it
+    int pos = 0;    // the first shown
+};
+ScrollState ScrollStateOf(const Window &w, bool vertical);
 // Paints every window that has something to paint, now: what a person would
 // see on the screen at this moment (for its pictures).
 void PaintEverything();
@@ -213,6 +233,12 @@ MSG TypingMessage(HWND control, const std::string &text);
 [[noreturn]] void Stall(const std::string &what);
 // Writes a picture of the screen next to the transcript.
 void TakeSnapshot(const std::string &name);
+// The pictures that the desktop asks for: a dialog has become visible; a
+// message box is on the screen; the queue looks for a message (settled: with
+// nothing posted), when frames and the pictures of shown dialogs are taken.
+void NoteDialogShown(HWND dialog);
+void PictureBox(const std::string &title);
+void TakeDuePictures(bool settled);
 // The template name of a dialog, empty for any other window.
 std::string DialogTemplateName(HWND dialog);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole runs of setup on the simulated desktop and on a real Win32 (Wine), compared.
 
-usage: wine_test.py HOST_BUILD WIN_BUILD WORK_DIR [--only NAME[,NAME...]] [--jobs N]
+usage: wine_test.py HOST_BUILD WIN_BUILD WORK_DIR [--only NAME[,NAME...]] [--jobs N] [--time-limit S]
 
 Each scenario of the table below runs twice with the same setup file contents and
 the same scripted user: the host build on the simulated desktop, and the Windows
@@ -11,10 +11,12 @@ with Wine's virtual desktop, driven by the scripted user program
 the dialogs, message boxes (title, text, answer) and user actions in their order,
 the files the run added, changed or removed (size, contents, write time), the INI
 files by section and key, the shell's groups and items, the exit code, and that no
-temporary file is left. The known differences between the two platforms are
+temporary file is left. It also checks that mksetup.exe under Wine builds the same
+setup file as the host's mksetup. The known differences between the two platforms are
 listed in KNOWN_DIFFERENCES and in docs/realplatform.md; nothing else may differ.
 
-A Wine run that does not end within WINE_TIME_LIMIT seconds fails, with the last
+A Wine run that does not end within the time limit (WINE_TIME_LIMIT seconds unless
+--time-limit says otherwise) fails, with the last
 screen (WORK_DIR/NAME/wine/last-screen.png) and its transcript so far.
 """
 import argparse
@@ -43,9 +45,9 @@ KNOWN_DIFFERENCES = [
      "are compared by their sections, keys and values"),
     ("creation and access times", "Wine on a Linux file system keeps no creation time and reading a file "
      "moves its access time; only write times are compared"),
-    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and keeps two "
-     "folders of its own, which the simulated desktop's shell is given too; compared as group names, item "
-     "titles (the link's name) and command lines (the link's target)"),
+    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and makes two "
+     "folders of its own with the first group, which are left out; compared as group names, item titles "
+     "(the link's name) and command lines (the link's target)"),
     ("Wine's own files", "the prefix's registry, its Start menu and its user folders belong to Wine; the file "
      "comparison leaves them out (the Start menu is compared as the shell)"),
     ("snapshots", "pictures of the screen are taken on both sides but not compared"),
@@ -73,9 +75,10 @@ CANCEL_RULES = [
 # desktop (the name of another scenario), directories that exist before the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
-     "rules": [r.replace("answer NO", "answer YES") for r in SAMPLE_RULES]},
+     "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
+               for r in SAMPLE_RULES]},
     {"name": "reject-license", "setup": "sample", "windows": "win98",
-     "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES},
+     "rules": ['on dialog MYLICCHK : key Escape'] + CANCEL_RULES},
     {"name": "cancel-copy", "setup": "big", "windows": "win98",
      "rules": SAMPLE_RULES + ['on dialog SETUPCOPY2 : click 2'] + CANCEL_RULES},
     {"name": "second-run-yes", "setup": "sample", "windows": "win98", "before": "demo",
@@ -92,7 +95,14 @@ SCENARIOS = [
      ['on picker #1 : pick "C:\\\\"', 'on picker #2 : pick "C:\\PICKED"']},
     {"name": "second-instance", "setup": "sample", "windows": "win98", "second": True,
      "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES + ['on box "Setup Error" : answer OK']},
-    {"name": "windows-xp", "setup": "sample", "windows": "winxp", "rules": SAMPLE_RULES},
+    {"name": "skip-group", "setup": "sample", "windows": "win98",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "back", "setup": "sample", "windows": "win98",
+     "rules": ['on dialog MYSELDIR #1 : click 1024', 'on dialog MYSELDIR #2 : type 1006 "C:\\APP2" ; click 1'] +
+     [r for r in SAMPLE_RULES if "MYSELDIR" not in r]},
+    {"name": "windows-xp", "setup": "sample", "windows": "winxp",
+     "rules": [r.replace("MYWINCHK : click 1", "MYWINCHK : key Enter")
+               .replace("MYSELDIR : click 1", 'MYSELDIR : type 1006 "C:\\XP APP" ; click 1') for r in SAMPLE_RULES]},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -100,6 +110,7 @@ SCENARIOS = [
 
 VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303"}
 
+# Folders that Wine's shell makes of its own along with the first group.
 WINE_GROUPS = ["Administrative Tools", "StartUp"]
 SHELL_FOLDER = "users/%s/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 # Parts of a prefix's drive C that are Wine's own.
@@ -269,7 +280,8 @@ def wine_shell(side_dir):
             gdir = os.path.join(folder, group)
             if not os.path.isdir(gdir):
                 continue
-            groups.append(group)
+            if group not in WINE_GROUPS:
+                groups.append(group)
             for link in os.listdir(gdir):
                 if link.lower().endswith(".lnk"):
                     items.append((group, link[:-4], link_target(os.path.join(gdir, link)).upper()))
@@ -335,9 +347,8 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
              "version setup = " + word, "version probe = " + word, "transcript = " + transcript]
     if real_time:
         lines.append("time = real")
-    # Wine's environment has OS set; its shell's Programs folder has two folders of its own.
-    lines += ["", "[environment]", "OS = Windows_NT", "", "[shell]", "groups = " + ", ".join(WINE_GROUPS), "",
-              "[user]"] + scenario["rules"]
+    # Wine's environment has OS set; its shell starts without groups.
+    lines += ["", "[environment]", "OS = Windows_NT", "", "[user]"] + scenario["rules"]
     return "\n".join(lines) + "\n"
 
 
@@ -374,10 +385,9 @@ def run_sim(host, files, work, scenario, by_name):
         run_sim_once(host, sandbox, before, "before.jsonl")
     shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
     start = sim_state(sandbox)
-    shell_start = sim_shell(sandbox)
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
-    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), shell_start, (began, time.time()))
+    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()))
     # A run that the desktop ended with an error has no exit event: its exit code is the process's.
     for key, code in zip(("sequence", "second"), codes):
         if not result[key] or not result[key][-1].startswith("exit "):
@@ -385,9 +395,8 @@ def run_sim(host, files, work, scenario, by_name):
     return result
 
 
-def result_of(transcripts_dir, end, start, shell_end, shell_start, during):
-    result = {"files": changes(start, end, during),
-              "shell": shell_end if shell_end != shell_start else "unchanged",
+def result_of(transcripts_dir, end, start, shell, during):
+    result = {"files": changes(start, end, during), "shell": shell,
               "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")))}
     second = os.path.join(transcripts_dir, "second-transcript.jsonl")
     if os.path.exists(second):
@@ -400,26 +409,33 @@ def result_of(transcripts_dir, end, start, shell_end, shell_start, during):
 # ---- Wine ------------------------------------------------------------------------------
 
 class Xvfb:
-    def __init__(self, display):
-        self.display = display
-        self.process = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = "/tmp/.X11-unix/X%d" % display
-        deadline = time.time() + 10
-        while not os.path.exists(socket) and time.time() < deadline:
-            time.sleep(0.02)
+    """An X server of its own for one run; it picks a free display itself."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = int(f.readline().strip() or -1)
+        if self.display < 0:
+            raise RuntimeError("Xvfb did not start")
 
     def stop(self):
         self.process.terminate()
         self.process.wait()
 
 
-def wine_env(prefix, display):
-    return dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
-                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=":%d" % display)
+def wine_env(prefix, display=None):
+    env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = ":%d" % display
+    return env
 
 
-def make_template(work, display):
+def make_template(work):
     """One booted prefix, copied for every run: Windows 98, temporary files in C:\\TEMP."""
     template = os.path.join(work, "wine-template")
     stamp = os.path.join(template, "setup-template")
@@ -427,9 +443,9 @@ def make_template(work, display):
     if os.path.exists(stamp) and open(stamp).read() == version:
         return template
     shutil.rmtree(template, ignore_errors=True)
-    xvfb = Xvfb(display)
+    xvfb = Xvfb()
     try:
-        env = wine_env(template, display)
+        env = wine_env(template, xvfb.display)
         subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for key, name, value in (("HKCU\\Software\\Wine", "Version", "win98"), ("HKCU\\Environment", "TEMP", "C:\\TEMP"),
                                  ("HKCU\\Environment", "TMP", "C:\\TEMP")):
@@ -444,6 +460,21 @@ def make_template(work, display):
     return template
 
 
+# The template's parts that Wine only reads: a run's prefix links to them instead
+# of copying them (each prefix is then some 50 MiB instead of some 600).
+SHARED_IN_PREFIX = ("drive_c/windows/system32/", "drive_c/windows/winsxs/", "drive_c/windows/Fonts/")
+
+
+def copy_prefix(template, prefix):
+    def copy(source, target):
+        rel = os.path.relpath(source, template).replace(os.sep, "/")
+        if rel.startswith(SHARED_IN_PREFIX):
+            os.link(source, target)
+        else:
+            shutil.copy2(source, target)
+    shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
+
+
 def set_windows_version(prefix, windows):
     path = os.path.join(prefix, "user.reg")
     with open(path, encoding="latin-1") as f:
@@ -456,7 +487,7 @@ def z_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run_wine_once(win, side, scenario, transcript, display):
+def run_wine_once(win, side, scenario, transcript):
     prefix = os.path.join(side, "pfx")
     desktop = os.path.join(side, "desktop-%s.ini" % transcript.split(".")[0])
     with open(desktop, "w") as f:
@@ -468,8 +499,8 @@ def run_wine_once(win, side, scenario, transcript, display):
         command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
         runs = 2
     command += [z_path(desktop), z_path(os.path.join(side, transcript)), "D:\\SETUP.EXE"]
-    env = wine_env(prefix, display)
-    xvfb = Xvfb(display)
+    xvfb = Xvfb()
+    env = wine_env(prefix, xvfb.display)
     wine = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     paths = [os.path.join(side, transcript)] + ([os.path.join(side, "second-" + transcript)] if runs == 2 else [])
@@ -483,7 +514,7 @@ def run_wine_once(win, side, scenario, transcript, display):
             time.sleep(0.2)
         if not ended:
             shot = os.path.join(side, "last-screen.png")
-            subprocess.run(["import", "-display", ":%d" % display, "-window", "root", shot],
+            subprocess.run(["import", "-display", ":%d" % xvfb.display, "-window", "root", shot],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -497,12 +528,12 @@ def run_wine_once(win, side, scenario, transcript, display):
     return ended
 
 
-def run_wine(win, files, work, template, scenario, by_name, display):
+def run_wine(win, files, work, template, scenario, by_name):
     side = os.path.join(work, scenario["name"], "wine")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(os.path.join(side, "d"))
     prefix = os.path.join(side, "pfx")
-    subprocess.run(["cp", "-a", template, prefix], check=True)
+    copy_prefix(template, prefix)
     os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
     set_windows_version(prefix, scenario["windows"])
     for d in scenario.get("dirs", []):
@@ -510,17 +541,57 @@ def run_wine(win, files, work, template, scenario, by_name, display):
     if scenario.get("before"):
         before = by_name[scenario["before"]]
         shutil.copyfile(files[("wine", before["setup"])], os.path.join(side, "d", "SETUP.EXE"))
-        if not run_wine_once(win, side, before, "before.jsonl", display):
+        if not run_wine_once(win, side, before, "before.jsonl"):
             return {"timed out": "the run before it did not end: " + "\n".join(
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
-    start, shell_start = wine_state(side), wine_shell(side)
+    start = wine_state(side)
     began = time.time()
-    if not run_wine_once(win, side, scenario, "transcript.jsonl", display):
+    if not run_wine_once(win, side, scenario, "transcript.jsonl"):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
-    return result_of(side, wine_state(side), start, wine_shell(side), shell_start, (began, time.time()))
+    return result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+
+
+def check_mksetup(args, files, template, product):
+    """mksetup.exe on the real platform builds the same setup file as the host's mksetup
+    and lists it the same."""
+    side = os.path.join(args.work, "mksetup", "wine")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    env = wine_env(os.path.join(side, "pfx"))
+    tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
+    out = os.path.join(side, "sample.exe")
+    found = []
+    try:
+        built = subprocess.run(["wine", tool, z_path(os.path.join(product, "sample.ini")), "--program",
+                                z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
+                                z_path(os.path.join(args.win, "probe", "verprobe.exe")), "-o", z_path(out)],
+                               env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        listed = subprocess.run(["wine", tool, "--list", z_path(out)], env=env, capture_output=True,
+                                timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    host_list = subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), "--list",
+                                files[("wine", "sample")]], capture_output=True)
+    if built.returncode != 0 or not os.path.exists(out):
+        found.append("mksetup.exe failed (%d): %s" % (built.returncode, built.stderr.decode("latin-1")))
+    elif open(out, "rb").read() != open(files[("wine", "sample")], "rb").read():
+        found.append("mksetup.exe built another setup file than mksetup")
+    # The listing's first line names the file as each was given it.
+    wine_lines = listed.stdout.decode("latin-1").replace("\r\n", "\n").split("\n")[1:]
+    host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
+    if wine_lines != host_lines:
+        found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
+                           "same: builds the setup file byte for byte and lists it as mksetup does")
+    say(report)
+    return not found
 
 
 # ---- The comparison -----------------------------------------------------------------------
@@ -546,11 +617,13 @@ def differences(sim, wine):
     return found
 
 
-def run_scenario(args, files, template, scenario, by_name, display):
+def run_scenario(args, files, template, scenario, by_name):
     started = time.time()
     sim = run_sim(args.host, files, args.work, scenario, by_name)
-    wine = run_wine(args.win, files, args.work, template, scenario, by_name, display)
+    wine = run_wine(args.win, files, args.work, template, scenario, by_name)
     found = differences(sim, wine)
+    if not found:
+        shutil.rmtree(os.path.join(args.work, scenario["name"], "wine", "pfx"), ignore_errors=True)
     report = "%-16s %s (%.0f s)" % (scenario["name"], "differs" if found else "same", time.time() - started)
     if found:
         report += "\n  " + "\n  ".join(found)
@@ -561,13 +634,16 @@ def run_scenario(args, files, template, scenario, by_name, display):
 
 
 def main():
+    global WINE_TIME_LIMIT
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("host")
     parser.add_argument("win")
     parser.add_argument("work")
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=5)
+    parser.add_argument("--time-limit", type=int, default=WINE_TIME_LIMIT)
     args = parser.parse_args()
+    WINE_TIME_LIMIT = args.time_limit
     args.host, args.win, args.work = (os.path.abspath(p) for p in (args.host, args.win, args.work))
     top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     os.makedirs(args.work, exist_ok=True)
@@ -575,15 +651,14 @@ def main():
     by_name = {s["name"]: s for s in SCENARIOS}
     chosen = [by_name[n] for n in args.only.split(",")] if args.only else SCENARIOS
     files = make_products(top, args.host, args.win, args.work)
-    base_display = 140 + os.getpid() % 200
-    template = make_template(args.work, base_display)
+    template = make_template(args.work)
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = list(pool.map(lambda job: run_scenario(args, files, template, job[1], by_name,
-                                                         base_display + 1 + job[0]), enumerate(chosen)))
-    failed = [s["name"] for s, ok in zip(chosen, results) if not ok]
+        tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
+        results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
+    failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) - len(failed), len(chosen), time.time() - started,
+        len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 
