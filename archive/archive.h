@@ -19,6 +19,8 @@ struct ArchiveReader {
     BYTE *outputBuffer;  // WORK_BUFFER_SIZE bytes: inflated data
     LPSTR textTarget;    // the caller's text while ExtractEntryToText runs
     UINT textTargetSize;
+    UINT textLength;           // characters of the text so far
+    BOOL textEnded;            // a zero byte has ended the text
     ArchiveContents contents;  // header, entries, block offsets, key stream
 };
 
@@ -39,6 +41,8 @@ BOOL ExtractEntry(LONG index, HFILE file);
 // textSize is the capacity of text, the terminating zero included.
 BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index);
 void ReportExtractProgress(LONG count);
+// A byte count of the copy as the progress commands carry it.
+LPARAM ProgressBytes(LONGLONG bytes);
 
 // raw_block.cpp
 BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);

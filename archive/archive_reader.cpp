@@ -4,7 +4,7 @@
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 
-ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, {} };
+ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
 
 static const char MemoryText[] =
     "Cannot allocate enough memory to complete SETUP.\nPlease end some other programs first.";

@@ -9,14 +9,26 @@
 
 static const char TruncatedText[] = "SETUP file is truncated";
 static const char ExtractionErrorText[] = "Extraction error";
+static const char CorruptText[] = "File is corrupted";
 
-// Sent, not posted: the copy dialog redraws its bars before the next chunk.
+// The bars take their byte counts as unsigned 32-bit values: a count beyond is
+// given as the largest, and a negative one as 0.
+LPARAM ProgressBytes(LONGLONG bytes)
+{
+    if (bytes < 0)
+        return 0;
+    return (LPARAM)(bytes > (LONGLONG)0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)bytes);
+}
+
+// Sent, not posted: the copy dialog redraws its bars before the next chunk. An
+// entry never passes its size, so the file's count stays within 32 bits; the
+// total is formed in 64.
 void ReportExtractProgress(LONG count)
 {
-    ctx.fileBytesDone = (LONG)((DWORD)ctx.fileBytesDone + (DWORD)count);
-    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), (LPARAM)ctx.fileBytesDone);
+    ctx.fileBytesDone += count;
+    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), ProgressBytes(ctx.fileBytesDone));
     SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_TOTAL_PROGRESS, 0),
-                 (LPARAM)(LONG)((DWORD)ctx.bytesDone + (DWORD)ctx.fileBytesDone));
+                 ProgressBytes(ctx.bytesDone + ctx.fileBytesDone));
 }
 
 // The table holds names of at most 13 characters and the reasons are short, so
@@ -28,26 +40,30 @@ static void ShowExtractError(const ArchiveEntry *entry, LPCSTR reason)
     MessageBoxA(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR);
 }
 
-// Each chunk replaces the text of the one before; the copy stops at a zero byte
-// and at the capacity of the text.
-static void CopyChunkToText(UINT count)
+// The chunks follow one another in the text, so that a text that inflates in
+// several chunks comes out whole. It ends at the first zero byte; a text that
+// would not fit the capacity with its terminating zero is refused, never cut.
+static BOOL AppendChunkToText(UINT count)
 {
-    UINT limit = archiveReader.textTargetSize - 1;
-    UINT i = 0;
-    while (i < count && i < limit && archiveReader.outputBuffer[i] != 0) {
-        archiveReader.textTarget[i] = (char)archiveReader.outputBuffer[i];
-        i++;
+    for (UINT i = 0; i < count && !archiveReader.textEnded; i++) {
+        char c = (char)archiveReader.outputBuffer[i];
+        if (c == 0) {
+            archiveReader.textEnded = TRUE;
+        } else {
+            if (archiveReader.textLength + 1 >= archiveReader.textTargetSize)
+                return FALSE;
+            archiveReader.textTarget[archiveReader.textLength++] = c;
+        }
     }
-    archiveReader.textTarget[i] = 0;
+    archiveReader.textTarget[archiveReader.textLength] = 0;
+    return TRUE;
 }
 
 // Hands one inflated chunk on; the reason of a failed write, or NULL.
 static LPCSTR DeliverChunk(HFILE file, UINT count)
 {
-    if (file == NO_OUTPUT_FILE) {
-        CopyChunkToText(count);
-        return NULL;
-    }
+    if (file == NO_OUTPUT_FILE)
+        return AppendChunkToText(count) ? NULL : CorruptText;
     UINT written = _lwrite(file, (LPCSTR)archiveReader.outputBuffer, count);
     ReportExtractProgress((LONG)count);
     return written == count ? NULL : "Cannot create temporary extracted file";
@@ -62,9 +78,13 @@ static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
 }
 
 // Runs the inflate loop; the stream state is returned, the reason of a failure
-// in *reason. The running CRC covers exactly the bytes handed on.
-static int InflateEntry(z_stream *stream, DWORD remaining, HFILE file, uLong *crc, LPCSTR *reason)
+// in *reason. The running CRC covers exactly the bytes handed on. Output beyond
+// the entry's size (which the authenticated table gives) stops the loop before
+// it is handed on: no stream inflates past what the disk-space check counted.
+static int InflateEntry(z_stream *stream, const ArchiveEntry *entry, HFILE file, uLong *crc, LPCSTR *reason)
 {
+    DWORD remaining = entry->compressedSize;
+    LONGLONG produced = 0;
     int status = Z_OK;
     while (status == Z_OK) {
         if (stream->avail_in == 0 && remaining != 0) {
@@ -83,6 +103,11 @@ static int InflateEntry(z_stream *stream, DWORD remaining, HFILE file, uLong *cr
             *reason = "No memory to extract file";
         } else if (status == Z_OK || status == Z_STREAM_END) {
             UINT count = WORK_CHUNK - stream->avail_out;
+            produced += count;
+            if (produced > entry->size) {
+                *reason = CorruptText;
+                return Z_DATA_ERROR;
+            }
             *crc = crc32(*crc, archiveReader.outputBuffer, count);
             *reason = DeliverChunk(file, count);
             if (*reason != NULL)
@@ -90,7 +115,7 @@ static int InflateEntry(z_stream *stream, DWORD remaining, HFILE file, uLong *cr
             stream->next_out = archiveReader.outputBuffer;
             stream->avail_out = WORK_CHUNK;
         } else {
-            *reason = "File is corrupted";
+            *reason = CorruptText;
         }
     }
     return status;
@@ -112,7 +137,7 @@ BOOL ExtractEntry(LONG index, HFILE file)
     stream.avail_out = WORK_CHUNK;
     uLong crc = crc32(0L, Z_NULL, 0);
     LPCSTR reason = NULL;
-    int status = InflateEntry(&stream, entry->compressedSize, file, &crc, &reason);
+    int status = InflateEntry(&stream, entry, file, &crc, &reason);
     if (inflateEnd(&stream) != Z_OK && status == Z_STREAM_END) {
         status = Z_ERRNO;
         reason = ExtractionErrorText;
@@ -130,6 +155,10 @@ BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index)
 {
     archiveReader.textTarget = text;
     archiveReader.textTargetSize = textSize;
+    archiveReader.textLength = 0;
+    archiveReader.textEnded = FALSE;
+    if (textSize > 0)
+        text[0] = 0;
     BOOL extracted = ExtractEntry(index, NO_OUTPUT_FILE);
     archiveReader.textTarget = NULL;
     archiveReader.textTargetSize = 0;

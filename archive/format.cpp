@@ -215,17 +215,21 @@ uint32_t FieldLength(const char *field, uint32_t width)
     return length;
 }
 
-// Characters that no file name on the platform may hold, and the brackets and
-// quote that would end an argument of a shell command built from the name.
-static int ForbiddenInFileName(unsigned char c)
+static int HoldsControlCharacter(const char *text, uint32_t length)
 {
-    return c < 0x20 || strchr("\\/:*?\"<>|[]", c) != NULL;
+    for (uint32_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c < 0x20 || c == 0x7F)
+            return 1;
+    }
+    return 0;
 }
 
+// characters is a zero-terminated set; a zero in the text never matches it.
 static int FieldHolds(const char *field, uint32_t length, const char *characters)
 {
     for (uint32_t i = 0; i < length; i++) {
-        if (strchr(characters, field[i]) != NULL)
+        if (field[i] != 0 && strchr(characters, field[i]) != NULL)
             return 1;
     }
     return 0;
@@ -240,29 +244,97 @@ static int FieldHoldsParent(const char *field, uint32_t length)
     return 0;
 }
 
-int EntryFileNameProblem(const char *name, uint32_t width)
+static char UpperAscii(char c)
 {
-    uint32_t length = FieldLength(name, width);
+    return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+}
+
+// other is upper case.
+static int SameNameIgnoringCase(const char *name, uint32_t length, const char *other)
+{
+    uint32_t i = 0;
+    for (; i < length && other[i] != 0; i++) {
+        if (UpperAscii(name[i]) != other[i])
+            return 0;
+    }
+    return i == length && other[i] == 0;
+}
+
+// The platform opens its devices under their names with any extension, and
+// with blanks after the name.
+static int IsDeviceName(const char *name, uint32_t length)
+{
+    static const char *const devices[] = { "CON", "PRN", "AUX", "NUL", "CLOCK$" };
+    uint32_t stem = 0;
+    while (stem < length && name[stem] != '.')
+        stem++;
+    while (stem > 0 && name[stem - 1] == ' ')
+        stem--;
+    for (size_t i = 0; i < sizeof devices / sizeof devices[0]; i++) {
+        if (SameNameIgnoringCase(name, stem, devices[i]))
+            return 1;
+    }
+    // COM1 to COM9 and LPT1 to LPT9, the superscript digits of the ANSI code page too.
+    if (stem != 4 || !(SameNameIgnoringCase(name, 3, "COM") || SameNameIgnoringCase(name, 3, "LPT")))
+        return 0;
+    unsigned char digit = (unsigned char)name[3];
+    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+// The shared counter file, the uninstall log and the temporary names of an install.
+static int IsSetupFileName(const char *name, uint32_t length)
+{
+    if (SameNameIgnoringCase(name, length, "ZLASK.INI") || SameNameIgnoringCase(name, length, "ZLINSTAL.LOG"))
+        return 1;
+    return length == 12 && SameNameIgnoringCase(name, 10, "ZLINSTAL.0") && name[10] >= '0' && name[10] <= '9' &&
+           name[11] >= '0' && name[11] <= '9';
+}
+
+// The platform drops a final dot or blank, so such a name would open another file.
+static int NameMalformed(const char *name, uint32_t length, uint32_t longest)
+{
+    if (length == 0 || length > longest)
+        return 1;
+    if (name[length - 1] == '.' || name[length - 1] == ' ')
+        return 1;
+    return FieldHolds(name, length, "*?\"<>|[]");
+}
+
+int CheckFileName(const char *name, uint32_t length, uint32_t longest)
+{
+    if (HoldsControlCharacter(name, length))
+        return NAME_HOLDS_CONTROL;
     if (FieldHolds(name, length, "/\\"))
         return NAME_HOLDS_SEPARATOR;
     if (FieldHolds(name, length, ":"))
         return NAME_HOLDS_COLON;
     if (FieldHoldsParent(name, length))
         return NAME_HOLDS_PARENT;
-    if (length == 0 || length == width || length > ENTRY_FILE_NAME_MAX)
+    if (FieldHolds(name, length, "=;"))
+        return NAME_HOLDS_INI_SYNTAX;
+    if (IsDeviceName(name, length))
+        return NAME_DEVICE;
+    if (IsSetupFileName(name, length))
+        return NAME_SETUP_FILE;
+    if (NameMalformed(name, length, longest))
         return NAME_MALFORMED;
-    if (length == 1 && name[0] == '.')
-        return NAME_MALFORMED;
-    for (uint32_t i = 0; i < length; i++) {
-        if (ForbiddenInFileName((unsigned char)name[i]))
-            return NAME_MALFORMED;
-    }
     return NAME_ACCEPTABLE;
+}
+
+int EntryFileNameProblem(const char *name, uint32_t width)
+{
+    uint32_t length = FieldLength(name, width);
+    return length < width ? CheckFileName(name, length, ENTRY_FILE_NAME_MAX) : NAME_MALFORMED;
 }
 
 int EntryFileNameAcceptable(const char *name, uint32_t width)
 {
     return EntryFileNameProblem(name, width) == NAME_ACCEPTABLE;
+}
+
+int IniFileNameProblem(const char *name, uint32_t length)
+{
+    return length == 0 ? NAME_ACCEPTABLE : CheckFileName(name, length, INI_FILE_NAME_MAX);
 }
 
 int BreaksShellCommand(char c)
@@ -278,26 +350,43 @@ int IsSendableToShell(const char *text)
     return 1;
 }
 
-int ShellArgumentProblem(const char *text, uint32_t width, uint32_t longest)
+int CheckText(const char *text, uint32_t length, uint32_t longest)
 {
-    uint32_t length = FieldLength(text, width);
-    if (length == width || length > longest)
+    if (length > longest)
         return TEXT_TOO_LONG;
-    int problem = TEXT_ACCEPTABLE;
-    for (uint32_t i = 0; i < length; i++) {
-        if (!BreaksShellCommand(text[i]))
-            continue;
-        if (text[i] == '"')
-            return TEXT_HOLDS_QUOTE;
-        problem = TEXT_HOLDS_BRACKET;
-    }
-    return problem;
+    if (HoldsControlCharacter(text, length))
+        return TEXT_HOLDS_CONTROL;
+    return TEXT_ACCEPTABLE;
+}
+
+int ShellArgumentProblem(const char *text, uint32_t length, uint32_t longest)
+{
+    int problem = CheckText(text, length, longest);
+    if (problem != TEXT_ACCEPTABLE)
+        return problem;
+    if (FieldHolds(text, length, "\""))
+        return TEXT_HOLDS_QUOTE;
+    if (FieldHolds(text, length, "[]"))
+        return TEXT_HOLDS_BRACKET;
+    return TEXT_ACCEPTABLE;
+}
+
+int DefaultDirProblem(const char *text, uint32_t length, uint32_t longest)
+{
+    int problem = ShellArgumentProblem(text, length, longest);
+    if (problem != TEXT_ACCEPTABLE || length == 0)
+        return problem;
+    char drive = UpperAscii(text[0]);
+    if (length < 3 || drive < 'A' || drive > 'Z' || text[1] != ':' || text[2] != '\\')
+        return TEXT_NOT_FULL_PATH;
+    return TEXT_ACCEPTABLE;
 }
 
 // A title becomes a quoted argument of a shell command.
 int ItemTitleAcceptable(const char *title, uint32_t width)
 {
-    return ShellArgumentProblem(title, width, ITEM_TITLE_MAX) == TEXT_ACCEPTABLE;
+    uint32_t length = FieldLength(title, width);
+    return length < width && ShellArgumentProblem(title, length, ITEM_TITLE_MAX) == TEXT_ACCEPTABLE;
 }
 
 int PackageKindAcceptable(int package)
@@ -305,16 +394,29 @@ int PackageKindAcceptable(int package)
     return package >= 0 && package < PACKAGE_KIND_COUNT;
 }
 
-int IniFileNameAcceptable(const char *name, uint32_t width)
+// A text field of the header, which need not hold its zero: what it holds up to
+// the zero or the field's end.
+static int HeaderTextAcceptable(const char *field, uint32_t width)
 {
-    return FieldLength(name, width) <= INI_FILE_NAME_MAX;
+    return CheckText(field, FieldLength(field, width), width) == TEXT_ACCEPTABLE;
+}
+
+static int HeaderAcceptable(const ArchiveHeader *header)
+{
+    if (header->entryCount < 0 || header->entryCount > MAX_ENTRIES)
+        return 0;
+    if (!HeaderTextAcceptable(header->productName, HEADER_NAME_WIDTH) ||
+        !HeaderTextAcceptable(header->groupName, HEADER_NAME_WIDTH))
+        return 0;
+    if (IniFileNameProblem(header->iniFileName, FieldLength(header->iniFileName, HEADER_NAME_WIDTH)) != NAME_ACCEPTABLE)
+        return 0;
+    uint32_t dirLength = FieldLength(header->defaultAppDir, HEADER_DIR_WIDTH);
+    return DefaultDirProblem(header->defaultAppDir, dirLength, HEADER_DIR_WIDTH) == TEXT_ACCEPTABLE;
 }
 
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries)
 {
-    if (header->entryCount < 0 || header->entryCount > MAX_ENTRIES)
-        return 0;
-    if (!IniFileNameAcceptable(header->iniFileName, HEADER_NAME_WIDTH))
+    if (!HeaderAcceptable(header))
         return 0;
     for (int32_t i = 0; i < header->entryCount; i++) {
         const ArchiveEntry *entry = &entries[i];
@@ -326,6 +428,21 @@ int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entr
             return 0;
     }
     return 1;
+}
+
+// The offsets are summed in 64 bits, so that no forged size wraps past the trailer.
+static int ArchiveBlocksInOrder(const ArchiveContents *contents)
+{
+    const ArchiveTrailer *trailer = &contents->trailer;
+    uint64_t trailerOffset = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
+    if (trailer->probeOffset == 0 || trailer->probeOffset > trailer->headerOffset)
+        return 0;
+    uint64_t soundOffset =
+        (uint64_t)trailer->headerOffset + HEADER_SIZE + ENTRY_SIZE * (uint64_t)contents->header.entryCount;
+    uint64_t end = soundOffset + contents->header.soundSize;
+    for (int32_t i = 0; i < contents->header.entryCount; i++)
+        end += contents->entries[i].compressedSize;
+    return soundOffset <= trailerOffset && end <= trailerOffset;
 }
 
 // Folds exactly `length` bytes from the current position into a CRC-32, in
@@ -419,7 +536,7 @@ int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, Arch
         return ARCHIVE_CORRUPT;
     if (!LoadEntryTable(source, buffer, contents))
         return ARCHIVE_CORRUPT;
-    if (!ArchiveTextsAcceptable(&contents->header, contents->entries))
+    if (!ArchiveBlocksInOrder(contents) || !ArchiveTextsAcceptable(&contents->header, contents->entries))
         return ARCHIVE_CORRUPT;
     return ARCHIVE_AUTHENTIC;
 }

@@ -128,22 +128,33 @@ void EncodeEntry(const ArchiveEntry *entry, unsigned char *plain);
 // Length of a text field up to its first zero; width when it holds none.
 uint32_t FieldLength(const char *field, uint32_t width);
 // 1 when the texts of the header and of the first entryCount entries can be held
-// by the install plan and no file name can leave its target directory.
+// by the install plan, hold no control character, and no file name can leave
+// its target directory or take the place of a device or of setup's own files.
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries);
 int PackageKindAcceptable(int package);
-int IniFileNameAcceptable(const char *name, uint32_t width);
 
-// Why a text field cannot be an entry's file name, the first that applies in
-// this order; NAME_ACCEPTABLE when it can.
+// Why a text cannot be the plain name of a file in a target directory (an
+// entry's file name, the product INI file's name), the first that applies in
+// this order; NAME_ACCEPTABLE when it can. length counts every character of the
+// text, a zero included: a zero is a control character.
 enum FileNameProblem {
     NAME_ACCEPTABLE = 0,
+    NAME_HOLDS_CONTROL,    // a character below 0x20, or 0x7F
     NAME_HOLDS_SEPARATOR,  // a slash or backslash
     NAME_HOLDS_COLON,
-    NAME_HOLDS_PARENT,  // ".."
-    NAME_MALFORMED      // empty, too long, "." or a forbidden character
+    NAME_HOLDS_PARENT,      // ".."
+    NAME_HOLDS_INI_SYNTAX,  // "=" or ";", which would break the key of the file's count
+    NAME_DEVICE,            // CON, NUL.TXT, COM1.DLL ...: the platform's devices
+    NAME_SETUP_FILE,        // ZLASK.INI, ZLINSTAL.LOG, ZLINSTAL.000 to ZLINSTAL.099
+    NAME_MALFORMED          // empty, longer than longest, ending in a dot or blank, or a forbidden character
 };
+int CheckFileName(const char *name, uint32_t length, uint32_t longest);
+// The field rules over CheckFileName: an entry's name needs its zero within the
+// field (NAME_MALFORMED without it); an empty INI name means that the product
+// keeps no counts.
 int EntryFileNameProblem(const char *name, uint32_t width);
 int EntryFileNameAcceptable(const char *name, uint32_t width);
+int IniFileNameProblem(const char *name, uint32_t length);
 
 // A double quote would end a shell command's quoted argument and a square
 // bracket the command itself.
@@ -151,11 +162,25 @@ int BreaksShellCommand(char c);
 // 0 for a text holding a character that would break a shell command.
 int IsSendableToShell(const char *text);
 
-// Why a text field cannot become a quoted argument of a shell command (an item
-// title, a group name): longer than longest characters, else a double quote
-// anywhere, else a square bracket; TEXT_ACCEPTABLE when it can.
-enum ShellTextProblem { TEXT_ACCEPTABLE = 0, TEXT_TOO_LONG, TEXT_HOLDS_QUOTE, TEXT_HOLDS_BRACKET };
-int ShellArgumentProblem(const char *text, uint32_t width, uint32_t longest);
+// Why a text of the header or the table cannot be taken, the first that applies
+// in this order; TEXT_ACCEPTABLE when it can. length counts every character, a
+// zero included.
+enum TextProblem {
+    TEXT_ACCEPTABLE = 0,
+    TEXT_TOO_LONG,
+    TEXT_HOLDS_CONTROL,  // a character below 0x20, or 0x7F: it would forge lines of the log or the commands
+    TEXT_HOLDS_QUOTE,
+    TEXT_HOLDS_BRACKET,
+    TEXT_NOT_FULL_PATH  // a directory that does not begin with a drive letter, a colon and a backslash
+};
+// Any text: longest characters at most, no control character.
+int CheckText(const char *text, uint32_t length, uint32_t longest);
+// A text that becomes a quoted argument of a shell command (an item title, a
+// group name): also no double quote, then no square bracket.
+int ShellArgumentProblem(const char *text, uint32_t length, uint32_t longest);
+// The default application directory: empty, or a full path that is also a
+// shell argument (the items' command lines are built from it).
+int DefaultDirProblem(const char *text, uint32_t length, uint32_t longest);
 int ItemTitleAcceptable(const char *title, uint32_t width);
 
 // A file the authentication reads: setup's open program file or mksetup's stdio
@@ -171,7 +196,7 @@ struct ArchiveSource {
 enum ArchiveCheck {
     ARCHIVE_AUTHENTIC = 0,
     ARCHIVE_UNREADABLE = 1,  // trailer not reachable
-    ARCHIVE_CORRUPT = 2      // CRC, length, header, table or texts wrong
+    ARCHIVE_CORRUPT = 2      // CRC, length, block order, header, table or texts wrong
 };
 
 struct ArchiveContents {
@@ -185,9 +210,10 @@ struct ArchiveContents {
 };
 
 // Reads the trailer, checks the CRC-32 of everything before it, checks that the
-// file ends at the trailer, and loads and unscrambles the header and the entry
-// table. buffer must hold WORK_CHUNK bytes. On success the source is positioned
-// just after the entry table. Returns an ArchiveCheck.
+// file ends at the trailer, loads and unscrambles the header and the entry
+// table, and checks that the blocks lie in order and the texts are acceptable.
+// buffer must hold WORK_CHUNK bytes. On success the source is positioned just
+// after the entry table. Returns an ArchiveCheck.
 int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents);
 // The message that setup shows for an ArchiveCheck other than ARCHIVE_AUTHENTIC.
 const char *ArchiveCheckText(int check);

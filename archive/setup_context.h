@@ -130,7 +130,7 @@ struct SetupContext {
     // Sequence state.
     LONG currentItem;
     BOOL use16BitPackage;
-    LONG bytesDone;
+    LONGLONG bytesDone;  // 64 bits: the files of a setup may add up to more than 2 GiB
     LONG currentItemSize;
     LONG fileBytesDone;
     LONG totalInstallKB;

@@ -3,20 +3,22 @@
 appeared with the user's answers, the installed files, the INI counts, the
 uninstall log, the shell's groups and items, and the exit code.
 
-usage: show-run.py DESKTOP_DIR INI_FILE APP_DIR
+usage: show-run.py DESKTOP_DIR INI_FILE APP_DIR [TRANSCRIPT]
   DESKTOP_DIR  the directory of the desktop file: drives c/ and d/, transcript.jsonl, shell.txt
   INI_FILE     the product's INI file in the Windows directory, e.g. SAMPLE.INI
-  APP_DIR      the application directory below C:\, e.g. SAMPLE"""
+  APP_DIR      the application directory below C:\, e.g. SAMPLE
+  TRANSCRIPT   the run's transcript in DESKTOP_DIR (transcript.jsonl unless given)"""
 import json
 import os
 import sys
 import time
 
 top = sys.argv[1]
+transcript = sys.argv[4] if len(sys.argv) > 4 else "transcript.jsonl"
 
 
 def events():
-    with open(os.path.join(top, "transcript.jsonl"), encoding="utf-8") as f:
+    with open(os.path.join(top, transcript), encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             if line:
@@ -71,6 +73,8 @@ def show_screen():
         elif ev == "text" and e.get("id") == 1005 and e.get("text") != copying:
             copying = e.get("text")
             print("%s  copy   %s" % (at(e["t"]), copying))
+        elif ev == "text" and e.get("id") == 1102 and e.get("text"):
+            print("%s  remove %s" % (at(e["t"]), e.get("text")))
         elif ev == "text" and e.get("id") == 1026:
             print("%s  splash %s" % (at(e["t"]), e.get("text", "")))
         elif ev == "user":
@@ -130,9 +134,9 @@ def show_exit():
     heading("Exit")
     for e in events():
         if e.get("ev") == "exit" and e.get("proc") == "setup":
-            print("  setup ended with exit code %d" % e["code"])
+            print("  the program ended with exit code %d" % e["code"])
             return
-    print("  setup did not end")
+    print("  the program did not end")
 
 
 show_screen()

@@ -1,6 +1,7 @@
 // The standard button class: push buttons, check boxes and group boxes. A click
 // is the mouse press and release; a disabled button takes no click.
 #include "desktop/desktop.h"
+#include "user/draw_3d.h"
 #include "user/window_state.h"
 
 namespace w32 {
@@ -22,6 +23,87 @@ void Clicked(HWND hwnd) {
     Notify(*w, BN_CLICKED);
 }
 
+// The button's text in its font: etched grey when the button is disabled.
+void PaintLabel(HDC dc, const Window &w, RECT r, UINT format) {
+    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    if (w.style & WS_DISABLED) {
+        RECT shadow = RectOf(r.left + 1, r.top + 1, r.right + 1, r.bottom + 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &shadow, format);
+        SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    }
+    DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &r, format);
+    if (old) SelectObject(dc, old);
+}
+
+// A push button: raised edges, the default button framed in black, the focus
+// shown by a dotted frame inside, the text centred.
+void PaintPush(HDC dc, const Window &w, RECT r) {
+    if (TypeOf(w) == BS_DEFPUSHBUTTON) {
+        FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        r = RectOf(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    }
+    RaisedFace(dc, r, w.pressed);
+    RECT label = r;
+    if (w.pressed) OffsetRect(&label, 1, 1);
+    PaintLabel(dc, w, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (GetFocus() == w.hwnd) {
+        RECT focus = RectOf(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// A check box or radio button: the 13-pixel box or circle at the left, checked
+// or not, and the text beside it.
+void PaintCheck(HDC dc, const Window &w, RECT r) {
+    int top = (r.top + r.bottom - 13) / 2;
+    RECT box = RectOf(r.left, top, r.left + 13, top + 13);
+    bool radio = TypeOf(w) == BS_RADIOBUTTON || TypeOf(w) == BS_AUTORADIOBUTTON;
+    FillSolid(dc, RectOf(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2),
+              GetSysColor((w.style & WS_DISABLED) ? COLOR_BTNFACE : COLOR_WINDOW));
+    SunkenEdge(dc, box);
+    if (w.check == BST_CHECKED) {
+        COLORREF mark = GetSysColor((w.style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        if (radio)
+            FillSolid(dc, RectOf(box.left + 5, box.top + 5, box.left + 8, box.top + 8), mark);
+        else
+            DrawCheckMark(dc, box, mark);
+    }
+    RECT label = RectOf(r.left + 17, r.top, r.right, r.bottom);
+    PaintLabel(dc, w, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (GetFocus() == w.hwnd) {
+        SIZE extent = {0, 0};
+        HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+        GetTextExtentPoint32A(dc, w.text.c_str(), (int)w.text.size(), &extent);
+        if (old) SelectObject(dc, old);
+        int y = (r.top + r.bottom - extent.cy) / 2;
+        RECT focus = RectOf(label.left - 1, y - 1, label.left + extent.cx + 1, y + extent.cy + 1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// A group box: an etched frame around the group, its text at the top left
+// breaking the frame.
+void PaintGroup(HDC dc, const Window &w, RECT r) {
+    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, w.text.c_str(), (int)w.text.size(), &extent);
+    if (old) SelectObject(dc, old);
+    int top = r.top + extent.cy / 2;
+    RECT frame = RectOf(r.left, top, r.right - 1, r.bottom - 1);
+    Edge(dc, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    Edge(dc, RectOf(frame.left + 1, frame.top + 1, frame.right + 1, frame.bottom + 1), GetSysColor(COLOR_BTNHIGHLIGHT),
+         GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (w.text.empty()) return;
+    RECT label = RectOf(r.left + 8, r.top, r.left + 8 + extent.cx + 4, r.top + extent.cy);
+    FillSolid(dc, label, GetSysColor(COLOR_BTNFACE));
+    label.left += 2;
+    PaintLabel(dc, w, label, DT_LEFT | DT_SINGLELINE);
+}
+
 void Paint(HWND hwnd, Window &w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -30,16 +112,13 @@ void Paint(HWND hwnd, Window &w) {
     HBRUSH face = (HBRUSH)SendToWindow(w.parent, WM_CTLCOLORBTN, (WPARAM)dc, (LPARAM)hwnd);
     if (!face) face = SystemColourBrush(COLOR_BTNFACE);
     if (TypeOf(w) == BS_GROUPBOX) {
-        FrameRect(dc, &r, SystemColourBrush(COLOR_BTNSHADOW));
+        PaintGroup(dc, w, r);
     } else {
         FillRect(dc, &r, face);
-        if (IsPush(w)) {
-            FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-            if (TypeOf(w) == BS_DEFPUSHBUTTON) {
-                RECT inner = RectOf(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-                FrameRect(dc, &inner, (HBRUSH)GetStockObject(BLACK_BRUSH));
-            }
-        }
+        if (IsPush(w))
+            PaintPush(dc, w, r);
+        else
+            PaintCheck(dc, w, r);
     }
     EndPaint(hwnd, &ps);
 }
@@ -83,6 +162,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_BUTTON;
     case WM_SETFONT: w->font = (HFONT)wParam; return 0;
     case WM_GETFONT: return (LRESULT)w->font;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_PAINT: Paint(hwnd, *w); return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);

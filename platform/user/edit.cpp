@@ -4,6 +4,8 @@
 #include "desktop/desktop.h"
 #include "user/window_state.h"
 
+#include <string>
+
 namespace w32 {
 namespace {
 
@@ -60,6 +62,31 @@ std::string Accepted(const Window &w, const std::string &typed, std::string &not
     return t;
 }
 
+// The text from its first line and column: a single line centred in the
+// height; several lines from the top, broken between words unless the field
+// scrolls sideways. A password field shows asterisks.
+void PaintText(HDC dc, const Window &w, RECT r) {
+    if (w.text.empty()) return;
+    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+    if (w.style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    std::string shown = (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text;
+    RECT text = RectOf(r.left + 2, r.top + 1, r.right - 1, r.bottom);
+    UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+    if (!Multiline(w)) {
+        format |= DT_SINGLELINE | DT_VCENTER;
+        text.top = r.top;
+        if (w.style & ES_CENTER)
+            format |= DT_CENTER;
+        else if (w.style & ES_RIGHT)
+            format |= DT_RIGHT;
+    } else if (!(w.style & (WS_HSCROLL | ES_AUTOHSCROLL))) {
+        format |= DT_WORDBREAK;
+    }
+    DrawTextA(dc, shown.c_str(), (int)shown.size(), &text, format);
+    if (old) SelectObject(dc, old);
+}
+
 void Paint(HWND hwnd, Window &w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -70,6 +97,7 @@ void Paint(HWND hwnd, Window &w) {
     HBRUSH back = (HBRUSH)SendToWindow(owner, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, (WPARAM)dc, (LPARAM)hwnd);
     if (!back) back = SystemColourBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(dc, &r, back);
+    PaintText(dc, w, r);
     EndPaint(hwnd, &ps);
 }
 
@@ -116,6 +144,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DefWindowProcA(hwnd, msg, wParam, lParam);
         // A program's text is not held to the user's limit; a single-line field
         // reports the change.
+        w->frameDirty = true;  // the scroll bars follow the text
         if (Multiline(*w))
             InvalidateRect(hwnd, nullptr, TRUE);
         else

@@ -2,7 +2,10 @@
 // the platform's case-insensitive order), the combo box's edit field, and their
 // messages.
 #include "desktop/desktop.h"
+#include "user/draw_3d.h"
 #include "user/window_state.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -161,16 +164,62 @@ LRESULT RunListOp(ListItems &list, ListOp op, bool sorted, WPARAM wParam, LPARAM
     }
 }
 
-void Fill(HWND hwnd, int colourIndex) {
+bool HasEdit(const Window &w) { return (w.style & 3) != CBS_DROPDOWNLIST; }
+
+// One item's line: its text from 2 pixels in, the selected item in the
+// highlight colours.
+void PaintItem(HDC dc, const std::string &text, RECT line, bool selected, bool focused) {
+    FillSolid(dc, line, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT r = RectOf(line.left + 2, line.top, line.right, line.bottom);
+    DrawTextA(dc, text.c_str(), (int)text.size(), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    if (focused) DrawFocusRect(dc, &line);
+}
+
+// A list box: its items one per line of the font from the top.
+void PaintList(HWND hwnd, Window &w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    FillRect(dc, &r, SystemColourBrush(colourIndex));
+    FillRect(dc, &r, SystemColourBrush(COLOR_WINDOW));
+    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    int height = std::max(1, (int)tm.tmHeight);
+    for (size_t i = 0; i < w.list.text.size() && (int)i * height < r.bottom; i++) {
+        bool current = (int)i == w.list.current;
+        RECT line = RectOf(0, (LONG)i * height, r.right, (LONG)(i + 1) * height);
+        PaintItem(dc, w.list.text[i], line, current, current && GetFocus() == hwnd);
+    }
+    if (old) SelectObject(dc, old);
     EndPaint(hwnd, &ps);
 }
 
-bool HasEdit(const Window &w) { return (w.style & 3) != CBS_DROPDOWNLIST; }
+// A closed drop-down combo box: a sunken field with the arrow button at its
+// right; a drop-down list shows the chosen item (highlighted while it has the
+// focus), a drop-down combo box's own edit field covers the rest.
+void PaintCombo(HWND hwnd, Window &w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, SystemColourBrush(COLOR_WINDOW));
+    SunkenEdge(dc, r);
+    int button = GetSystemMetrics(SM_CXVSCROLL);
+    RECT arrow = RectOf(r.right - 2 - button, r.top + 2, r.right - 2, r.bottom - 2);
+    RaisedFace(dc, arrow, false);
+    DrawArrow(dc, arrow, Arrow::Down, GetSysColor((w.style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    if (!HasEdit(w) && w.list.current >= 0 && w.list.current < (int)w.list.text.size()) {
+        HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+        bool focused = GetFocus() == hwnd;
+        RECT field = RectOf(r.left + 3, r.top + 3, arrow.left - 1, r.bottom - 3);
+        PaintItem(dc, w.list.text[(size_t)w.list.current], field, focused, focused);
+        if (old) SelectObject(dc, old);
+    }
+    EndPaint(hwnd, &ps);
+}
 
 void NotifyParent(Window &w, WORD code) {
     SendToWindow(w.parent, WM_COMMAND, MAKEWPARAM((WORD)w.id, code), (LPARAM)w.hwnd);
@@ -196,15 +245,20 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     ListOp op = ListBoxOp(msg);
     if (op != ListOp::None) {
         LRESULT r = RunListOp(w->list, op, (w->style & LBS_SORT) != 0, wParam, lParam);
-        if (op == ListOp::Add || op == ListOp::Insert || op == ListOp::Delete || op == ListOp::Reset)
+        if (op == ListOp::Add || op == ListOp::Insert || op == ListOp::Delete || op == ListOp::Reset ||
+            op == ListOp::SetCurrent || op == ListOp::Select) {
             InvalidateRect(hwnd, nullptr, TRUE);
+            if (Window *again = FindWindowRecord(hwnd)) again->frameDirty = true;  // the scroll bar
+        }
         return r;
     }
     switch (msg) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT: w->font = (HFONT)wParam; return 0;
     case WM_GETFONT: return (LRESULT)w->font;
-    case WM_PAINT: Fill(hwnd, COLOR_WINDOW); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: PaintList(hwnd, *w); return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
@@ -218,7 +272,11 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LRESULT r = RunListOp(w->list, op, (w->style & CBS_SORT) != 0, wParam, lParam);
         // Choosing an item shows it in the edit field.
         if ((op == ListOp::SetCurrent || op == ListOp::Select) && r != CB_ERR && w->comboEdit)
-            if (Window *e = FindWindowRecord(w->comboEdit)) e->text = w->list.text[(size_t)r];
+            if (Window *e = FindWindowRecord(w->comboEdit)) {
+                e->text = w->list.text[(size_t)r];
+                InvalidateRect(e->hwnd, nullptr, TRUE);
+            }
+        if (op == ListOp::SetCurrent || op == ListOp::Select) InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
     Window *edit = FindWindowRecord(w->comboEdit);
@@ -291,7 +349,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (edit) SendToWindow(edit->hwnd, WM_SETFONT, wParam, lParam);
         return 0;
     case WM_GETFONT: return (LRESULT)w->font;
-    case WM_PAINT: Fill(hwnd, COLOR_WINDOW); return 0;
+    case WM_PAINT: PaintCombo(hwnd, *w); return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

@@ -20,39 +20,11 @@ RECT ClientBounds(HWND hwnd) {
     return r;
 }
 
-// The frame of a window as the desktop shows it: a dark outline, a grey frame and
-// the caption bar in the active or inactive colour.
-void PaintFrame(Window &w) {
-    w.frameDirty = false;
-    Insets in = NonClientInsets(w.style, w.exStyle);
-    if (!in.left && !in.top && !in.right && !in.bottom) return;
-    RECT outer = WindowRectOnScreen(w);
-    RECT client = ClientRectOnScreen(w);
-    DrawTarget t;
-    t.surface = &Screen();
-    t.area = Subtract(VisiblePart(w.hwnd, outer), Region::FromRect(client));
-    if (t.area.Empty()) return;
-    bool thin = in.left == 1 && in.top == 1;
-    FillArea(t, outer, thin ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
-    if (!thin) {
-        RECT inside = RectOf(outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1);
-        DrawTarget edge = t;
-        edge.area = Intersect(t.area, Subtract(Region::FromRect(outer), Region::FromRect(inside)));
-        FillArea(edge, outer, RGB(0, 0, 0));
-    }
-    if ((w.style & WS_CAPTION) == WS_CAPTION) {
-        int frame = in.left;
-        RECT bar = RectOf(outer.left + frame, outer.top + frame, outer.right - frame, client.top);
-        bool active = TopLevelOf(w.hwnd) == ActiveWindowHandle();
-        FillArea(t, bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    }
-}
-
 }  // namespace
 
 void PaintFrames() {
     for (Window *w : AllWindows())
-        if (w->frameDirty && ReallyVisible(w->hwnd)) PaintFrame(*w);
+        if (w->frameDirty && ReallyVisible(w->hwnd)) PaintNonClient(*w);
 }
 
 void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase) {
@@ -148,7 +120,7 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     (void)w32::located;
     Window *w = FindWindowRecord(hwnd);
     if (!w || !paint) return nullptr;
-    if (w->frameDirty && w32::ReallyVisible(hwnd)) w32::PaintFrame(*w);
+    if (w->frameDirty && w32::ReallyVisible(hwnd)) w32::PaintNonClient(*w);
     std::unique_ptr<w32::DeviceContext> dc = w32::NewDeviceContext();
     dc->window = hwnd;
     dc->paint = true;
@@ -168,10 +140,16 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     return handle;
 }
 
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT *paint) {
+BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT *paint) {
     if (!paint) return FALSE;
     w32::DeviceContext *dc = w32::FindDC(paint->hdc);
-    if (dc && dc->paint) w32::RemoveDC(paint->hdc);
+    if (!dc || !dc->paint) return TRUE;
+    // A window that does not clip its children has painted over their frames too.
+    Window *w = FindWindowRecord(hwnd);
+    if (w && !(w->style & WS_CLIPCHILDREN))
+        for (Window *child : w32::ChildrenOf(hwnd))
+            if (!w32::Intersect(dc->paintRegion, w32::Region::FromRect(child->rect)).Empty()) child->frameDirty = true;
+    w32::RemoveDC(paint->hdc);
     return TRUE;
 }
 

@@ -120,9 +120,21 @@ RECT WindowRectOnScreen(const Window &w) {
     return r;
 }
 
+Insets ScrollBarInsets(const Window &w) {
+    Insets in;
+    // Edits and list boxes show the scroll bars of their style beside their client area.
+    if (w.cls.kind != ControlKind::Edit && w.cls.kind != ControlKind::ListBox) return in;
+    if (w.style & WS_VSCROLL) in.right = GetSystemMetrics(SM_CXVSCROLL);
+    if (w.style & WS_HSCROLL) in.bottom = GetSystemMetrics(SM_CYHSCROLL);
+    return in;
+}
+
 RECT ClientRectOnScreen(const Window &w) {
     RECT r = WindowRectOnScreen(w);
     Insets in = NonClientInsets(w.style, w.exStyle);
+    Insets bars = ScrollBarInsets(w);
+    in.right += bars.right;
+    in.bottom += bars.bottom;
     RECT c = RectOf(r.left + in.left, r.top + in.top, r.right - in.right, r.bottom - in.bottom);
     if (c.right < c.left) c.right = c.left;
     if (c.bottom < c.top) c.bottom = c.top;

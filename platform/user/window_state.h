@@ -111,6 +111,8 @@ struct Insets {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Insets NonClientInsets(DWORD style, DWORD exStyle);
+// The room that an edit's or list box's scroll bars take (right and bottom).
+Insets ScrollBarInsets(const Window &w);
 RECT WindowRectOnScreen(const Window &w);
 RECT ClientRectOnScreen(const Window &w);
 // The part of a screen rectangle where a window shows: inside its ancestors and
@@ -139,6 +141,15 @@ void InvalidateWindowRegion(HWND hwnd, const Region &clientRegion, bool erase);
 // on the way.
 HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
+// Draws a window's frame, caption and scroll bars (its non-client area).
+void PaintNonClient(Window &w);
+// What a control's scroll bar shows, in lines (vertical) or pixels (horizontal).
+struct ScrollState {
+    int total = 0;  // the whole content
+    int page = 0;   // what the client area shows of it
+    int pos = 0;    // the first shown
+};
+ScrollState ScrollStateOf(const Window &w, bool vertical);
 // Paints every window that has something to paint, now: what a person would
 // see on the screen at this moment (for its pictures).
 void PaintEverything();

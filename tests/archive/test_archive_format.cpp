@@ -293,6 +293,15 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold) {
     auto ini = [](const std::string &text) {
         return [text](fixture::Archive &a) { SetText(a.header.iniFileName, HEADER_NAME_WIDTH, text); };
     };
+    auto product = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.header.productName, HEADER_NAME_WIDTH, text); };
+    };
+    auto group = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.header.groupName, HEADER_NAME_WIDTH, text); };
+    };
+    auto dir = [](const std::string &text) {
+        return [text](fixture::Archive &a) { SetText(a.header.defaultAppDir, HEADER_DIR_WIDTH, text); };
+    };
     struct Case {
         const char *what;
         std::function<void(fixture::Archive &)> change;
@@ -316,18 +325,62 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold) {
         {"name with a quote", name("A\"B.TXT"), ARCHIVE_CORRUPT},
         {"name with a bracket", name("A]B.TXT"), ARCHIVE_CORRUPT},
         {"name with a control character", name("A\tB.TXT"), ARCHIVE_CORRUPT},
+        {"name with code 127",
+         name("A\x7F"
+              "B.TXT"),
+         ARCHIVE_CORRUPT},
         {"name with one dot", name("A.B"), ARCHIVE_AUTHENTIC},
+        {"name ending in a dot", name("A.TXT."), ARCHIVE_CORRUPT},
+        {"name ending in a blank", name("A.TXT "), ARCHIVE_CORRUPT},
+        {"the shared counter file", name("ZLASK.INI"), ARCHIVE_CORRUPT},
+        {"the counter file in lower case", name("zlask.ini"), ARCHIVE_CORRUPT},
+        {"the uninstall log", name("ZLINSTAL.LOG"), ARCHIVE_CORRUPT},
+        {"the first temporary name", name("ZLINSTAL.000"), ARCHIVE_CORRUPT},
+        {"the last temporary name", name("zlinstal.099"), ARCHIVE_CORRUPT},
+        {"past the temporary names", name("ZLINSTAL.100"), ARCHIVE_AUTHENTIC},
+        {"name with =", name("A=B_DLL"), ARCHIVE_CORRUPT},
+        {"name with ;", name(";A.DLL"), ARCHIVE_CORRUPT},
+        {"device CON", name("CON"), ARCHIVE_CORRUPT},
+        {"device NUL with an extension", name("NUL.TXT"), ARCHIVE_CORRUPT},
+        {"device aux in lower case", name("aux"), ARCHIVE_CORRUPT},
+        {"device COM1 with an extension", name("COM1.DLL"), ARCHIVE_CORRUPT},
+        {"device LPT9", name("LPT9"), ARCHIVE_CORRUPT},
+        {"device CON with blanks", name("CON  .TXT"), ARCHIVE_CORRUPT},
+        {"COM10 is no device", name("COM10.DLL"), ARCHIVE_AUTHENTIC},
+        {"CONFIG is no device", name("CONFIG.SYS"), ARCHIVE_AUTHENTIC},
         {"title of 31 characters", title(std::string(31, 't')), ARCHIVE_AUTHENTIC},
         {"title without its zero", title(std::string(ENTRY_ITEM_TITLE_WIDTH, 't')), ARCHIVE_CORRUPT},
         {"title with a double quote", title("Say \"hi\""), ARCHIVE_CORRUPT},
         {"title with [", title("Tool [beta"), ARCHIVE_CORRUPT},
         {"title with ]", title("Tool beta]"), ARCHIVE_CORRUPT},
+        {"title with a line break", title("T\nFILE 1 KERNEL32.DLL"), ARCHIVE_CORRUPT},
+        {"title with code 127", title("T\x7F"), ARCHIVE_CORRUPT},
         {"empty title", title(""), ARCHIVE_AUTHENTIC},
         {"INI name of 31 characters", ini(std::string(31, 'I')), ARCHIVE_AUTHENTIC},
         {"INI name of 32 characters", ini(std::string(32, 'I')), ARCHIVE_CORRUPT},
-        {"product name without its zero",
-         [](fixture::Archive &a) { SetText(a.header.productName, HEADER_NAME_WIDTH, std::string(40, 'P')); },
-         ARCHIVE_AUTHENTIC},
+        {"empty INI name", ini(""), ARCHIVE_AUTHENTIC},
+        {"INI name with a path", ini("..\\AUTOEXEC.BAT"), ARCHIVE_CORRUPT},
+        {"INI name with a slash", ini("SUB/A.INI"), ARCHIVE_CORRUPT},
+        {"INI name with a drive", ini("C:A.INI"), ARCHIVE_CORRUPT},
+        {"INI name ..", ini(".."), ARCHIVE_CORRUPT},
+        {"INI name with a line break", ini("A\r\nB.INI"), ARCHIVE_CORRUPT},
+        {"INI name of the counter file", ini("ZLASK.INI"), ARCHIVE_CORRUPT},
+        {"INI name of a device", ini("CON.INI"), ARCHIVE_CORRUPT},
+        {"long INI name", ini("Sample Editor Settings.ini"), ARCHIVE_AUTHENTIC},
+        {"product name without its zero", product(std::string(40, 'P')), ARCHIVE_AUTHENTIC},
+        {"product name with a line break", product("Editor\nFILE 1 KERNEL32.DLL"), ARCHIVE_CORRUPT},
+        {"product name with a tab", product("Editor\t2"), ARCHIVE_CORRUPT},
+        {"product name with code 127", product("Editor\x7F"), ARCHIVE_CORRUPT},
+        {"product name with a byte of 128 or more", product("Editor \xE9t\xE9"), ARCHIVE_AUTHENTIC},
+        {"group name with a carriage return", group("Tools\rExitProgman"), ARCHIVE_CORRUPT},
+        {"group name without its zero", group(std::string(40, 'G')), ARCHIVE_AUTHENTIC},
+        {"default directory without its zero", dir("C:\\" + std::string(93, 'D')), ARCHIVE_AUTHENTIC},
+        {"empty default directory", dir(""), ARCHIVE_AUTHENTIC},
+        {"relative default directory", dir("APPS\\EDITOR"), ARCHIVE_CORRUPT},
+        {"default directory without its backslash", dir("C:EDITOR"), ARCHIVE_CORRUPT},
+        {"default directory with a quote", dir("C:\\A\"B"), ARCHIVE_CORRUPT},
+        {"default directory with brackets", dir("C:\\[A]"), ARCHIVE_CORRUPT},
+        {"default directory with a line break", dir("C:\\A\nB"), ARCHIVE_CORRUPT},
     };
     for (const Case &c : cases) EXPECT_EQ(Check(c.change), c.check) << c.what;
 }
@@ -336,50 +389,94 @@ TEST_F(CraftedArchive, RefusesWhatTheInstallPlanCannotHold) {
 // text breaks several rules, the first in the documented order is named.
 TEST(TextRules, NameTheFirstReasonThatApplies) {
     struct NameCase {
-        const char *name;
+        std::string name;
         int problem;
     } names[] = {
-        {"SETUP.EXE", NAME_ACCEPTABLE}, {"C:..\\X", NAME_HOLDS_SEPARATOR},  {"C:..X", NAME_HOLDS_COLON},
-        {"A..B\"", NAME_HOLDS_PARENT},  {"ABCDEFGHIJKLMN", NAME_MALFORMED}, {"", NAME_MALFORMED},
+        {"SETUP.EXE", NAME_ACCEPTABLE},
+        {std::string("A\0..\\B", 6), NAME_HOLDS_CONTROL},  // a zero counts: mksetup's texts may hold one
+        {"C:..\\X", NAME_HOLDS_SEPARATOR},
+        {"C:..X", NAME_HOLDS_COLON},
+        {"A..B=", NAME_HOLDS_PARENT},
+        {"A=B;CON", NAME_HOLDS_INI_SYNTAX},
+        {"NUL.ZLASK.INI", NAME_DEVICE},
+        {"Zlinstal.042", NAME_SETUP_FILE},
+        {"ABCDEFGHIJKLMN", NAME_MALFORMED},
+        {"", NAME_MALFORMED},
         {"A*B", NAME_MALFORMED},
+        {"COM\xB9", NAME_DEVICE},
+        {"COM0", NAME_ACCEPTABLE},
     };
-    for (const NameCase &c : names) EXPECT_EQ(EntryFileNameProblem(c.name, ENTRY_FILE_NAME_WIDTH), c.problem) << c.name;
+    for (const NameCase &c : names)
+        EXPECT_EQ(CheckFileName(c.name.data(), (uint32_t)c.name.size(), ENTRY_FILE_NAME_MAX), c.problem) << c.name;
     struct TextCase {
         std::string text;
-        uint32_t width;
         int problem;
     } texts[] = {
-        {"Tool", 32, TEXT_ACCEPTABLE},
-        {"[Tool] \"x\"", 32, TEXT_HOLDS_QUOTE},
-        {"Tool [beta]", 32, TEXT_HOLDS_BRACKET},
-        {std::string(32, 't') + "\"", 40, TEXT_TOO_LONG},
-        {std::string(31, 't'), 31, TEXT_TOO_LONG},  // no room for the zero
-        {std::string(31, 't'), 32, TEXT_ACCEPTABLE},
+        {"Tool", TEXT_ACCEPTABLE},
+        {"[Tool] \"x\"", TEXT_HOLDS_QUOTE},
+        {"Tool [beta]", TEXT_HOLDS_BRACKET},
+        {"Tool\t\"x\"", TEXT_HOLDS_CONTROL},
+        {std::string("Tool\0", 5), TEXT_HOLDS_CONTROL},
+        {std::string(32, 't') + "\n", TEXT_TOO_LONG},
+        {std::string(31, 't'), TEXT_ACCEPTABLE},
     };
     for (const TextCase &c : texts)
-        EXPECT_EQ(ShellArgumentProblem(c.text.c_str(), c.width, ITEM_TITLE_MAX), c.problem) << c.text;
+        EXPECT_EQ(ShellArgumentProblem(c.text.data(), (uint32_t)c.text.size(), ITEM_TITLE_MAX), c.problem) << c.text;
+    EXPECT_EQ(DefaultDirProblem("c:\\x", 4, DEFAULT_DIR_MAX), TEXT_ACCEPTABLE);
+    EXPECT_EQ(DefaultDirProblem("1:\\x", 4, DEFAULT_DIR_MAX), TEXT_NOT_FULL_PATH);
+    EXPECT_EQ(DefaultDirProblem("\\\\SERVER\\X", 10, DEFAULT_DIR_MAX), TEXT_NOT_FULL_PATH);
+    EXPECT_EQ(DefaultDirProblem("X\"", 2, DEFAULT_DIR_MAX), TEXT_HOLDS_QUOTE);
+    EXPECT_EQ(DefaultDirProblem("", 0, DEFAULT_DIR_MAX), TEXT_ACCEPTABLE);
 }
 
-// The trailer is not covered by the CRC: its offsets are checked by the seeks
-// and reads that use them.
-TEST_F(CraftedArchive, TrailerOffsetsOutsideTheFileAreRefused) {
-    std::string bytes = fixture::Encode(archive);
+// The trailer is not covered by the CRC, and the table's sizes are forged with
+// it recomputed: the program image, the probe, the header and table, the sound
+// and the streams must lie in this order before the trailer.
+TEST_F(CraftedArchive, BlocksOutOfOrderOrOutsideTheFileAreRefused) {
+    const uint32_t probe = archive.trailer.probeOffset, header = archive.trailer.headerOffset;
+    const uint32_t length = archive.trailer.fileLength;
+    uint32_t streams = 0;
+    for (const ArchiveEntry &entry : archive.entries) streams += entry.compressedSize;
+    const uint32_t spare = length - TRAILER_SIZE - (header + HEADER_SIZE + MAX_ENTRIES * ENTRY_SIZE) - streams;
+    ASSERT_EQ(spare, 0u);
     struct Case {
         const char *what;
         uint32_t probeOffset;
         uint32_t headerOffset;
+        std::function<void(fixture::Archive &)> change;
+        int check;
     } cases[] = {
-        {"header beyond the end", archive.trailer.probeOffset, (uint32_t)bytes.size() + 100},
-        {"header in the trailer", archive.trailer.probeOffset, (uint32_t)bytes.size() - 8},
-        {"probe offset not seekable", 0x80000000u, archive.trailer.headerOffset},
+        {"as built", probe, header, nullptr, ARCHIVE_AUTHENTIC},
+        {"no program image: setup would start itself as the probe", 0, header, nullptr, ARCHIVE_CORRUPT},
+        {"an empty probe", header, header, nullptr, ARCHIVE_AUTHENTIC},
+        {"probe after the header", header + 1, header, nullptr, ARCHIVE_CORRUPT},
+        {"probe offset not seekable", 0x80000000u, header, nullptr, ARCHIVE_CORRUPT},
+        {"header beyond the end", probe, length + 100, nullptr, ARCHIVE_CORRUPT},
+        {"header in the trailer", probe, length - 8, nullptr, ARCHIVE_CORRUPT},
+        {"sound into the trailer", probe, header, [](fixture::Archive &a) { a.header.soundSize = 1; }, ARCHIVE_CORRUPT},
+        {"last stream into the trailer", probe, header, [](fixture::Archive &a) { a.entries[23].compressedSize += 1; },
+         ARCHIVE_CORRUPT},
+        {"last stream one byte short", probe, header, [](fixture::Archive &a) { a.entries[23].compressedSize -= 1; },
+         ARCHIVE_AUTHENTIC},
+        {"sizes that wrap past 2^32", probe, header,
+         [](fixture::Archive &a) {
+             a.entries[0].compressedSize = 0xFFFFFFF0u;
+             a.header.soundSize = 0x20u;
+         },
+         ARCHIVE_CORRUPT},
+        {"a sound of 4 GiB", probe, header, [](fixture::Archive &a) { a.header.soundSize = 0xFFFFFFFFu; },
+         ARCHIVE_CORRUPT},
     };
     for (const Case &c : cases) {
-        ArchiveTrailer trailer = archive.trailer;
+        fixture::Archive crafted = archive;
+        if (c.change) c.change(crafted);
+        std::string bytes = fixture::Encode(crafted);
+        ArchiveTrailer trailer = crafted.trailer;
+        trailer.fileCrc = fixture::Crc(bytes.substr(0, bytes.size() - TRAILER_SIZE));
         trailer.probeOffset = c.probeOffset;
         trailer.headerOffset = c.headerOffset;
-        std::string crafted = bytes;
-        EncodeTrailer(&trailer, (unsigned char *)&crafted[crafted.size() - TRAILER_SIZE]);
-        EXPECT_EQ(Authenticate(crafted).check, ARCHIVE_CORRUPT) << c.what;
+        EncodeTrailer(&trailer, (unsigned char *)&bytes[bytes.size() - TRAILER_SIZE]);
+        EXPECT_EQ(Authenticate(bytes).check, c.check) << c.what;
     }
 }
 

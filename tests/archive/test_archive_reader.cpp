@@ -168,6 +168,7 @@ TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination) {
     std::memset(archive.header.productName, 'P', HEADER_NAME_WIDTH);
     std::memset(archive.header.groupName, 'G', HEADER_NAME_WIDTH);
     std::memset(archive.header.defaultAppDir, 'D', HEADER_DIR_WIDTH);
+    std::memcpy(archive.header.defaultAppDir, "C:\\", 3);
     std::memset(archive.header.iniFileName, 0, HEADER_NAME_WIDTH);
     archive.entries[0].destination = -1;
     WriteSetup(fixture::Encode(archive));
@@ -175,7 +176,7 @@ TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination) {
     ASSERT_TRUE(BuildInstallTable("D:\\SETUP.EXE"));
     EXPECT_EQ(std::string(ctx.productName), std::string(39, 'P'));
     EXPECT_EQ(std::string(ctx.groupName), std::string(39, 'G'));
-    EXPECT_EQ(std::string(ctx.appDir), std::string(95, 'D'));
+    EXPECT_EQ(std::string(ctx.appDir), "C:\\" + std::string(92, 'D'));
     EXPECT_STREQ(ctx.iniFileName, "");
     EXPECT_STREQ(ctx.iniPath, "C:\\WINDOWS\\");
     EXPECT_EQ(ctx.items[0].destination, -1);

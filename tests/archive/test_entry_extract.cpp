@@ -3,6 +3,7 @@
 #include "tests/archive/reader_desktop.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -127,16 +128,104 @@ TEST_F(ExtractTest, TextTakesTheWholeLicenseAndStopsAtAZero) {
     EXPECT_TRUE(Notifications().empty()) << "text extraction reports no progress";
 }
 
-// A text longer than the caller's buffer is cut at its capacity; nothing is
-// written past it.
-TEST_F(ExtractTest, TextNeverPassesTheCallersCapacity) {
+// A text that would pass the caller's capacity is refused, never cut; nothing is
+// written past the capacity.
+TEST_F(ExtractTest, TextThatWouldPassTheCallersCapacityIsRefused) {
     BuildEntries();
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     char text[32];
     std::memset(text, '#', sizeof text);
-    ASSERT_TRUE(ExtractEntryToText(text, 20, 2));
-    EXPECT_EQ(std::string(text), License().substr(0, 19));
+    EXPECT_FALSE(ExtractEntryToText(text, 20, 2));
+    EXPECT_EQ(OnlyBoxText(), "LICENSE.TXT cannot be extracted.\nFile is corrupted");
     for (size_t i = 20; i < sizeof text; i++) EXPECT_EQ(text[i], '#') << i;
+    std::vector<char> exact(License().size() + 1, '#');
+    EXPECT_TRUE(ExtractEntryToText(exact.data(), (UINT)exact.size(), 2));
+    EXPECT_EQ(std::string(exact.data()), License());
+}
+
+// A zlib stream of stored blocks: emptyBlocks empty ones, then the text in one
+// final block. The empty blocks push the text across the first read's end.
+std::string StoredStream(const std::string &text, size_t emptyBlocks) {
+    std::string stream("\x78\x01", 2);
+    for (size_t i = 0; i < emptyBlocks; i++) stream += std::string("\x00\x00\x00\xFF\xFF", 5);
+    uint16_t length = (uint16_t)text.size();
+    stream += (char)1;
+    stream += (char)(length & 0xFF);
+    stream += (char)(length >> 8);
+    stream += (char)(~length & 0xFF);
+    stream += (char)((~length >> 8) & 0xFF);
+    stream += text;
+    uLong adler = adler32(adler32(0L, Z_NULL, 0), (const Bytef *)text.data(), (uInt)text.size());
+    for (int shift = 24; shift >= 0; shift -= 8) stream += (char)((adler >> shift) & 0xFF);
+    return stream;
+}
+
+// A text whose stream yields it in two chunks comes out whole, in order.
+TEST_F(ExtractTest, TextOfSeveralChunksComesOutWhole) {
+    Source("license.txt", License());
+    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, common, license, ") + Stamp));
+    std::string stream = StoredStream(License(), (WORK_CHUNK - 2 - 5 - 10) / 5);
+    size_t start = archive.bytes.size() - TRAILER_SIZE - archive.entries[0].compressedSize;
+    archive.bytes = archive.bytes.substr(0, start) + stream + std::string(TRAILER_SIZE, 0);
+    archive.trailer.fileLength = (uint32_t)archive.bytes.size();
+    archive.entries[0].compressedSize = (uint32_t)stream.size();
+    WriteSetup(fixture::Encode(archive));
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    char text[16380];
+    ASSERT_TRUE(ExtractEntryToText(text, sizeof text, 0));
+    EXPECT_EQ(std::string(text), License());
+}
+
+// The size in the authenticated table bounds the output: a stream that passes it
+// stops before the chunk that would, so no more than the declared size is ever
+// written, and a wrong license is never shown as if whole.
+TEST_F(ExtractTest, OutputBeyondTheDeclaredSizeIsRefused) {
+    fixture::Archive archive = fixture::Decode(BuildEntries());
+    struct Case {
+        const char *what;
+        LONG index;
+        int32_t size;
+        bool text;
+        const char *name;
+        size_t written;
+    } cases[] = {
+        {"a stream of 62 KB declared as 1 KB", 1, 1024, false, "BIG.DAT", 0},
+        {"a stream one chunk longer than declared", 1, (int32_t)WORK_CHUNK, false, "BIG.DAT", WORK_CHUNK},
+        {"a stream one byte longer than declared", 1, (int32_t)big.size() - 1, false, "BIG.DAT", WORK_CHUNK},
+        {"a negative size", 0, -1, false, "EMPTY.TXT", 0},
+        {"a license declared shorter than its text", 2, (int32_t)License().size() - 10, true, "LICENSE.TXT", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::Archive forged = archive;
+        forged.entries[c.index].size = c.size;
+        LoadDesktop();
+        WriteSetup(fixture::Encode(forged));
+        ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+        char text[16380];
+        EXPECT_FALSE(c.text ? ExtractEntryToText(text, sizeof text, c.index) : ExtractToFile(c.index));
+        EXPECT_EQ(OnlyBoxText(), std::string(c.name) + " cannot be extracted.\nFile is corrupted");
+        if (!c.text) {
+            EXPECT_EQ(Output().size(), c.written);
+        }
+    }
+}
+
+// The copy's total is formed in 64 bits; the commands carry it as an unsigned
+// 32-bit count, the largest standing for anything beyond.
+TEST_F(ExtractTest, TotalsPastTwoGibibytesAreCarriedWhole) {
+    ctx.bytesDone = 0x7FFFFFF0LL;
+    ctx.fileBytesDone = 0;
+    ReportExtractProgress(0x20);
+    ctx.bytesDone = 5LL << 30;
+    ctx.fileBytesDone = 0;
+    ReportExtractProgress(1);
+    std::vector<std::pair<int, long>> expected = {{IDC_FILE_PROGRESS, 0x20},
+                                                  {IDC_TOTAL_PROGRESS, 0x80000010L},
+                                                  {IDC_FILE_PROGRESS, 1},
+                                                  {IDC_TOTAL_PROGRESS, 0xFFFFFFFFL}};
+    EXPECT_EQ(Notifications(), expected);
+    EXPECT_EQ(ProgressBytes(-5), 0);
 }
 
 TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {

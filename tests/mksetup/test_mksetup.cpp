@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 #include <zlib.h>
 
@@ -81,6 +82,25 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
         {"Version = 2\n", "", "manifest.ini:6: unknown key Version"},
         {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'"},
         {"[Extras]\n", "", "manifest.ini:6: unknown section [Extras]"},
+        {"", "a.txt, app, common, file, , name=zlask.ini\n",
+         "manifest.ini:7: file name 'ZLASK.INI' is one of setup's own files"},
+        {"", "a.txt, app, common, file, , name=ZLINSTAL.LOG\n",
+         "manifest.ini:7: file name 'ZLINSTAL.LOG' is one of setup's own files"},
+        {"", "a.txt, app, common, file, , name=ZLINSTAL.000\n",
+         "manifest.ini:7: file name 'ZLINSTAL.000' is one of setup's own files"},
+        {"", "a.txt, app, common, file, , name=A=B.DLL\n", "manifest.ini:7: file name 'A=B.DLL' holds '=' or ';'"},
+        {"", "a.txt, app, common, file, , name=A;B.DLL\n", "manifest.ini:7: file name 'A;B.DLL' holds '=' or ';'"},
+        {"", "a.txt, app, common, file, , name=con\n", "manifest.ini:7: file name 'CON' is a device name"},
+        {"", "a.txt, app, common, file, , name=NUL.TXT\n", "manifest.ini:7: file name 'NUL.TXT' is a device name"},
+        {"", "a.txt, app, common, file, , name=AUX\n", "manifest.ini:7: file name 'AUX' is a device name"},
+        {"", "a.txt, app, common, file, , name=COM1.DLL\n", "manifest.ini:7: file name 'COM1.DLL' is a device name"},
+        {"", "a.txt, app, common, file, , name=A\x7F.DLL\n",
+         "manifest.ini:7: file name 'A\\x7F.DLL' holds a control character"},
+        {"", "a.txt, app, common, file, \"Tab\there\"\n", "manifest.ini:7: title holds a control character"},
+        {"", "a.txt, app, common, file, Line\rbreak\n", "manifest.ini:7: title holds a control character"},
+        {"", std::string("a.txt, app, common, file, Cut\0here\n", 35),
+         "manifest.ini:7: title holds a control character"},
+        {std::string("Vers\0ion = 2\n", 13), "", "manifest.ini:6: unknown key Vers\\x00ion"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
@@ -102,6 +122,25 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
         {"IniFile = " + std::string(32, 'i'), "manifest.ini:2: IniFile is longer than 31 characters"},
         {"DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)"},
         {"DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters"},
+        {"ProductName = Editor\tPro", "manifest.ini:2: ProductName holds a control character"},
+        {std::string("ProductName = Cut\0here", 23), "manifest.ini:2: ProductName holds a control character"},
+        {"ProductName = Editor\rFILE 1 KERNEL32.DLL", "manifest.ini:2: ProductName holds a control character"},
+        {"GroupName = Tools\x7F", "manifest.ini:2: GroupName holds a control character"},
+        {"IniFile = ..\\AUTOEXEC.BAT", "manifest.ini:2: IniFile '..\\AUTOEXEC.BAT' holds a path separator"},
+        {"IniFile = C:AUTOEXEC.BAT", "manifest.ini:2: IniFile 'C:AUTOEXEC.BAT' holds a colon"},
+        {"IniFile = ..", "manifest.ini:2: IniFile '..' holds '..'"},
+        {"IniFile = ZLASK.INI", "manifest.ini:2: IniFile 'ZLASK.INI' is one of setup's own files"},
+        {"IniFile = PRN.INI", "manifest.ini:2: IniFile 'PRN.INI' is a device name"},
+        {"IniFile = A=B.INI", "manifest.ini:2: IniFile 'A=B.INI' holds '=' or ';'"},
+        {"IniFile = A\tB.INI", "manifest.ini:2: IniFile 'A\\x09B.INI' holds a control character"},
+        {"IniFile = A?.INI", "manifest.ini:2: IniFile 'A?.INI' is not a file name"},
+        {"IniFile = Sample Editor.ini", "(accepted)"},
+        {"DefaultDir = SAMPLE", "manifest.ini:2: DefaultDir is not a full path (drive letter, colon, backslash)"},
+        {"DefaultDir = C:SAMPLE", "manifest.ini:2: DefaultDir is not a full path (drive letter, colon, backslash)"},
+        {"DefaultDir = C:\\A\"B", "manifest.ini:2: DefaultDir holds a double quote"},
+        {"DefaultDir = C:\\[A]", "manifest.ini:2: DefaultDir holds a square bracket"},
+        {"DefaultDir = C:\\A\x01", "manifest.ini:2: DefaultDir holds a control character"},
+        {"DefaultDir =", "(accepted)"},
     };
     for (const Case &c : cases) {
         std::string manifest = "[Setup]\n" + c.line + "\n";
@@ -377,6 +416,48 @@ TEST_F(BuiltSetup, ListingADamagedFileGivesTheReadersReason) {
         EXPECT_EQ(Listing(c.file, &error), "");
         EXPECT_EQ(error, c.reason) << c.file;
     }
+}
+
+// An output that is one of the build's inputs, by any path or link, is refused
+// before anything is written; a failed build leaves an earlier output as it was.
+TEST_F(BuiltSetup, AnOutputThatIsAnInputIsRefusedAndNothingIsLost) {
+    ASSERT_EQ(link((dir + "/a.txt").c_str(), (dir + "/alias.txt").c_str()), 0);
+    mksetup::Manifest parsed;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error)) << error;
+    const std::string overwrite = ": the setup file would overwrite its input '";
+    struct Case {
+        std::string output;
+        std::string refusal;
+    } cases[] = {
+        {dir + "/program.img", dir + "/program.img" + overwrite + dir + "/program.img'"},
+        {dir + "/probe.img", dir + "/probe.img" + overwrite + dir + "/probe.img'"},
+        {dir + "/manifest.ini", dir + "/manifest.ini" + overwrite + dir + "/manifest.ini'"},
+        {dir + "/sub/../start.wav", dir + "/manifest.ini:6" + overwrite + dir + "/start.wav'"},
+        {dir + "/big.dat", dir + "/manifest.ini:9" + overwrite + dir + "/big.dat'"},
+        {dir + "/alias.txt", dir + "/manifest.ini:8" + overwrite + dir + "/a.txt'"},
+    };
+    for (const Case &c : cases) {
+        std::string before = support::ReadFile(c.output);
+        EXPECT_FALSE(mksetup::WriteSetupFile(parsed, dir + "/program.img", dir + "/probe.img", c.output, &error));
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_TRUE(support::ReadFile(c.output) == before) << c.output;
+    }
+
+    support::WriteFile(dir + "/empty.img", "");
+    EXPECT_FALSE(mksetup::WriteSetupFile(parsed, dir + "/empty.img", dir + "/probe.img", dir + "/OUT.EXE", &error));
+    EXPECT_EQ(error, dir + "/empty.img: the program image is empty");
+
+    support::WriteFile(dir + "/OLD.EXE", "an earlier setup file");
+    ASSERT_EQ(std::remove((dir + "/big.dat").c_str()), 0);
+    EXPECT_FALSE(mksetup::WriteSetupFile(parsed, dir + "/program.img", dir + "/probe.img", dir + "/OLD.EXE", &error));
+    EXPECT_EQ(error, dir + "/manifest.ini:9: cannot read '" + dir + "/big.dat'");
+    EXPECT_EQ(support::ReadFile(dir + "/OLD.EXE"), "an earlier setup file");
+    struct stat status;
+    EXPECT_NE(stat((dir + "/OLD.EXE.part").c_str(), &status), 0) << "the temporary file is removed";
+
+    EXPECT_FALSE(mksetup::ReadManifest(dir, &parsed, &error));
+    EXPECT_EQ(error, dir + ": cannot read the manifest");
 }
 
 // The command line: exit codes and where the messages go.

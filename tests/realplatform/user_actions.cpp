@@ -8,6 +8,8 @@
 
 namespace {
 
+#define SNAPSHOT_PAINT_MS 250
+
 struct Answer {
     const char *name;
     int id;
@@ -30,6 +32,8 @@ void RecordUser(Run *run, const PendingAction &p, const char *result, HWND targe
 }
 
 void Snapshot(Run *run, const std::string &name) {
+    // The picture is taken once the program has had a moment to paint what it shows.
+    Sleep(SNAPSHOT_PAINT_MS);
     std::string file = run->transcript.directory + "\\" + name + ".bmp";
     bool written = WriteScreenBitmap(file);
     Record(&run->transcript, "user",

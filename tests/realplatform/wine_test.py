@@ -11,7 +11,8 @@ with Wine's virtual desktop, driven by the scripted user program
 the dialogs, message boxes (title, text, answer) and user actions in their order,
 the files the run added, changed or removed (size, contents, write time), the INI
 files by section and key, the shell's groups and items, the exit code, and that no
-temporary file is left. The known differences between the two platforms are
+temporary file is left. It also checks that mksetup.exe under Wine builds the same
+setup file as the host's mksetup. The known differences between the two platforms are
 listed in KNOWN_DIFFERENCES and in docs/realplatform.md; nothing else may differ.
 
 A Wine run that does not end within WINE_TIME_LIMIT seconds fails, with the last
@@ -43,9 +44,9 @@ KNOWN_DIFFERENCES = [
      "are compared by their sections, keys and values"),
     ("creation and access times", "Wine on a Linux file system keeps no creation time and reading a file "
      "moves its access time; only write times are compared"),
-    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and keeps two "
-     "folders of its own, which the simulated desktop's shell is given too; compared as group names, item "
-     "titles (the link's name) and command lines (the link's target)"),
+    ("the shell", "Wine's shell turns groups into Start-menu folders and items into links, and makes two "
+     "folders of its own with the first group, which are left out; compared as group names, item titles "
+     "(the link's name) and command lines (the link's target)"),
     ("Wine's own files", "the prefix's registry, its Start menu and its user folders belong to Wine; the file "
      "comparison leaves them out (the Start menu is compared as the shell)"),
     ("snapshots", "pictures of the screen are taken on both sides but not compared"),
@@ -73,9 +74,10 @@ CANCEL_RULES = [
 # desktop (the name of another scenario), directories that exist before the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
-     "rules": [r.replace("answer NO", "answer YES") for r in SAMPLE_RULES]},
+     "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
+               for r in SAMPLE_RULES]},
     {"name": "reject-license", "setup": "sample", "windows": "win98",
-     "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES},
+     "rules": ['on dialog MYLICCHK : key Escape'] + CANCEL_RULES},
     {"name": "cancel-copy", "setup": "big", "windows": "win98",
      "rules": SAMPLE_RULES + ['on dialog SETUPCOPY2 : click 2'] + CANCEL_RULES},
     {"name": "second-run-yes", "setup": "sample", "windows": "win98", "before": "demo",
@@ -92,7 +94,14 @@ SCENARIOS = [
      ['on picker #1 : pick "C:\\\\"', 'on picker #2 : pick "C:\\PICKED"']},
     {"name": "second-instance", "setup": "sample", "windows": "win98", "second": True,
      "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES + ['on box "Setup Error" : answer OK']},
-    {"name": "windows-xp", "setup": "sample", "windows": "winxp", "rules": SAMPLE_RULES},
+    {"name": "skip-group", "setup": "sample", "windows": "win98",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "back", "setup": "sample", "windows": "win98",
+     "rules": ['on dialog MYSELDIR #1 : click 1024', 'on dialog MYSELDIR #2 : type 1006 "C:\\APP2" ; click 1'] +
+     [r for r in SAMPLE_RULES if "MYSELDIR" not in r]},
+    {"name": "windows-xp", "setup": "sample", "windows": "winxp",
+     "rules": [r.replace("MYWINCHK : click 1", "MYWINCHK : key Enter")
+               .replace("MYSELDIR : click 1", 'MYSELDIR : type 1006 "C:\\XP APP" ; click 1') for r in SAMPLE_RULES]},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -100,6 +109,7 @@ SCENARIOS = [
 
 VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303"}
 
+# Folders that Wine's shell makes of its own along with the first group.
 WINE_GROUPS = ["Administrative Tools", "StartUp"]
 SHELL_FOLDER = "users/%s/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 # Parts of a prefix's drive C that are Wine's own.
@@ -269,7 +279,8 @@ def wine_shell(side_dir):
             gdir = os.path.join(folder, group)
             if not os.path.isdir(gdir):
                 continue
-            groups.append(group)
+            if group not in WINE_GROUPS:
+                groups.append(group)
             for link in os.listdir(gdir):
                 if link.lower().endswith(".lnk"):
                     items.append((group, link[:-4], link_target(os.path.join(gdir, link)).upper()))
@@ -335,9 +346,8 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
              "version setup = " + word, "version probe = " + word, "transcript = " + transcript]
     if real_time:
         lines.append("time = real")
-    # Wine's environment has OS set; its shell's Programs folder has two folders of its own.
-    lines += ["", "[environment]", "OS = Windows_NT", "", "[shell]", "groups = " + ", ".join(WINE_GROUPS), "",
-              "[user]"] + scenario["rules"]
+    # Wine's environment has OS set; its shell starts without groups.
+    lines += ["", "[environment]", "OS = Windows_NT", "", "[user]"] + scenario["rules"]
     return "\n".join(lines) + "\n"
 
 
@@ -374,10 +384,9 @@ def run_sim(host, files, work, scenario, by_name):
         run_sim_once(host, sandbox, before, "before.jsonl")
     shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
     start = sim_state(sandbox)
-    shell_start = sim_shell(sandbox)
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
-    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), shell_start, (began, time.time()))
+    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()))
     # A run that the desktop ended with an error has no exit event: its exit code is the process's.
     for key, code in zip(("sequence", "second"), codes):
         if not result[key] or not result[key][-1].startswith("exit "):
@@ -385,9 +394,8 @@ def run_sim(host, files, work, scenario, by_name):
     return result
 
 
-def result_of(transcripts_dir, end, start, shell_end, shell_start, during):
-    result = {"files": changes(start, end, during),
-              "shell": shell_end if shell_end != shell_start else "unchanged",
+def result_of(transcripts_dir, end, start, shell, during):
+    result = {"files": changes(start, end, during), "shell": shell,
               "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")))}
     second = os.path.join(transcripts_dir, "second-transcript.jsonl")
     if os.path.exists(second):
@@ -514,13 +522,51 @@ def run_wine(win, files, work, template, scenario, by_name, display):
             return {"timed out": "the run before it did not end: " + "\n".join(
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
-    start, shell_start = wine_state(side), wine_shell(side)
+    start = wine_state(side)
     began = time.time()
     if not run_wine_once(win, side, scenario, "transcript.jsonl", display):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
-    return result_of(side, wine_state(side), start, wine_shell(side), shell_start, (began, time.time()))
+    return result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+
+
+def check_mksetup(args, files, template, product):
+    """mksetup.exe on the real platform builds the same setup file as the host's mksetup
+    and lists it the same."""
+    side = os.path.join(args.work, "mksetup", "wine")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    subprocess.run(["cp", "-a", template, os.path.join(side, "pfx")], check=True)
+    env = wine_env(os.path.join(side, "pfx"), 0)
+    del env["DISPLAY"]
+    tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
+    out = os.path.join(side, "sample.exe")
+    found = []
+    try:
+        built = subprocess.run(["wine", tool, z_path(os.path.join(product, "sample.ini")), "--program",
+                                z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
+                                z_path(os.path.join(args.win, "probe", "verprobe.exe")), "-o", z_path(out)],
+                               env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        listed = subprocess.run(["wine", tool, "--list", z_path(out)], env=env, capture_output=True,
+                                timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    host_list = subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), "--list",
+                                files[("wine", "sample")]], capture_output=True)
+    if built.returncode != 0 or not os.path.exists(out):
+        found.append("mksetup.exe failed (%d): %s" % (built.returncode, built.stderr.decode("latin-1")))
+    elif open(out, "rb").read() != open(files[("wine", "sample")], "rb").read():
+        found.append("mksetup.exe built another setup file than mksetup")
+    # The listing's first line names the file as each was given it.
+    wine_lines = listed.stdout.decode("latin-1").replace("\r\n", "\n").split("\n")[1:]
+    host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
+    if wine_lines != host_lines:
+        found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
+                           "same: builds the setup file byte for byte and lists it as mksetup does")
+    say(report)
+    return not found
 
 
 # ---- The comparison -----------------------------------------------------------------------
@@ -579,11 +625,12 @@ def main():
     template = make_template(args.work, base_display)
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
         results = list(pool.map(lambda job: run_scenario(args, files, template, job[1], by_name,
                                                          base_display + 1 + job[0]), enumerate(chosen)))
-    failed = [s["name"] for s, ok in zip(chosen, results) if not ok]
+    failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) - len(failed), len(chosen), time.time() - started,
+        len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 

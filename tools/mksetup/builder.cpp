@@ -263,6 +263,14 @@ struct Build {
             return Fail(path + ": cannot read the " + what);
         return Check(result, 0, path);
     }
+    // Blames the line that made the file too large, or the output when no line did.
+    bool CheckSize(int line)
+    {
+        if (!TooLarge())
+            return true;
+        std::string place = line > 0 ? manifest.path + ":" + std::to_string(line) : outputPath;
+        return Fail(place + ": the setup file would be larger than 2 GiB");
+    }
     bool Run(const std::string &programImage, const std::string &probeImage);
     void Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
     void ShowProgress(const std::vector<Compressed> &streams);
@@ -308,6 +316,9 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     if (!CheckImage(CopyFileInto(&output, programImage, &programSize), programImage, "program image") ||
         !CheckImage(CopyFileInto(&output, probeImage, &probeSize), probeImage, "probe image"))
         return false;
+    // The probe starts where the program image ends: setup refuses an empty image.
+    if (programSize == 0)
+        return Fail(programImage + ": the program image is empty");
     uLong prefixCrc = output.crc;
     uint64_t headerOffset = output.length;
     size_t directorySize = HEADER_SIZE + ENTRY_SIZE * manifest.entries.size();
@@ -318,6 +329,9 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     output.Restart();
     if (!manifest.sound.empty() &&
         !Check(CopyFileInto(&output, manifest.sound, &soundSize), manifest.soundLine, manifest.sound))
+        return false;
+    // The program and probe images count as well, with no line to blame.
+    if (!CheckSize(manifest.sound.empty() ? 0 : manifest.soundLine))
         return false;
     std::vector<ArchiveEntry> entries;
     for (const ManifestEntry &source : manifest.entries)
@@ -330,13 +344,9 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
             return false;
         if (!output.Append(&streams[i].spool))
             return Check(WRITE_FAILED, 0, outputPath);
-        if (TooLarge())
-            return Fail(manifest.path + ":" + std::to_string(source.line) +
-                        ": the setup file would be larger than 2 GiB");
+        if (!CheckSize(source.line))
+            return false;
     }
-    // The program and probe images and the sound count as well, with no entry to blame.
-    if (TooLarge())
-        return Fail(outputPath + ": the setup file would be larger than 2 GiB");
     std::vector<unsigned char> directory = ScrambledDirectory(manifest, (uint32_t)soundSize, entries);
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
     uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
@@ -352,23 +362,60 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     return true;
 }
 
+// An output that is one of the files the build reads would be destroyed before
+// it is read. Files are compared by identity, so that no other spelling or link
+// of an input passes.
+std::string OutputProblem(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
+                          const std::vector<std::string> &outputs)
+{
+    std::vector<std::pair<std::string, int>> inputs = { { manifest.path, 0 }, { programImage, 0 }, { probeImage, 0 } };
+    if (!manifest.sound.empty())
+        inputs.push_back({ manifest.sound, manifest.soundLine });
+    for (const ManifestEntry &entry : manifest.entries)
+        inputs.push_back({ entry.source, entry.line });
+    for (const auto &input : inputs) {
+        for (const std::string &output : outputs) {
+            std::error_code ignored;
+            if (!std::filesystem::equivalent(input.first, output, ignored))
+                continue;
+            std::string place = input.second > 0 ? manifest.path + ":" + std::to_string(input.second) : outputs[0];
+            return place + ": the setup file would overwrite its input '" + input.first + "'";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
+// The file is written beside the output under a temporary name and takes the
+// output's name only when it is whole, so that a failed build leaves any earlier
+// output as it was.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
+    std::string partPath = outputPath + ".part";
+    *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
+    if (!error->empty()) {
+        *error = Printable(*error);
+        return false;
+    }
     Build build{ manifest, outputPath, options, Output(), "" };
-    build.output.file = std::fopen(outputPath.c_str(), "wb");
+    build.output.file = std::fopen(partPath.c_str(), "wb");
     if (build.output.file == nullptr) {
-        *error = outputPath + ": cannot create the setup file";
+        *error = Printable(outputPath + ": cannot create the setup file");
         return false;
     }
     bool good = build.Run(programImage, probeImage);
     if (std::fclose(build.output.file) != 0 && good)
         good = build.Check(WRITE_FAILED, 0, outputPath);
+    std::error_code renamed;
+    if (good)
+        std::filesystem::rename(partPath, outputPath, renamed);
+    if (good && renamed)
+        good = build.Check(WRITE_FAILED, 0, outputPath);
     if (!good) {
-        std::remove(outputPath.c_str());
-        *error = build.error;
+        std::remove(partPath.c_str());
+        *error = Printable(build.error);
     }
     return good;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "archive/format.h"
@@ -139,44 +140,56 @@ bool IsDosName(const std::string &name)
     return true;
 }
 
-// The width of a text field that holds text and its terminating zero.
-uint32_t FieldWidth(const std::string &text)
+// A refused name with the message of its kind, or "" when it is acceptable.
+std::string NameProblemText(const std::string &what, const std::string &name, int problem)
 {
-    return (uint32_t)text.size() + 1;
+    std::string quoted = what + " '" + name + "'";
+    switch (problem) {
+    case NAME_HOLDS_CONTROL: return quoted + " holds a control character";
+    case NAME_HOLDS_SEPARATOR: return quoted + " holds a path separator";
+    case NAME_HOLDS_COLON: return quoted + " holds a colon";
+    case NAME_HOLDS_PARENT: return quoted + " holds '..'";
+    case NAME_HOLDS_INI_SYNTAX: return quoted + " holds '=' or ';'";
+    case NAME_DEVICE: return quoted + " is a device name";
+    case NAME_SETUP_FILE: return quoted + " is one of setup's own files";
+    case NAME_MALFORMED: return quoted + " is not a file name";
+    }
+    return "";
 }
 
 // The reason a name cannot be an entry's file name, or "" when it can. Beyond
 // what the reader takes, the builder asks for an 8.3 name.
 std::string FileNameProblem(const std::string &name)
 {
-    switch (EntryFileNameProblem(name.c_str(), FieldWidth(name))) {
-    case NAME_HOLDS_SEPARATOR: return "file name '" + name + "' holds a path separator";
-    case NAME_HOLDS_COLON: return "file name '" + name + "' holds a colon";
-    case NAME_HOLDS_PARENT: return "file name '" + name + "' holds '..'";
-    case NAME_ACCEPTABLE:
-        if (IsDosName(name))
-            return "";
-        break;
-    }
-    return "file name '" + name + "' is not an 8.3 name";
+    int problem = CheckFileName(name.data(), (uint32_t)name.size(), ENTRY_FILE_NAME_MAX);
+    if (problem == NAME_MALFORMED || (problem == NAME_ACCEPTABLE && !IsDosName(name)))
+        return "file name '" + name + "' is not an 8.3 name";
+    return NameProblemText("file name", name, problem);
 }
 
-// The reason a title or group name cannot go into the shell's commands, or "".
-std::string TitleProblem(const std::string &what, const std::string &title, uint32_t longest)
+// A refused text with the message of its kind, or "" when it is acceptable.
+std::string TextProblemText(const std::string &what, int problem, uint32_t longest)
 {
-    switch (ShellArgumentProblem(title.c_str(), FieldWidth(title), longest)) {
+    switch (problem) {
     case TEXT_TOO_LONG: return what + " is longer than " + std::to_string(longest) + " characters";
+    case TEXT_HOLDS_CONTROL: return what + " holds a control character";
     case TEXT_HOLDS_QUOTE: return what + " holds a double quote";
     case TEXT_HOLDS_BRACKET: return what + " holds a square bracket";
+    case TEXT_NOT_FULL_PATH: return what + " is not a full path (drive letter, colon, backslash)";
     }
     return "";
 }
 
-std::string LengthProblem(const std::string &what, const std::string &text, uint32_t longest)
+std::string IniFileProblem(const std::string &name)
 {
-    if (text.size() > longest)
-        return what + " is longer than " + std::to_string(longest) + " characters";
-    return "";
+    if (name.size() > INI_FILE_NAME_MAX)
+        return TextProblemText("IniFile", TEXT_TOO_LONG, INI_FILE_NAME_MAX);
+    return NameProblemText("IniFile", name, IniFileNameProblem(name.data(), (uint32_t)name.size()));
+}
+
+uint32_t Length(const std::string &text)
+{
+    return (uint32_t)text.size();
 }
 
 // Converts a text of the archive from the manifest's UTF-8 to the archive's code
@@ -288,17 +301,21 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
     }
     if (key == "productname") {
         manifest_->productName = value;
-        reason = value.empty() ? "ProductName is empty" : LengthProblem("ProductName", value, PRODUCT_NAME_MAX);
+        reason = value.empty()
+                     ? "ProductName is empty"
+                     : TextProblemText("ProductName", CheckText(value.data(), Length(value), PRODUCT_NAME_MAX),
+                                       PRODUCT_NAME_MAX);
     } else if (key == "groupname") {
         manifest_->groupName = value;
-        reason = TitleProblem("GroupName", value, GROUP_NAME_MAX);
+        reason = TextProblemText("GroupName", ShellArgumentProblem(value.data(), Length(value), GROUP_NAME_MAX),
+                                 GROUP_NAME_MAX);
     } else if (key == "inifile") {
         manifest_->iniFile = value;
-        if (!IniFileNameAcceptable(value.c_str(), FieldWidth(value)))
-            reason = "IniFile is longer than " + std::to_string(INI_FILE_NAME_MAX) + " characters";
+        reason = IniFileProblem(value);
     } else if (key == "defaultdir") {
         manifest_->defaultDir = value;
-        reason = LengthProblem("DefaultDir", value, DEFAULT_DIR_MAX);
+        reason = TextProblemText("DefaultDir", DefaultDirProblem(value.data(), Length(value), DEFAULT_DIR_MAX),
+                                 DEFAULT_DIR_MAX);
     } else if (key == "sound") {
         manifest_->soundLine = line;
         if (!value.empty()) {
@@ -312,7 +329,8 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->uninstaller = answer != "no";
     } else if (key == "uninstalltitle") {
         manifest_->uninstallTitle = value;
-        reason = TitleProblem("UninstallTitle", value, ITEM_TITLE_MAX);
+        reason = TextProblemText("UninstallTitle", ShellArgumentProblem(value.data(), Length(value), ITEM_TITLE_MAX),
+                                 ITEM_TITLE_MAX);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }
@@ -383,7 +401,8 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
     else
         reason = AnsiText("title", &entry.title);
     if (reason.empty())
-        reason = TitleProblem("title", entry.title, ITEM_TITLE_MAX);
+        reason = TextProblemText("title", ShellArgumentProblem(entry.title.data(), Length(entry.title), ITEM_TITLE_MAX),
+                                 ITEM_TITLE_MAX);
     if (reason.empty() && EntryOptions(fields, &entry, &name, &reason)) {
         entry.fileName = Upper(name);
         reason = FileNameProblem(entry.fileName);
@@ -407,13 +426,30 @@ bool ManifestReader::Finish(Problem *problem) const
 
 }  // namespace
 
+std::string Printable(const std::string &text)
+{
+    std::string printable;
+    for (char c : text) {
+        unsigned char byte = (unsigned char)c;
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            printable += escape;
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error)
 {
     *manifest = Manifest();
     manifest->path = path;
+    struct stat status;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot read the manifest";
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !file) {
+        *error = Printable(path + ": cannot read the manifest");
         return false;
     }
     ManifestReader reader(manifest);
@@ -434,11 +470,15 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
             good = reader.ReadLine(text, line, &problem);
         }
     }
+    if (good && file.bad()) {
+        problem = { "cannot read the manifest", 0 };
+        good = false;
+    }
     if (good)
         good = reader.Finish(&problem);
     if (!good) {
-        *error = problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
-                                  : path + ": " + problem.reason;
+        *error = Printable(problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
+                                            : path + ": " + problem.reason);
     }
     return good;
 }

@@ -40,6 +40,10 @@ struct Manifest {
     std::vector<ManifestEntry> entries;
 };
 
+// A message with its control characters written as \xNN, so that none is cut
+// short at a zero or spread over lines.
+std::string Printable(const std::string &text);
+
 // Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
 // (or "MANIFEST: reason" when no line is to blame).
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
@@ -60,8 +64,10 @@ struct BuildOptions {
 };
 
 // Writes program image, probe image, header, entry table, sound and entry streams
-// and the trailer to output. A failed build leaves no output file. The entries are
-// compressed side by side; the file is the same whatever the number of threads.
+// and the trailer to output, through OUTPUT.part renamed at the end: a failed
+// build leaves no output, or an earlier one as it was. An output that is one of
+// the inputs is refused before anything is written. The entries are compressed
+// side by side; the file is the same whatever the number of threads.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 

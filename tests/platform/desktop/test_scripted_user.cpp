@@ -150,7 +150,7 @@ TEST_F(Script, SnapshotWritesTheScreen) {
     RECT r;
     GetWindowRect(d, &r);
     EXPECT_EQ(picture.At(r.left + 10, r.bottom - 10), 0xC0C0C0u);
-    EXPECT_EQ(picture.At(r.left + 40, r.top + 10), 0x000080u);
+    EXPECT_EQ(picture.At(r.left + 200, r.top + 10), 0x000080u);
 }
 
 }  // namespace

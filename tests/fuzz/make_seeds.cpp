@@ -1,0 +1,82 @@
+// Makes the seed corpora of the fuzz targets from mksetup's own output:
+//   fuzz_make_seeds CORPUS_DIR
+// writes CORPUS_DIR/archive_bytes (setup files), forged_archive (the same in
+// their plain form), entry_stream (declared size, CRC 0 and a zlib stream) and
+// manifest (the manifests they were built from).
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/host_files.h"
+
+namespace {
+
+struct Seed {
+    const char *name;
+    const char *manifest;
+};
+
+const Seed Seeds[] = {
+    {"empty", "[Setup]\nProductName = Empty\n[Files]\n"},
+    {"sample",
+     "[Setup]\nProductName = Sample Editor 2.0\nGroupName = Sample Editor\nIniFile = SAMPLE.INI\n"
+     "DefaultDir = C:\\SAMPLE\nSound = start.wav\n[Files]\n"
+     "a.txt, app, common, file, \"Sample Editor\", 1996-05-17 14:30:00\n"
+     "readme.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
+     "license.txt, app, common, license, , 1996-05-17 14:30:00\n"
+     "b.dll, system, 16, file, , 1996-05-17 14:30:00, name=SAMPLIB.DLL\n"
+     "b.dll, system, 32, file, , 1996-05-17 14:30:00, name=SAMPLIB.DLL\n"
+     "a.txt, windows, 32, 7, , 1996-05-17 14:30:00, name=SAMPLE.HLP\n"},
+    {"large",
+     "[Setup]\nProductName = Large\nIniFile = LARGE.INI\nDefaultDir = C:\\LARGE\n[Files]\n"
+     "sub/c.dat, app, 32, file, Large, 2000-02-29 23:59:58\n"},
+};
+
+void Write(const std::string &path, const std::string &bytes) {
+    support::WriteFile(path, bytes);
+    std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
+}
+
+std::string LE32(uint32_t value) {
+    unsigned char bytes[4];
+    PutLE32(bytes, value);
+    return std::string((const char *)bytes, 4);
+}
+
+std::string StreamSeed(const std::string &data) {
+    std::vector<unsigned char> stream(compressBound((uLong)data.size()));
+    uLongf length = (uLongf)stream.size();
+    compress2(stream.data(), &length, (const Bytef *)data.data(), (uLong)data.size(), Z_BEST_COMPRESSION);
+    return LE32((uint32_t)data.size()) + LE32(0) + std::string((const char *)stream.data(), length);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds CORPUS_DIR\n");
+        return 2;
+    }
+    std::string corpus = argv[1];
+    for (const Seed &seed : Seeds) {
+        std::string error;
+        std::string built = fuzz::BuildSetup(seed.manifest, &error);
+        if (built.empty()) {
+            std::fprintf(stderr, "%s: %s\n", seed.name, error.c_str());
+            return 1;
+        }
+        Write(corpus + "/manifest/" + seed.name + ".ini", seed.manifest);
+        Write(corpus + "/archive_bytes/" + seed.name + ".exe", built);
+        Write(corpus + "/forged_archive/" + seed.name + ".plain", fuzz::Unforge(built));
+    }
+    std::string license;
+    for (int line = 0; line < 20; line++) license += "Line " + std::to_string(line) + " of the license.\r\n";
+    Write(corpus + "/entry_stream/empty.stream", StreamSeed(""));
+    Write(corpus + "/entry_stream/text.stream", StreamSeed(license));
+    Write(corpus + "/entry_stream/zero.stream", StreamSeed(std::string("before\0after", 12)));
+    Write(corpus + "/entry_stream/chunks.stream", StreamSeed(std::string(70000, 'c')));
+    return 0;
+}
