@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstdio>
 
@@ -70,9 +71,15 @@ protected:
                            "a.txt, app, 32, readme, \"Read \\ \xC3\x89\", 1996-05-17 14:30:02\n");
         support::WriteFile(dir + "/program.img", "MZ program");
         support::WriteFile(dir + "/probe.img", "MZ probe");
+        support::WriteFile(dir + "/unsetup.img", "MZ unsetup");
         support::WriteFile(dir + "/stubs/setup.exe", "MZ program");
         support::WriteFile(dir + "/stubs/verprobe.exe", "MZ probe");
+        support::WriteFile(dir + "/stubs/unsetup.exe", "MZ unsetup");
         support::WriteFile(dir + "/half/setup.exe", "MZ program");
+        // The uninstaller entry takes its image's time: the same for both copies.
+        struct utimbuf times = {832343400, 832343400};
+        utime((dir + "/unsetup.img").c_str(), &times);
+        utime((dir + "/stubs/unsetup.exe").c_str(), &times);
     }
     std::string Built(const std::vector<std::string> &options, const std::string &name) {
         std::vector<std::string> arguments = {dir + "/app.ini", "-o", dir + "/" + name};
@@ -141,10 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
 
 TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
-    std::string given = Built({"--program", dir + "/program.img", "--probe", dir + "/probe.img"}, "GIVEN.EXE");
+    std::string given =
+        Built({"--program", dir + "/program.img", "--probe", dir + "/probe.img", "--uninstaller", dir + "/unsetup.img"},
+              "GIVEN.EXE");
     EXPECT_EQ(given.substr(0, 18), "MZ programMZ probe");
+    fixture::Archive archive = fixture::Decode(given);
+    ASSERT_EQ(archive.header.entryCount, 2);
+    EXPECT_STREQ(archive.entries[1].fileName, "UNSETUP.EXE");
     EXPECT_TRUE(Built({"--stubs", dir + "/stubs"}, "STUBS.EXE") == given);
-    EXPECT_TRUE(Built({"--stubs=" + dir + "/half", "--probe", dir + "/probe.img"}, "HALF.EXE") == given);
+    EXPECT_TRUE(
+        Built({"--stubs=" + dir + "/half", "--probe", dir + "/probe.img", "--uninstaller", dir + "/unsetup.img"},
+              "HALF.EXE") == given);
+
+    // The program and the probe given without a stubs folder: no stub is looked
+    // for, and without --uninstaller the setup file has no uninstaller.
+    std::string bare = Built({"--program", dir + "/program.img", "--probe", dir + "/probe.img"}, "BARE.EXE");
+    EXPECT_EQ(fixture::Decode(bare).header.entryCount, 1);
+
+    // A manifest without an uninstaller needs no unsetup.exe among the stubs.
+    support::WriteFile(dir + "/none.ini",
+                       "[Setup]\nProductName = P\nUninstaller = no\n[Files]\n"
+                       "a.txt, app, 32, readme, , 1996-05-17 14:30:02\n");
+    ToolRun without =
+        Mksetup({dir + "/none.ini", "-o", dir + "/NONE.EXE", "--stubs", dir + "/half", "--probe", dir + "/probe.img"});
+    EXPECT_EQ(without.code, 0) << without.err;
+    EXPECT_EQ(fixture::Decode(support::ReadFile(dir + "/NONE.EXE")).header.entryCount, 1);
 
     support::WriteFile(dir + "/other.img", "MZ other");
     std::string other = Built({"--stubs", dir + "/stubs", "--program", dir + "/other.img"}, "OTHER.EXE");
@@ -166,6 +194,9 @@ TEST_F(CommandLine, AMissingStubSaysWhereItLooked) {
          "mksetup: no stub verprobe.exe in " + dir + "/half (give --stubs DIR or --probe FILE)\n"},
         {{"--stubs", dir + "/none"},
          "mksetup: no stub setup.exe in " + dir + "/none (give --stubs DIR or --program FILE)\n"},
+        {{"--stubs", dir + "/half", "--probe", dir + "/probe.img"},
+         "mksetup: no stub unsetup.exe in " + dir +
+             "/half (give --stubs DIR or --uninstaller FILE, or Uninstaller = no in the manifest)\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> arguments = {dir + "/app.ini", "-o", dir + "/X.EXE"};
@@ -179,7 +210,7 @@ TEST_F(CommandLine, AMissingStubSaysWhereItLooked) {
 
 // The JSON listing holds the text listing's fields, its texts back in UTF-8.
 TEST_F(CommandLine, ListsAsJson) {
-    std::string bytes = Built({"--stubs", dir + "/stubs"}, "SETUP.EXE");
+    std::string bytes = Built({"--program", dir + "/program.img", "--probe", dir + "/probe.img"}, "SETUP.EXE");
     fixture::Archive archive = fixture::Decode(bytes);
     char expected[2048];
     std::snprintf(expected, sizeof expected,
@@ -231,7 +262,7 @@ TEST_F(CommandLine, TheStarterBuildsAtOnceAndIsNeverWrittenOver) {
     ToolRun listed = Mksetup({"--list", dir + "/STARTER.EXE"});
     EXPECT_EQ(listed.code, 0) << listed.err;
     for (const char *line : {"README.TXT    app      common   readme", "LICENSE.TXT   app      common   license",
-                             "MYAPP.INI     windows  common   file"})
+                             "MYAPP.INI     windows  common   file", "UNSETUP.EXE   app      common   file"})
         EXPECT_NE(listed.out.find(line), std::string::npos) << listed.out;
 
     support::WriteFile(starter + "/files/license.txt", "my own license");

@@ -1,9 +1,14 @@
 // Whole install runs from start to exit on a table of desktops: the Windows
 // families, Skip in the group dialog, and Cancel confirmed in each dialog; their
-// exit codes, transcripts and what they leave on the drives and in the shell.
+// exit codes, transcripts and what they leave on the drives and in the shell. And
+// the demo, once and once more over the first run.
 #include "test_shell_support.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace support;
 using namespace shelltest;
@@ -136,5 +141,100 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WholeRuns,
                                          WholeRun{"CancelGroup", "0xC0000A04", "", "click 1", "MYGRPSEL", "click 2",
                                                   false, true, true, false, "Setup Failed"}),
                          [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
+
+// ---- The demo ---------------------------------------------------------------------
+// Its setup file built from demo/sample with mksetup, and its desktop's shell and
+// user from demo/sample.desktop on the sandbox's drives.
+
+void BuildDemo(const Sandbox &sandbox) {
+    std::filesystem::copy(DEMO_DIR "/sample", sandbox.Host("demo"), std::filesystem::copy_options::recursive);
+    std::string output;
+    ASSERT_EQ(RunTool({PYTHON, DEMO_DIR "/make-wav.py", sandbox.Host("demo/start.wav")}, &output), 0) << output;
+    std::string error;
+    ASSERT_TRUE(BuildSetupFile(sandbox.Host("demo/sample.ini"), SetupProgram(), ProbeProgram(),
+                               sandbox.Host("d/SETUP.EXE"), &error))
+        << error;
+    std::filesystem::permissions(sandbox.Host("d/SETUP.EXE"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+}
+
+DesktopFile DemoDesktop() {
+    DesktopFile desktop;
+    desktop.Desktop("free C", "120000 KB");
+    std::ifstream in(DEMO_DIR "/sample.desktop");
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+        } else if (section == "user" || section == "shell") {
+            desktop.Add(section, line);
+        }
+    }
+    return desktop;
+}
+
+struct DemoRun {
+    const char *what;
+    int runs;                        // runs on the same desktop, one after the other
+    std::vector<std::string> boxes;  // the last run's, "title|answer"
+};
+
+std::ostream &operator<<(std::ostream &out, const DemoRun &c) { return out << c.what; }
+
+class DemoRuns : public testing::TestWithParam<DemoRun> {};
+
+// A run over the first finds the installation that SAMPLE.INI names and keeps it;
+// the INI file, newer than the setup file's since the first run counted into it,
+// stays as it is. Nothing goes to the root of drive C, and no count is raised twice.
+TEST_P(DemoRuns, InstallIntoTheSampleDirectory) {
+    const DemoRun &c = GetParam();
+    Sandbox sandbox;
+    BuildDemo(sandbox);
+    if (HasFatalFailure()) return;
+    RunResult run;
+    std::string iniAfterFirst;
+    for (int n = 0; n < c.runs; n++) {
+        run = sandbox.RunSetup(DemoDesktop());
+        ASSERT_FALSE(run.timedOut) << run.transcript.Dump();
+        ASSERT_EQ(0, run.transcript.ExitCode()) << run.errors << run.transcript.Dump();
+        if (n == 0) iniAfterFirst = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    }
+    const Transcript &t = run.transcript;
+    std::vector<std::string> boxes;
+    for (const Event *box : t.All("box")) boxes.push_back(box->Text("title") + "|" + box->Text("answer"));
+    EXPECT_EQ(boxes, c.boxes) << t.Dump();
+    EXPECT_EQ(nullptr, t.First("error")) << t.Dump();
+
+    for (const char *file : {"SAMPLE.EXE", "SAMPLE.HLP", "README.TXT", "LICENSE.TXT"}) {
+        EXPECT_TRUE(sandbox.Exists(std::string("c/SAMPLE/") + file)) << file;
+        EXPECT_FALSE(sandbox.Exists(std::string("c/") + file)) << file;
+    }
+    std::string ini = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    EXPECT_EQ(ini, iniAfterFirst);
+    EXPECT_EQ(IniValue(ini, "Main", "HelpLoc"), "C:\\SAMPLE\\SAMPLE.HLP");
+    EXPECT_EQ(IniValue(ini, "Options", "WordWrap"), "1");
+    std::string counts = sandbox.Read("c/WINDOWS/ZLASK.INI");
+    EXPECT_EQ(IniValue(counts, "WinCnt", "SAMPLE_INI"), "1");
+    EXPECT_EQ(IniValue(counts, "WinSysCnt", "SAMPLIB_DLL"), "1");
+    std::string log = sandbox.Read("c/SAMPLE/ZLINSTAL.LOG");
+    size_t blocks = 0;
+    for (size_t at = log.find("# new install run"); at != std::string::npos; at = log.find("# new install run", at + 1))
+        blocks++;
+    EXPECT_EQ(blocks, (size_t)c.runs) << log;
+    EXPECT_EQ(ShellState(sandbox),
+              "group \"Accessories\"\ngroup \"Games\"\ngroup \"StartUp\"\ngroup \"Sample Editor\"\n"
+              "item \"Sample Editor\" \"Sample Editor\" \"C:\\SAMPLE\\SAMPLE.EXE\"\n"
+              "item \"Sample Editor\" \"Sample Help\" \"C:\\SAMPLE\\SAMPLE.HLP\"\n"
+              "item \"Sample Editor\" \"Read Me\" \"C:\\SAMPLE\\README.TXT\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoRuns,
+                         testing::Values(DemoRun{"first run", 1, {"Create Query|OK", "Setup Completed|YES"}},
+                                         DemoRun{"second run over the first",
+                                                 2,
+                                                 {"Existing Program Found|YES", "Sample Editor 2.0|IGNORE",
+                                                  "Setup Completed|YES"}}),
+                         NameFromWhat());
 
 }  // namespace

@@ -32,11 +32,11 @@ struct Option {
 const Option Options[] = {
     { "-o", "OUTPUT", &CommandLine::output, nullptr, BUILD, "the setup file to write" },
     { "--stubs", "DIR", &CommandLine::stubs, nullptr, BUILD,
-      "take setup.exe and verprobe.exe from DIR instead of the installed stubs" },
+      "take setup.exe, verprobe.exe and unsetup.exe from DIR instead of the installed stubs" },
     { "--program", "FILE", &CommandLine::program, nullptr, BUILD, "setup's program image (instead of setup.exe)" },
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
-      "unsetup's program image: add it as the uninstaller entry" },
+      "unsetup's program image for the uninstaller entry (instead of unsetup.exe)" },
     { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
@@ -53,8 +53,10 @@ const char UsageText[] = "usage: mksetup MANIFEST -o OUTPUT [OPTION...]\n"
 
 void PrintHelp()
 {
-    std::printf("%s\nBuilds a setup file from MANIFEST with the installed stubs, lists a setup file after "
-                "checking it\nas setup does, or writes a starter manifest that builds at once.\n\noptions:\n",
+    std::printf("%s\n"
+                "Builds a setup file from MANIFEST with the installed stubs, lists a setup file\n"
+                "after checking it as setup does, or writes a starter manifest that builds at once.\n"
+                "\noptions:\n",
                 UsageText);
     for (const Option &option : Options) {
         std::string left = option.name;
@@ -170,16 +172,17 @@ int List(const CommandLine &line)
 
 int Build(const CommandLine &line)
 {
-    mksetup::StubImages images = { line.program, line.probe };
+    mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
     mksetup::Manifest manifest;
     std::string error;
-    if (!mksetup::FindStubs(line.stubs, &images, &error) || !mksetup::ReadManifest(line.operand, &manifest, &error))
+    if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
+        !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error))
         return Failed(error);
     // The uninstaller entry's source: its image with the record behind it, made
     // beside the output for the build and removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
-    bool withUninstaller = !line.uninstaller.empty() && manifest.uninstaller;
-    if (withUninstaller && !mksetup::AddUninstaller(&manifest, line.uninstaller, recordedUninstaller, &error))
+    bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
+    if (withUninstaller && !mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error))
         return Failed(error);
     mksetup::BuildOptions options;
     if (!line.quiet && mksetup::IsTerminal(stderr))

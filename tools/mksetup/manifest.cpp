@@ -205,7 +205,8 @@ std::string AnsiText(const std::string &what, std::string *text)
 
 bool IsTextKey(const std::string &key)
 {
-    return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir";
+    return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir" ||
+           key == "uninstalltitle";
 }
 
 std::string Upper(std::string text)

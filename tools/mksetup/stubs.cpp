@@ -41,13 +41,13 @@ bool IsFile(const std::string &path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool FindStub(const std::string &dir, const char *name, const char *option, std::string *path, std::string *error)
+bool FindStub(const std::string &dir, const char *name, const char *instead, std::string *path, std::string *error)
 {
     if (!path->empty())
         return true;
     std::string candidate = dir + "/" + name;
     if (!IsFile(candidate)) {
-        *error = std::string("mksetup: no stub ") + name + " in " + dir + " (give --stubs DIR or " + option + " FILE)";
+        *error = std::string("mksetup: no stub ") + name + " in " + dir + " (give --stubs DIR or " + instead + ")";
         return false;
     }
     *path = candidate;
@@ -56,9 +56,9 @@ bool FindStub(const std::string &dir, const char *name, const char *option, std:
 
 }  // namespace
 
-bool FindStubs(const std::string &stubsDir, StubImages *images, std::string *error)
+bool FindStubs(const std::string &stubsDir, bool withUninstaller, StubImages *images, std::string *error)
 {
-    if (!images->program.empty() && !images->probe.empty())
+    if (stubsDir.empty() && !images->program.empty() && !images->probe.empty())
         return true;
     std::string dir = stubsDir;
     if (dir.empty()) {
@@ -69,8 +69,10 @@ bool FindStubs(const std::string &stubsDir, StubImages *images, std::string *err
         }
         dir = FollowPath(own, MKSETUP_STUBS_FROM_BIN);
     }
-    return FindStub(dir, "setup.exe", "--program", &images->program, error) &&
-           FindStub(dir, "verprobe.exe", "--probe", &images->probe, error);
+    return FindStub(dir, "setup.exe", "--program FILE", &images->program, error) &&
+           FindStub(dir, "verprobe.exe", "--probe FILE", &images->probe, error) &&
+           (!withUninstaller || FindStub(dir, "unsetup.exe", "--uninstaller FILE, or Uninstaller = no in the manifest",
+                                         &images->uninstaller, error));
 }
 
 }  // namespace mksetup
