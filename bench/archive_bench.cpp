@@ -201,6 +201,14 @@ static void PrintStubSizes()
     }
     std::printf("setup stubs:      setup.exe %lld bytes, verprobe.exe %lld bytes: %.1f KiB in every setup file\n",
                 setup, probe, (double)(setup + probe) / 1024);
+    // The peer's stub that makensis puts in front of a zlib-compressed installer.
+    struct stat status;
+    for (const char *peer : { "zlib-x86-ansi", "zlib-x86-unicode" }) {
+        std::string path = std::string("/usr/share/nsis/Stubs/") + peer;
+        if (stat(path.c_str(), &status) == 0)
+            std::printf("                  against NSIS's %s stub of %lld bytes: %.2fx\n", peer,
+                        (long long)status.st_size, (double)(setup + probe) / (double)status.st_size);
+    }
 }
 
 int main(int argc, char **argv)

@@ -48,7 +48,8 @@ static void AppendKeptLines(char *text, int reserve)
 {
     int notListed = ctx.keptNotListed;
     for (int i = 0; i < ctx.keptCount; i++) {
-        char line[PATH_CHARS + 64];
+        // Room for the longest thing kept and the longest reason.
+        char line[PATH_CHARS + 128];
         wsprintfA(line, "%s (%s)\n", ctx.kept[i].what, ctx.kept[i].why);
         if (lstrlenA(text) + lstrlenA(line) + reserve >= MESSAGE_CHARS || !Append(text, line))
             notListed++;

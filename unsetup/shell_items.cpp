@@ -200,8 +200,9 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
     BOOL shown = FALSE;
     for (int i = 0; i < ctx.fileCount; i++) {
         const LoggedFile *file = &ctx.files[i];
+        // A title that cannot be sent never made an item: setup sends no such text either.
         if (IsUninstallerFile(file) != uninstallerItems || !(file->groups & (1u << group)) || !file->title[0] ||
-            !GroupHasItem(file->title, file->path))
+            !IsSendableToShell(file->title) || !GroupHasItem(file->title, file->path))
             continue;
         if (uninstallerItems && ctx.unfinished) {
             KeepItem(file->title, name, KEPT_FOR_NEXT_RUN);

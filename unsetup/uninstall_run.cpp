@@ -113,7 +113,9 @@ int RunUninstall(LPCSTR commandLine)
     MatchRecordToProduct();
     if (!ConfirmUninstall())
         return 0;
-    ctx.stepCount = ctx.fileCount + ctx.groupCount + 2;
+    // A step per file, the shell, each group twice (the product's items, then the
+    // uninstaller's and the group) and the log.
+    ctx.stepCount = ctx.fileCount + 2 * ctx.groupCount + 2;
     OpenProgressDialog();
     RemoveFiles();
     RemoveProgramItems(FALSE);

@@ -208,6 +208,24 @@ void ApplyDesktopSection(DesktopState &state) {
                 LineError(e.line, "time wants virtual or real: " + e.value);
         } else if (key == "transcript") {
             d.transcript = AbsoluteHostPath(e.value, d.baseDir);
+        } else if (key == "pictures") {
+            if (SameTextNoCase(e.value, "dialogs"))
+                d.pictureDialogs = true;
+            else if (SameTextNoCase(e.value, "none"))
+                d.pictureDialogs = false;
+            else
+                LineError(e.line, "pictures wants dialogs or none: " + e.value);
+        } else if (key == "frames" || key == "frames until") {
+            std::vector<std::string> v = SplitWords(e.value);
+            if (v.empty() || v.size() > 2 || (v.size() == 2 && !SameTextNoCase(v[1], "ms")))
+                LineError(e.line, key + " wants N ms: " + e.value);
+            uint64_t ms = ParseNumber(v[0], e.line, key.c_str());
+            if (key == "frames") {
+                if (!ms) LineError(e.line, "frames wants a period of 1 ms or more: " + e.value);
+                d.frameEveryMs = ms;
+            } else {
+                d.framesUntilMs = ms;
+            }
         } else if (key == "stall limit") {
             std::vector<std::string> v = SplitWords(e.value);
             if (v.empty() || v.size() > 2 || (v.size() == 2 && !SameTextNoCase(v[1], "ms")))

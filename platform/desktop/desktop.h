@@ -42,9 +42,12 @@ struct Desktop {
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
     bool realTime = false;
-    uint64_t stallLimitMs = 600000;   // virtual time without progress before a stall
-    std::string transcript;           // host path of the transcript file
-    std::string currentDir = "C:\\";  // the running program's current directory
+    uint64_t stallLimitMs = 600000;       // virtual time without progress before a stall
+    std::string transcript;               // host path of the transcript file
+    std::string currentDir = "C:\\";      // the running program's current directory
+    bool pictureDialogs = false;          // "pictures = dialogs": each dialog and box as it first appears
+    uint64_t frameEveryMs = 0;            // "frames = N ms": a picture of the screen each N virtual ms
+    uint64_t framesUntilMs = UINT64_MAX;  // "frames until = N ms": the last frame's time
 };
 
 // The desktop of this process, loaded on first use from the file named by the

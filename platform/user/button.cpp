@@ -23,37 +23,24 @@ void Clicked(HWND hwnd) {
     Notify(*w, BN_CLICKED);
 }
 
-// The button's text in its font: etched grey when the button is disabled.
-void PaintLabel(HDC dc, const Window &w, RECT r, UINT format) {
-    HGDIOBJ old = w.font ? SelectObject(dc, w.font) : nullptr;
+// A text in a font: etched grey when disabled.
+void PaintLabel(HDC dc, const std::string &text, HFONT font, bool disabled, RECT r, UINT format) {
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
-    if (w.style & WS_DISABLED) {
+    if (disabled) {
         RECT shadow = RectOf(r.left + 1, r.top + 1, r.right + 1, r.bottom + 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &shadow, format);
+        DrawTextA(dc, text.c_str(), (int)text.size(), &shadow, format);
         SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
     } else {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     }
-    DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &r, format);
+    DrawTextA(dc, text.c_str(), (int)text.size(), &r, format);
     if (old) SelectObject(dc, old);
 }
 
-// A push button: raised edges, the default button framed in black, the focus
-// shown by a dotted frame inside, the text centred.
-void PaintPush(HDC dc, const Window &w, RECT r) {
-    if (TypeOf(w) == BS_DEFPUSHBUTTON) {
-        FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        r = RectOf(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    }
-    RaisedFace(dc, r, w.pressed);
-    RECT label = r;
-    if (w.pressed) OffsetRect(&label, 1, 1);
-    PaintLabel(dc, w, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (GetFocus() == w.hwnd) {
-        RECT focus = RectOf(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
-        DrawFocusRect(dc, &focus);
-    }
+void PaintLabel(HDC dc, const Window &w, RECT r, UINT format) {
+    PaintLabel(dc, w.text, w.font, (w.style & WS_DISABLED) != 0, r, format);
 }
 
 // A check box or radio button: the 13-pixel box or circle at the left, checked
@@ -116,7 +103,8 @@ void Paint(HWND hwnd, Window &w) {
     } else {
         FillRect(dc, &r, face);
         if (IsPush(w))
-            PaintPush(dc, w, r);
+            DrawPushButton(dc, r, w.text, w.font, TypeOf(w) == BS_DEFPUSHBUTTON, GetFocus() == hwnd, w.pressed,
+                           (w.style & WS_DISABLED) != 0);
         else
             PaintCheck(dc, w, r);
     }
@@ -124,6 +112,22 @@ void Paint(HWND hwnd, Window &w) {
 }
 
 }  // namespace
+
+void DrawPushButton(HDC dc, RECT r, const std::string &text, HFONT font, bool isDefault, bool focused, bool pressed,
+                    bool disabled) {
+    if (isDefault) {
+        FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        r = RectOf(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    }
+    RaisedFace(dc, r, pressed);
+    RECT label = r;
+    if (pressed) OffsetRect(&label, 1, 1);
+    PaintLabel(dc, text, font, disabled, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (focused) {
+        RECT focus = RectOf(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
+        DrawFocusRect(dc, &focus);
+    }
+}
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window *w = FindWindowRecord(hwnd);

@@ -17,6 +17,7 @@ void InstallStartedPrograms(const StartedPrograms &programs) { g_programs = prog
 void InstallParentChannel(SendToParent send) { g_sendToParent = send; }
 
 void OnDialogShown(HWND dialog) {
+    NoteDialogShown(dialog);
     if (g_user.dialogShown) g_user.dialogShown(dialog);
 }
 

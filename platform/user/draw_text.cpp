@@ -125,7 +125,8 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
             top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
     }
     if (format & DT_CALCRECT) {
-        if (!(format & DT_WORDBREAK) || widest > width || (int)lines.size() > 1) rect->right = rect->left + widest;
+        // The rectangle takes the widest line's width, narrower or wider.
+        rect->right = rect->left + widest;
         rect->bottom = rect->top + height;
         return height;
     }

@@ -5,6 +5,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/text.h"
+#include "user/box_on_screen.h"
 #include "user/window_state.h"
 
 namespace {
@@ -74,6 +75,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit");
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
+    UINT kind = uType & MB_TYPEMASK;
+    w32::BoxOnScreen onScreen(title, text, uType, kTypeButtons[kind < 6 ? kind : 0]);
     int answer = 0;
     size_t next = 0;
     while (next < rule->actions.size() && !answer) {

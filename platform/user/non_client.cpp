@@ -14,14 +14,6 @@
 namespace w32 {
 namespace {
 
-// A DC on the screen that draws only inside an area of it.
-HDC ScreenDcIn(const Region &area) {
-    std::unique_ptr<DeviceContext> dc = NewDeviceContext();
-    dc->hasClip = true;
-    dc->clip = area;
-    return AddDC(std::move(dc));
-}
-
 // The lines of an edit's text, as they end with CR LF or LF.
 std::vector<std::string> TextLines(const std::string &text) {
     std::vector<std::string> lines(1);
@@ -36,11 +28,10 @@ std::vector<std::string> TextLines(const std::string &text) {
     return lines;
 }
 
-void PaintCaption(HDC dc, const Window &w, const RECT &bar) {
-    bool active = TopLevelOf(w.hwnd) == ActiveWindowHandle();
+void PaintCaption(HDC dc, DWORD style, const std::string &text, bool active, const RECT &bar) {
     FillSolid(dc, bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT title = RectOf(bar.left + 2, bar.top, bar.right - 2, bar.bottom);
-    if (w.style & WS_SYSMENU) {
+    if (style & WS_SYSMENU) {
         RECT close = RectOf(bar.right - 2 - 16, bar.top + 2, bar.right - 2, bar.top + 2 + 14);
         RaisedFace(dc, close, false);
         DrawCloseMark(dc, close, GetSysColor(COLOR_BTNTEXT));
@@ -50,7 +41,7 @@ void PaintCaption(HDC dc, const Window &w, const RECT &bar) {
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    DrawTextA(dc, w.text.c_str(), (int)w.text.size(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, text.c_str(), (int)text.size(), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
 }
@@ -81,6 +72,29 @@ void PaintScrollBar(HDC dc, const RECT &bar, bool vertical, const ScrollState &s
 }
 
 }  // namespace
+
+void PaintFrameAt(HDC dc, const RECT &outer, const RECT &client, DWORD style, DWORD exStyle, const std::string &title,
+                  bool active) {
+    int frame = NonClientInsets(style, exStyle).left;
+    if (frame == 1) {
+        Edge(dc, outer, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+    } else if (frame > 1) {
+        FillSolid(dc, outer, GetSysColor(COLOR_BTNFACE));
+        Edge(dc, outer, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        Edge(dc, RectOf(outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1),
+             GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    }
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        PaintCaption(dc, style, title, active,
+                     RectOf(outer.left + frame, outer.top + frame, outer.right - frame, client.top - 1));
+}
+
+HDC ScreenDcIn(const Region &area) {
+    std::unique_ptr<DeviceContext> dc = NewDeviceContext();
+    dc->hasClip = true;
+    dc->clip = area;
+    return AddDC(std::move(dc));
+}
 
 ScrollState ScrollStateOf(const Window &w, bool vertical) {
     ScrollState s;
@@ -121,17 +135,7 @@ void PaintNonClient(Window &w) {
     Region area = Subtract(VisiblePart(w.hwnd, outer), Region::FromRect(client));
     if (area.Empty()) return;
     HDC dc = ScreenDcIn(area);
-    int frame = in.left;
-    if (frame == 1) {
-        Edge(dc, outer, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-    } else if (frame > 1) {
-        FillSolid(dc, outer, GetSysColor(COLOR_BTNFACE));
-        Edge(dc, outer, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-        Edge(dc, RectOf(outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1),
-             GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    }
-    if ((w.style & WS_CAPTION) == WS_CAPTION)
-        PaintCaption(dc, w, RectOf(outer.left + frame, outer.top + frame, outer.right - frame, client.top - 1));
+    PaintFrameAt(dc, outer, client, w.style, w.exStyle, w.text, TopLevelOf(w.hwnd) == ActiveWindowHandle());
     if (bars.right)
         PaintScrollBar(dc, RectOf(client.right, client.top, client.right + bars.right, client.bottom), true,
                        ScrollStateOf(w, true));

@@ -61,6 +61,7 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
     for (;;) {
         SettleChildren();
         HandleIncomingSends();
+        TakeDuePictures(false);
         if (TakePosted(filter, lo, hi, remove, out)) {
             // Each message taken costs a tick, so that a program that keeps
             // posting to itself still sees time pass.
@@ -76,6 +77,7 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
             if (remove) q.quit = false;
             return true;
         }
+        TakeDuePictures(true);
         if (TakeInput(filter, remove, out)) return true;
         if (InRange(WM_PAINT, lo, hi)) {
             if (HWND h = WindowNeedingPaint(filter)) {
@@ -143,6 +145,7 @@ bool RunModalLoop(uint64_t ms, bool endOnQuit) {
     for (;;) {
         SettleChildren();
         HandleIncomingSends();
+        TakeDuePictures(false);
         bool taken = TakePosted(nullptr, 0, 0, true, m);
         if (!taken && endOnQuit && State().quit) return true;
         if (!taken) {

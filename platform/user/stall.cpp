@@ -1,5 +1,5 @@
 // The end of a run that waits for input the script does not give, with what the
-// screen shows, and the screen's snapshot that a script asks for.
+// screen shows.
 #include "desktop/desktop.h"
 #include "user/window_state.h"
 
@@ -44,24 +44,6 @@ void Stall(const std::string &what) {
     std::string message = "the program waits for input that the script does not give (" + ScreenDescription() + ")";
     if (!what.empty()) message += ": " + what;
     DesktopError(message);
-}
-
-void TakeSnapshot(const std::string &name) {
-    const Desktop &d = TheDesktop();
-    std::string base = !d.transcript.empty() ? d.transcript : d.file;
-    std::string dir = ".";
-    size_t slash = base.find_last_of('/');
-    if (slash != std::string::npos)
-        dir = base.substr(0, slash);
-    else if (base.empty() && !d.baseDir.empty())
-        dir = d.baseDir;
-    std::string file;
-    for (char c : name) file += (c == '/' || c == '\\' || c == ':') ? '_' : c;
-    std::string path = dir + "/" + file + ".png";
-    PaintEverything();
-    bool ok = WritePngFile(Screen(), path);
-    Record("user", {Field("action", "snapshot"), Field("name", name), Field("file", path),
-                    Field("result", ok ? "written" : "not written")});
 }
 
 }  // namespace w32

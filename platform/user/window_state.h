@@ -143,6 +143,15 @@ HWND WindowNeedingPaint(HWND filter);
 void PaintFrames();
 // Draws a window's frame, caption and scroll bars (its non-client area).
 void PaintNonClient(Window &w);
+// The frame and caption of a window of that style at a screen rectangle.
+void PaintFrameAt(HDC dc, const RECT &outer, const RECT &client, DWORD style, DWORD exStyle, const std::string &title,
+                  bool active);
+// A DC on the screen that draws only inside an area of it (removed with RemoveDC).
+HDC ScreenDcIn(const Region &area);
+// A push button: raised edges, the default button framed in black, the focus
+// shown by a dotted frame inside, the text centred (etched when disabled).
+void DrawPushButton(HDC dc, RECT r, const std::string &text, HFONT font, bool isDefault, bool focused, bool pressed,
+                    bool disabled);
 // What a control's scroll bar shows, in lines (vertical) or pixels (horizontal).
 struct ScrollState {
     int total = 0;  // the whole content
@@ -224,6 +233,12 @@ MSG TypingMessage(HWND control, const std::string &text);
 [[noreturn]] void Stall(const std::string &what);
 // Writes a picture of the screen next to the transcript.
 void TakeSnapshot(const std::string &name);
+// The pictures that the desktop asks for: a dialog has become visible; a
+// message box is on the screen; the queue looks for a message (settled: with
+// nothing posted), when frames and the pictures of shown dialogs are taken.
+void NoteDialogShown(HWND dialog);
+void PictureBox(const std::string &title);
+void TakeDuePictures(bool settled);
 // The template name of a dialog, empty for any other window.
 std::string DialogTemplateName(HWND dialog);
 

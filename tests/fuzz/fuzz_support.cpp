@@ -115,6 +115,17 @@ void CheckInstallPlan(const ArchiveContents &contents) {
     }
 }
 
+bool LastBoxSays(const std::string &reason) {
+    std::vector<std::string> lines = w32test::TranscriptLines();
+    for (size_t i = lines.size(); i-- > 0;) {
+        support::Event event;
+        if (!support::ParseEvent(lines[i], &event) || event.Name() != "box") continue;
+        const std::string text = event.Text("text");
+        return text.size() >= reason.size() && text.compare(text.size() - reason.size(), reason.size(), reason) == 0;
+    }
+    return false;
+}
+
 FILE *NullOutput() {
     static FILE *null = std::fopen("/dev/null", "w");
     return null;
@@ -258,6 +269,7 @@ int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
     int verdict = AuthenticateInMemory(bytes, contents);
     std::string hostPath = WorkDirectory() + "/d/SETUP.EXE";
     support::WriteFile(hostPath, bytes);
+    Require(support::ReadFile(hostPath) == bytes, "the harness writes the setup file (is the disk full?)");
 
     std::string listError;
     bool listed = mksetup::ListSetupFile(hostPath, mksetup::LISTING_TEXT, NullOutput(), &listError);
@@ -303,6 +315,8 @@ void CheckExtractions(const std::string &bytes, const ArchiveContents &contents)
         BOOL extracted = ExtractEntry(i, file);
         _lclose(file);
         std::string written = support::ReadFile(WorkDirectory() + "/c/OUT.TMP");
+        Require(extracted || !LastBoxSays("Cannot create temporary extracted file"),
+                "the harness can write the extracted file (is the disk full?)");
         Require((extracted != FALSE) == expected.good, "setup extracts exactly what an independent inflate accepts");
         if (extracted) Require(written == expected.data, "a good extraction equals an independent inflate");
         Require((int64_t)written.size() <= (entry.size > 0 ? (int64_t)entry.size : 0),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole runs of setup on the simulated desktop and on a real Win32 (Wine), compared.
 
-usage: wine_test.py HOST_BUILD WIN_BUILD WORK_DIR [--only NAME[,NAME...]] [--jobs N]
+usage: wine_test.py HOST_BUILD WIN_BUILD WORK_DIR [--only NAME[,NAME...]] [--jobs N] [--time-limit S]
 
 Each scenario of the table below runs twice with the same setup file contents and
 the same scripted user: the host build on the simulated desktop, and the Windows
@@ -15,7 +15,8 @@ temporary file is left. It also checks that mksetup.exe under Wine builds the sa
 setup file as the host's mksetup. The known differences between the two platforms are
 listed in KNOWN_DIFFERENCES and in docs/realplatform.md; nothing else may differ.
 
-A Wine run that does not end within WINE_TIME_LIMIT seconds fails, with the last
+A Wine run that does not end within the time limit (WINE_TIME_LIMIT seconds unless
+--time-limit says otherwise) fails, with the last
 screen (WORK_DIR/NAME/wine/last-screen.png) and its transcript so far.
 """
 import argparse
@@ -408,26 +409,33 @@ def result_of(transcripts_dir, end, start, shell, during):
 # ---- Wine ------------------------------------------------------------------------------
 
 class Xvfb:
-    def __init__(self, display):
-        self.display = display
-        self.process = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = "/tmp/.X11-unix/X%d" % display
-        deadline = time.time() + 10
-        while not os.path.exists(socket) and time.time() < deadline:
-            time.sleep(0.02)
+    """An X server of its own for one run; it picks a free display itself."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = int(f.readline().strip() or -1)
+        if self.display < 0:
+            raise RuntimeError("Xvfb did not start")
 
     def stop(self):
         self.process.terminate()
         self.process.wait()
 
 
-def wine_env(prefix, display):
-    return dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
-                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=":%d" % display)
+def wine_env(prefix, display=None):
+    env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = ":%d" % display
+    return env
 
 
-def make_template(work, display):
+def make_template(work):
     """One booted prefix, copied for every run: Windows 98, temporary files in C:\\TEMP."""
     template = os.path.join(work, "wine-template")
     stamp = os.path.join(template, "setup-template")
@@ -435,9 +443,9 @@ def make_template(work, display):
     if os.path.exists(stamp) and open(stamp).read() == version:
         return template
     shutil.rmtree(template, ignore_errors=True)
-    xvfb = Xvfb(display)
+    xvfb = Xvfb()
     try:
-        env = wine_env(template, display)
+        env = wine_env(template, xvfb.display)
         subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for key, name, value in (("HKCU\\Software\\Wine", "Version", "win98"), ("HKCU\\Environment", "TEMP", "C:\\TEMP"),
                                  ("HKCU\\Environment", "TMP", "C:\\TEMP")):
@@ -452,6 +460,21 @@ def make_template(work, display):
     return template
 
 
+# The template's parts that Wine only reads: a run's prefix links to them instead
+# of copying them (each prefix is then some 50 MiB instead of some 600).
+SHARED_IN_PREFIX = ("drive_c/windows/system32/", "drive_c/windows/winsxs/", "drive_c/windows/Fonts/")
+
+
+def copy_prefix(template, prefix):
+    def copy(source, target):
+        rel = os.path.relpath(source, template).replace(os.sep, "/")
+        if rel.startswith(SHARED_IN_PREFIX):
+            os.link(source, target)
+        else:
+            shutil.copy2(source, target)
+    shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
+
+
 def set_windows_version(prefix, windows):
     path = os.path.join(prefix, "user.reg")
     with open(path, encoding="latin-1") as f:
@@ -464,7 +487,7 @@ def z_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run_wine_once(win, side, scenario, transcript, display):
+def run_wine_once(win, side, scenario, transcript):
     prefix = os.path.join(side, "pfx")
     desktop = os.path.join(side, "desktop-%s.ini" % transcript.split(".")[0])
     with open(desktop, "w") as f:
@@ -476,8 +499,8 @@ def run_wine_once(win, side, scenario, transcript, display):
         command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
         runs = 2
     command += [z_path(desktop), z_path(os.path.join(side, transcript)), "D:\\SETUP.EXE"]
-    env = wine_env(prefix, display)
-    xvfb = Xvfb(display)
+    xvfb = Xvfb()
+    env = wine_env(prefix, xvfb.display)
     wine = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     paths = [os.path.join(side, transcript)] + ([os.path.join(side, "second-" + transcript)] if runs == 2 else [])
@@ -491,7 +514,7 @@ def run_wine_once(win, side, scenario, transcript, display):
             time.sleep(0.2)
         if not ended:
             shot = os.path.join(side, "last-screen.png")
-            subprocess.run(["import", "-display", ":%d" % display, "-window", "root", shot],
+            subprocess.run(["import", "-display", ":%d" % xvfb.display, "-window", "root", shot],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -505,12 +528,12 @@ def run_wine_once(win, side, scenario, transcript, display):
     return ended
 
 
-def run_wine(win, files, work, template, scenario, by_name, display):
+def run_wine(win, files, work, template, scenario, by_name):
     side = os.path.join(work, scenario["name"], "wine")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(os.path.join(side, "d"))
     prefix = os.path.join(side, "pfx")
-    subprocess.run(["cp", "-a", template, prefix], check=True)
+    copy_prefix(template, prefix)
     os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
     set_windows_version(prefix, scenario["windows"])
     for d in scenario.get("dirs", []):
@@ -518,13 +541,13 @@ def run_wine(win, files, work, template, scenario, by_name, display):
     if scenario.get("before"):
         before = by_name[scenario["before"]]
         shutil.copyfile(files[("wine", before["setup"])], os.path.join(side, "d", "SETUP.EXE"))
-        if not run_wine_once(win, side, before, "before.jsonl", display):
+        if not run_wine_once(win, side, before, "before.jsonl"):
             return {"timed out": "the run before it did not end: " + "\n".join(
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
     start = wine_state(side)
     began = time.time()
-    if not run_wine_once(win, side, scenario, "transcript.jsonl", display):
+    if not run_wine_once(win, side, scenario, "transcript.jsonl"):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
@@ -537,9 +560,8 @@ def check_mksetup(args, files, template, product):
     side = os.path.join(args.work, "mksetup", "wine")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(side)
-    subprocess.run(["cp", "-a", template, os.path.join(side, "pfx")], check=True)
-    env = wine_env(os.path.join(side, "pfx"), 0)
-    del env["DISPLAY"]
+    copy_prefix(template, os.path.join(side, "pfx"))
+    env = wine_env(os.path.join(side, "pfx"))
     tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
     out = os.path.join(side, "sample.exe")
     found = []
@@ -552,6 +574,7 @@ def check_mksetup(args, files, template, product):
                                 timeout=WINE_TIME_LIMIT)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     host_list = subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), "--list",
                                 files[("wine", "sample")]], capture_output=True)
     if built.returncode != 0 or not os.path.exists(out):
@@ -563,6 +586,8 @@ def check_mksetup(args, files, template, product):
     host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
     if wine_lines != host_lines:
         found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
                            "same: builds the setup file byte for byte and lists it as mksetup does")
     say(report)
@@ -592,11 +617,13 @@ def differences(sim, wine):
     return found
 
 
-def run_scenario(args, files, template, scenario, by_name, display):
+def run_scenario(args, files, template, scenario, by_name):
     started = time.time()
     sim = run_sim(args.host, files, args.work, scenario, by_name)
-    wine = run_wine(args.win, files, args.work, template, scenario, by_name, display)
+    wine = run_wine(args.win, files, args.work, template, scenario, by_name)
     found = differences(sim, wine)
+    if not found:
+        shutil.rmtree(os.path.join(args.work, scenario["name"], "wine", "pfx"), ignore_errors=True)
     report = "%-16s %s (%.0f s)" % (scenario["name"], "differs" if found else "same", time.time() - started)
     if found:
         report += "\n  " + "\n  ".join(found)
@@ -607,13 +634,16 @@ def run_scenario(args, files, template, scenario, by_name, display):
 
 
 def main():
+    global WINE_TIME_LIMIT
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("host")
     parser.add_argument("win")
     parser.add_argument("work")
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=5)
+    parser.add_argument("--time-limit", type=int, default=WINE_TIME_LIMIT)
     args = parser.parse_args()
+    WINE_TIME_LIMIT = args.time_limit
     args.host, args.win, args.work = (os.path.abspath(p) for p in (args.host, args.win, args.work))
     top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     os.makedirs(args.work, exist_ok=True)
@@ -621,13 +651,11 @@ def main():
     by_name = {s["name"]: s for s in SCENARIOS}
     chosen = [by_name[n] for n in args.only.split(",")] if args.only else SCENARIOS
     files = make_products(top, args.host, args.win, args.work)
-    base_display = 140 + os.getpid() % 200
-    template = make_template(args.work, base_display)
+    template = make_template(args.work)
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
-        results = list(pool.map(lambda job: run_scenario(args, files, template, job[1], by_name,
-                                                         base_display + 1 + job[0]), enumerate(chosen)))
+        results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
         len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,

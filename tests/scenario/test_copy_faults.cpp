@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/setup_fixture.h"
 #include "test_copy_support.h"
 
 namespace {
@@ -35,6 +36,30 @@ TEST(CopyFaults, ADiskThatFillsKeepsTheInstalledCopy) {
     EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
     std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
     EXPECT_NE(log.find("FILE 2 FIRST.EXE \"\"\r\nFILE 2 BIG.DAT \"\"\r\nEND\r\n"), std::string::npos) << log;
+}
+
+// A stream that inflates past the size its entry declares (the disk-space check
+// counted only that much) stops at the chunk that would pass it: the file is not
+// installed and setup does not report success.
+TEST(CopyFaults, AStreamPastItsDeclaredSizeIsNotInstalled) {
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("FIRST.EXE", "program", "app", "32"), File("BIG.DAT", std::string(1 << 20, 'b'), "app")};
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
+    fixture::Archive archive = fixture::Decode(sandbox.Read("d/SETUP.EXE"));
+    ASSERT_EQ(std::string(archive.entries[1].fileName), "BIG.DAT");
+    archive.entries[1].size = 1024;
+    sandbox.Write("d/SETUP.EXE", fixture::Encode(archive));
+    support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(
+        run.transcript.BoxLines(),
+        (std::vector<std::string>{"Create Query|C:\\APP does not exist.\nCreate directory?",
+                                  "Install Suspended|BIG.DAT cannot be extracted.\nFile is corrupted", kNotInstalled}));
+    EXPECT_EQ(run.transcript.FirstBox("Setup Completed"), nullptr);
+    EXPECT_FALSE(sandbox.Exists("c/APP/BIG.DAT"));
+    EXPECT_TRUE(TempFiles(sandbox, "c/APP").empty());
 }
 
 // Cancel confirmed at some moment of the copy: from then on nothing is installed,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/format.h"
+#include "tests/archive/setup_fixture.h"
 #include "test_copy_support.h"
 
 namespace {
@@ -84,11 +85,26 @@ void DamageAndReseal(const support::Sandbox &sandbox, size_t fromEnd) {
     sandbox.Write("d/SETUP.EXE", file);
 }
 
+// Changes an entry's declared size in the table, scrambled again with the CRC
+// recomputed, so that the archive still authenticates.
+void ChangeDeclaredSize(const support::Sandbox &sandbox, const std::string &name, int32_t change) {
+    fixture::Archive archive = fixture::Decode(sandbox.Read("d/SETUP.EXE"));
+    bool found = false;
+    for (ArchiveEntry &entry : archive.entries) {
+        if (name != entry.fileName) continue;
+        entry.size += change;
+        found = true;
+    }
+    ASSERT_TRUE(found) << name;
+    sandbox.Write("d/SETUP.EXE", fixture::Encode(archive));
+}
+
 struct UnreadableCase {
     const char *what;
     std::string text;
     bool damaged;
     std::vector<std::string> boxes;
+    int32_t sizeChange = 0;  // added to the license entry's declared size, the CRC recomputed
 };
 
 std::ostream &operator<<(std::ostream &out, const UnreadableCase &c) { return out << c.what; }
@@ -102,6 +118,11 @@ std::vector<UnreadableCase> UnreadableLicensesTable() {
          true,
          {"Install Suspended|LICENSE.TXT cannot be extracted.\nFile is corrupted", kCannotRead, kNotInstalled}},
         {"too long for the license block", std::string(16380, 'x'), false, {kCannotRead, kNotInstalled}},
+        {"declared shorter than its text",
+         "Terms of use, of which the last chunk alone would look whole.",
+         false,
+         {"Install Suspended|LICENSE.TXT cannot be extracted.\nFile is corrupted", kCannotRead, kNotInstalled},
+         -10},
     };
 }
 
@@ -115,6 +136,7 @@ TEST_P(UnreadableLicenses, ALicenseThatCannotBeReadEndsSetup) {
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
     if (c.damaged) DamageAndReseal(sandbox, 2);
+    if (c.sizeChange != 0) ChangeDeclaredSize(sandbox, "LICENSE.TXT", c.sizeChange);
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);

@@ -3,10 +3,14 @@
 // failure; Cancel on the splash box; a second setup.
 #include "tests/support/sandbox.h"
 
+#include "tests/archive/setup_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <csignal>
 #include <fstream>
 #include <ostream>
@@ -176,6 +180,65 @@ INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "h
                                  if (c == ' ') c = '_';
                              return name;
                          });
+
+// Setup files forged after mksetup, their CRC recomputed so that they pass it:
+// setup refuses each at start-up as it does a changed byte, and writes nothing,
+// the file that a forged INI name points at included.
+struct ForgedCase {
+    const char *name;
+    std::function<void(fixture::Archive &)> change;
+};
+
+void SetField(char *field, size_t width, const std::string &text) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), std::min(text.size(), width));
+}
+
+const ForgedCase ForgedCases[] = {
+    {"IniFileWithAPath",
+     [](fixture::Archive &a) { SetField(a.header.iniFileName, HEADER_NAME_WIDTH, "..\\AUTOEXEC.BAT"); }},
+    {"TitleWithALineBreak",
+     [](fixture::Archive &a) {
+         SetField(a.entries[0].itemTitle, ENTRY_ITEM_TITLE_WIDTH, "Tool\nFILE 1 KERNEL32.DLL");
+     }},
+    {"ProductNameWithALineBreak",
+     [](fixture::Archive &a) { SetField(a.header.productName, HEADER_NAME_WIDTH, "Sample\r\nDIR 0 C:\\"); }},
+    {"EntryNamedAsTheCounterFile",
+     [](fixture::Archive &a) { SetField(a.entries[0].fileName, ENTRY_FILE_NAME_WIDTH, "ZLASK.INI"); }},
+    {"EntryNamedAsADevice", [](fixture::Archive &a) { SetField(a.entries[0].fileName, ENTRY_FILE_NAME_WIDTH, "CON"); }},
+    {"NoProgramImageBeforeTheProbe", [](fixture::Archive &a) { a.trailer.probeOffset = 0; }},
+};
+
+std::ostream &operator<<(std::ostream &out, const ForgedCase &c) { return out << c.name; }
+
+class ForgedArchive : public testing::TestWithParam<ForgedCase> {};
+
+TEST_P(ForgedArchive, IsRefusedAtStartUp) {
+    Sandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.BuildSetup(ProductWithSound(), &error)) << error;
+    fixture::Archive archive = fixture::Decode(sandbox.Read("d/SETUP.EXE"));
+    GetParam().change(archive);
+    sandbox.Write("d/SETUP.EXE", fixture::Encode(archive));
+    sandbox.Write("c/AUTOEXEC.BAT", "@ECHO OFF\r\n");
+
+    DesktopFile desktop;
+    desktop.User("on box \"Setup Error\" : answer OK");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    RunResult run = sandbox.RunSetup(desktop);
+    const Transcript &t = run.transcript;
+    ASSERT_FALSE(run.timedOut) << t.Dump();
+    std::vector<const Event *> boxes = t.All("box");
+    ASSERT_EQ(3u, boxes.size()) << t.Dump();
+    EXPECT_EQ("SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.", boxes[0]->Text("text"));
+    EXPECT_EQ(nullptr, t.First("exec")) << "the probe is not started";
+    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+    EXPECT_EQ("@ECHO OFF\r\n", sandbox.Read("c/AUTOEXEC.BAT"));
+    EXPECT_FALSE(sandbox.Exists("c/WINDOWS/ZLASK.INI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ForgedArchive, testing::ValuesIn(ForgedCases),
+                         [](const testing::TestParamInfo<ForgedCase> &info) { return std::string(info.param.name); });
 
 // Escape on the splash box asks first; No keeps the box, Yes ends setup at
 // once, whenever during start-up it comes: before the main window exists, while

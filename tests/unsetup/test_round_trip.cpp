@@ -4,6 +4,7 @@
 // file; a cancelled uninstall; files changed since the install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "tests/support/cases.h"
@@ -66,8 +67,16 @@ TEST_P(RoundTrip, LeavesTheDesktopAsItWas) {
     DesktopState after = StateOf(sandbox);
     for (const std::string &file : c.left) EXPECT_EQ(after.files.erase(file), 1u) << file;
     EXPECT_EQ(Differences(before, after), "");
-    // The progress dialog named every step.
-    EXPECT_NE(run.transcript.Dialog("MYUNINST"), nullptr);
+    // The progress dialog named every file as it went, and the log last.
+    const support::Event *progress = run.transcript.Dialog("MYUNINST");
+    ASSERT_NE(progress, nullptr);
+    std::vector<std::string> subjects = run.transcript.ControlTexts(progress->Number("hwnd"), 1102);
+    for (const support::ProductFile &file : c.product.files) {
+        if (file.destination != "app") continue;
+        EXPECT_NE(std::find(subjects.begin(), subjects.end(), "C:\\APP\\" + file.name), subjects.end()) << file.name;
+    }
+    ASSERT_FALSE(subjects.empty());
+    EXPECT_EQ(subjects.back(), "C:\\APP\\ZLINSTAL.LOG");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +134,26 @@ TEST(Uninstall, TwoProductsShareASystemFile) {
     run = RunUninstall(sandbox, UninstallDesktop(), "C:\\FIRST");
     EXPECT_EQ(BoxText(run, "Uninstall Completed"), "First Product was removed.") << run.transcript.Dump();
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+// A directory with blanks, and a group name that the log writes with underscores
+// while the shell also holds a group that differs from it only there.
+TEST(Uninstall, BlanksInTheDirectoryAndTheGroup) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox, {"group \"Sample_Group\"", "item \"Sample_Group\" \"Mine\" \"C:\\MINE.EXE\""});
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct(), "C:\\MY APPS");
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop(), "C:\\MY APPS");
+    // "Sample Group" and "Sample_Group" both match the log's Sample_Group: neither is touched.
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
+              "Sample Product was removed.\n\nThese were kept:\n"
+              "Program group Sample_Group (more than one group has this name)\n")
+        << run.transcript.Dump();
+    EXPECT_TRUE(run.transcript.ShellCommands().empty());
+    DesktopState after = StateOf(sandbox);
+    EXPECT_FALSE(sandbox.Exists("c/MY APPS"));
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_NE(after.shell, before.shell);
 }
 
 TEST(Uninstall, CancelledChangesNothing) {

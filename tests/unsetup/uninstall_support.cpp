@@ -124,7 +124,7 @@ support::DesktopFile UninstallDesktop(const std::vector<std::string> &rules, con
 
 support::RunResult RunUninstall(const support::Sandbox &sandbox, const support::DesktopFile &desktop,
                                 const std::string &appDir) {
-    return sandbox.RunProgram(support::UninstallerProgram(), appDir + "\\ZLINSTAL.LOG", desktop);
+    return sandbox.RunProgram(support::UninstallerProgram(), "\"" + appDir + "\\ZLINSTAL.LOG\"", desktop);
 }
 
 std::string BoxText(const support::RunResult &run, const std::string &title) {

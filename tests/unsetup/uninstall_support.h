@@ -35,7 +35,7 @@ void InstallProduct(const support::Sandbox &sandbox, support::Product product, c
 // its report, with a case's further rules (first, so that they win) and faults.
 support::DesktopFile UninstallDesktop(const std::vector<std::string> &rules = {},
                                       const std::vector<std::string> &faults = {});
-// Runs unsetup on the desktop with the log of appDir on its command line.
+// Runs unsetup on the desktop with the log of appDir on its command line, quoted.
 support::RunResult RunUninstall(const support::Sandbox &sandbox, const support::DesktopFile &desktop,
                                 const std::string &appDir = "C:\\APP");
 

@@ -3,7 +3,6 @@
 // mksetup --new DIR                        writes a starter manifest and its files
 // The options are one table (Options); the help and the checks are made from it.
 #include <cstdio>
-#include <cstring>
 
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"

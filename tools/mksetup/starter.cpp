@@ -69,7 +69,7 @@ bool WriteStarter(const std::string &dir, std::vector<std::string> *written, std
     for (const StarterFile &file : StarterFiles) {
         std::string path = dir + "/" + file.path;
         std::error_code status;
-        if (fs::exists(path, status) || status) {
+        if (fs::exists(path, status)) {
             *error = path + ": already there; mksetup --new writes only into a new or empty place";
             return false;
         }

@@ -7,6 +7,7 @@
 #include "test_ids.h"
 #include "w32test.h"
 
+#include <algorithm>
 #include <functional>
 #include "tests/support/picture.h"
 #include "tests/support/recorded.h"
@@ -151,6 +152,43 @@ TEST_F(Script, SnapshotWritesTheScreen) {
     GetWindowRect(d, &r);
     EXPECT_EQ(picture.At(r.left + 10, r.bottom - 10), 0xC0C0C0u);
     EXPECT_EQ(picture.At(r.left + 200, r.top + 10), 0x000080u);
+}
+
+TEST_F(Script, PicturesOfDialogsBoxesAndFramesAsTheDesktopAsks) {
+    Load(
+        "pictures = dialogs\nframes = 100 ms\nframes until = 300 ms\n"
+        "[user]\non dialog TESTDLG : wait 450 ; click 1\non box \"Setup Problem\" : answer YES\n");
+    uint64_t start = w32::VirtualNow();
+    HWND d = Show();
+    RunUntil(d, [&] { return Commanded(IDOK); });
+    EXPECT_EQ(MessageBoxA(d, "Replace the file?", "Setup Problem", MB_YESNO | MB_ICONQUESTION), IDYES);
+    std::vector<std::string> names;
+    for (const std::string &line : support::RecordedLines("picture")) names.push_back(support::FieldOf(line, "name"));
+    std::vector<std::string> frames;
+    for (uint64_t t = (start + 99) / 100 * 100; t <= 300; t += 100) {
+        char name[32];
+        snprintf(name, sizeof name, "frame-%07llu", (unsigned long long)t);
+        frames.push_back(name);
+    }
+    for (const std::string &frame : frames)
+        EXPECT_NE(std::find(names.begin(), names.end(), frame), names.end()) << frame;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "dialog-TESTDLG"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "box-Setup Problem"), 1);
+    EXPECT_EQ(names.size(), frames.size() + 2);  // no frame after 300 ms
+    // The dialog's picture shows it painted; the box's shows the box in the
+    // middle of the screen with its question icon's blue mark.
+    RECT r;
+    GetWindowRect(d, &r);
+    support::Picture dialog = support::ReadPicture(sandbox + "/dialog-TESTDLG.png");
+    ASSERT_EQ(dialog.width, 640);
+    EXPECT_EQ(dialog.At(r.left + 10, r.bottom - 10), 0xC0C0C0u);
+    support::Picture box = support::ReadPicture(sandbox + "/box-Setup Problem.png");
+    ASSERT_EQ(box.width, 640);
+    EXPECT_EQ(box.At(320, 240), 0xC0C0C0u);
+    int blue = 0;
+    for (int y = 200; y < 280; y++)
+        for (int x = 200; x < 440; x++) blue += box.At(x, y) == 0x0000FFu;
+    EXPECT_GT(blue, 10);
 }
 
 }  // namespace
