@@ -16,7 +16,7 @@
 #define TWINKLE_ENTRY 32
 #define FIRST_SHADE_ENTRY 33
 
-// The phases of the logo animation; the odd ones move, the even ones hold still.
+// The phases of the logo animation: in 1, 3, 5 and 7 something moves.
 enum LogoPhase {
     PHASE_BEFORE_START = 0,
     PHASE_FIRST_WORD_IN = 1,

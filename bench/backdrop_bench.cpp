@@ -95,6 +95,7 @@ void Report(const char *name, const AnimationRun &run)
 // The whole demo run, its output thrown away; negative when it failed.
 double RunDemo()
 {
+    std::fflush(stdout);  // or the child would write the buffered lines again
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
 {
     bool demo = !(argc > 1 && std::strcmp(argv[1], "--no-demo") == 0);
     std::printf("logo animation, CMD_LOGO_STEP to CMD_LICENSE:\n");
+    RunAnimation(640, 480, true);  // once first, so that the faces are loaded and the caches warm
     AnimationRun small = RunAnimation(1024, 768, true);
     Report("1024x768 palette", small);
     AnimationRun large = RunAnimation(1600, 1200, true);

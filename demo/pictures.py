@@ -33,8 +33,11 @@ def pictures_of(top):
     for e in events(top):
         if e.get("ev") == "user" and e.get("action") == "snapshot" and e.get("result") == "written":
             found.append((e["t"], e["file"], e["name"]))
-        elif e.get("ev") == "picture":
-            found.append((e["t"], e["file"], e.get("of", "")))
+        elif e.get("ev") == "picture" and e.get("result") == "written":
+            # The desktop's own pictures: each dialog and box as it first
+            # appears, and the frames taken at a fixed period.
+            what = "frame" if e["name"].startswith("frame-") else e["name"]
+            found.append((e["t"], e["file"], what))
     return found
 
 
@@ -50,7 +53,9 @@ def animation_start(top):
 
 
 def logo_frames(found, start):
-    return [(t - start, path) for t, path, what in found if what == "logo"]
+    """The frames taken while the animation ran, by time after its start."""
+    end = start + PHASE_ENDS[-1]
+    return [(t - start, path) for t, path, what in found if what == "frame" and start <= t <= end]
 
 
 def phase_pictures(top, frames):
@@ -88,10 +93,10 @@ def main():
     print()
     print("== pictures of the screen (%s)" % top)
     for t, path, what in found:
-        if what != "logo":
+        if what != "frame":
             print("%7.2f s  %s" % (t / 1000.0, os.path.basename(path)))
     if frames:
-        print("           %d frames of the logo animation, one each %d ms: logo-*.png" % (len(frames), delay))
+        print("           %d frames of the logo animation, one each %d ms: frame-*.png" % (len(frames), delay))
     for path in made:
         print("           %s" % os.path.basename(path))
 
