@@ -174,6 +174,16 @@ TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
     EXPECT_EQ(without.code, 0) << without.err;
     EXPECT_EQ(fixture::Decode(support::ReadFile(dir + "/NONE.EXE")).header.entryCount, 1);
 
+    // The output may not be a stub that the build reads.
+    for (const char *stub : {"setup.exe", "unsetup.exe"}) {
+        std::string path = dir + "/stubs/" + stub;
+        ToolRun over = Mksetup({dir + "/app.ini", "-o", path, "--stubs", dir + "/stubs"});
+        EXPECT_EQ(over.code, 1);
+        EXPECT_EQ(over.err, path + ": the setup file would overwrite its input '" + path + "'\n");
+        EXPECT_EQ(support::ReadFile(path), stub[0] == 's' ? "MZ program" : "MZ unsetup");
+        EXPECT_FALSE(support::Exists(path + ".uninstaller"));
+    }
+
     support::WriteFile(dir + "/other.img", "MZ other");
     std::string other = Built({"--stubs", dir + "/stubs", "--program", dir + "/other.img"}, "OTHER.EXE");
     EXPECT_EQ(other.substr(0, 16), "MZ otherMZ probe") << "--program overrides the stubs' setup.exe";

@@ -371,6 +371,8 @@ std::string OutputProblem(const Manifest &manifest, const std::string &programIm
     std::vector<std::pair<std::string, int>> inputs = { { manifest.path, 0 }, { programImage, 0 }, { probeImage, 0 } };
     if (!manifest.sound.empty())
         inputs.push_back({ manifest.sound, manifest.soundLine });
+    if (!manifest.uninstallerImage.empty())
+        inputs.push_back({ manifest.uninstallerImage, 0 });
     for (const ManifestEntry &entry : manifest.entries)
         inputs.push_back({ entry.source, entry.line });
     for (const auto &input : inputs) {

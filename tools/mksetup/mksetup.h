@@ -36,7 +36,8 @@ struct Manifest {
     // its program item's title (empty for none).
     bool uninstaller = true;
     std::string uninstallTitle = "Uninstall";
-    int setupLine = 0;  // the [Setup] line, for problems of the whole product
+    std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
+    int setupLine = 0;             // the [Setup] line, for problems of the whole product
     std::vector<ManifestEntry> entries;
 };
 

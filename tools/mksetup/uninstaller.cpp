@@ -98,6 +98,7 @@ bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, con
     entry.line = manifest->setupLine;
     UnixTimeToDos(modified, &entry.dosDate, &entry.dosTime);
     manifest->entries.push_back(entry);
+    manifest->uninstallerImage = uninstallerImage;
     return true;
 }
 
