@@ -5,6 +5,9 @@
 // indices, and the graphics calls that the desktop's faults make fail.
 #include "user_fixture.h"
 
+#include "gdi/graphics.h"
+#include "tests/support/picture.h"
+
 #include <cstring>
 #include <vector>
 
@@ -135,6 +138,12 @@ TEST_F(Palettes, AnimationRecoloursWhatIsDrawnWithoutDrawing) {
         EXPECT_TRUE(AnimatePalette(palette, c.entry, 1, &c.to));
         EXPECT_EQ(GetPixel(dc, c.x, 5), c.shown) << c.entry;
     }
+    // A picture shows the screen through the system palette as it is now.
+    std::string file = sandbox + "/animated.png";
+    ASSERT_TRUE(w32::WritePngFile(w32::Screen(), file));
+    support::Picture picture = support::ReadPicture(file);
+    EXPECT_TRUE(picture.indexed);
+    EXPECT_EQ(picture.At(5, 5), 0xFDFDFDu);
     // The logical palette keeps the animated colour.
     PALETTEENTRY now;
     GetPaletteEntries(palette, 32, 1, &now);

@@ -235,4 +235,31 @@ TEST_F(Text, DrawTextPlacesLinesAndMarksThePrefix) {
     EXPECT_LT(ink.bottom, 20);
 }
 
+TEST_F(Text, TextStaysInsideTheClipRegion) {
+    HFONT font = CreateFontA(-40, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    SelectObject(dc, font);
+    SetTextColor(dc, kBlack);
+    SetBkColor(dc, kWhite);
+    HRGN clip = CreateRectRgn(0, 0, 40, kSize);
+    // Moved as the logo's clip region moves, and selected again.
+    OffsetRgn(clip, 20, 0);
+    SelectClipRgn(dc, clip);
+    TextOutA(dc, 10, 10, "WWW", 3);
+    Box cell = Where(kWhite);
+    EXPECT_EQ(cell.left, 20);
+    EXPECT_EQ(cell.right, 59);
+    // DrawTextA clips to its rectangle within the DC's clip, and leaves that clip as it was.
+    Clear();
+    RECT r = {0, 100, 30, 140};
+    DrawTextA(dc, "WWW", 3, &r, DT_LEFT);
+    Box drawn = Where(kWhite);
+    EXPECT_EQ(drawn.left, 20);
+    EXPECT_EQ(drawn.right, 29);
+    Clear();
+    TextOutA(dc, 10, 10, "WWW", 3);
+    EXPECT_EQ(Where(kWhite).right, 59);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+}
+
 }  // namespace
