@@ -56,17 +56,11 @@ BOOL BuildInstallTable(LPCSTR programPath);
 // True when the item belongs to the package being installed.
 BOOL IsItemInChosenPackage(LONG index);
 
-// paths.cpp. Paths hold at most PATH_CHARS - 1 characters: a path that would not
-// fit is never cut; the routines return FALSE and leave an empty output instead
-// (AddBackslash leaves its path unchanged).
-BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);
-BOOL AddBackslash(LPSTR path);
+// paths.cpp (JoinPath, AddBackslash and SameDirectory are in path_routines.h).
+// An item's target path; FALSE and an empty output when it would not fit.
 BOOL ItemTargetPath(LPSTR output, LONG index);
 InstallResult DeleteFileByName(LPCSTR path);
 // Whether a file exists, by the platform's own test.
 BOOL FileExists(LPCSTR path);
-// Whether two texts name the same directory as the platform compares paths:
-// without regard to case, with or without a trailing backslash.
-BOOL SameDirectory(LPCSTR first, LPCSTR second);
 
 #endif

@@ -9,8 +9,9 @@
 #include <ddeml.h>
 #include <stdio.h>
 
+#include "archive/path_routines.h"
+
 #define MAX_ITEMS 24
-#define PATH_CHARS 260       // 259 characters and the terminating zero
 #define FILE_NAME_CHARS 14   // 13 characters and the terminating zero
 #define ITEM_TITLE_CHARS 44  // 43 characters and the terminating zero
 #define PRODUCT_NAME_CHARS 40

@@ -6,7 +6,7 @@
 
 // Room for the longest command: AddItem with a full target path and the longest
 // item title, so that no command goes out cut short.
-#define SHELL_COMMAND_CHARS (sizeof "[AddItem(\"\",\"\")]" + PATH_CHARS + ITEM_TITLE_CHARS)
+#define SHELL_COMMAND_CHARS (sizeof SHELL_ADD_ITEM + PATH_CHARS + ITEM_TITLE_CHARS)
 
 HDDEDATA SendShellCommand(LPCSTR command)
 {
@@ -18,9 +18,9 @@ HDDEDATA SendShellCommand(LPCSTR command)
 static BOOL CreatePendingGroup(void)
 {
     char command[SHELL_COMMAND_CHARS];
-    wsprintfA(command, "[CreateGroup(\"%s\")]", ctx.groupName);
+    wsprintfA(command, SHELL_CREATE_GROUP, ctx.groupName);
     SendShellCommand(command);
-    wsprintfA(command, "[ShowGroup(\"%s\",1)]", ctx.groupName);
+    wsprintfA(command, SHELL_SHOW_GROUP, ctx.groupName);
     if (!SendShellCommand(command))
         return FALSE;
     ctx.groupPending = 0;
@@ -39,13 +39,13 @@ int AddProgramItem(LPCSTR groupName, LONG index)
             return 0;
     }
     if (!groupName)
-        return SendShellCommand("[ExitProgman(1)]") != 0;
+        return SendShellCommand(SHELL_EXIT) != 0;
     if (index < 0 || index >= ctx.itemCount || ctx.items[index].itemTitle[0] == 0)
         return 0;
     const InstallItem *item = &ctx.items[index];
     char command[SHELL_COMMAND_CHARS];
-    wsprintfA(command, "[DeleteItem(\"%s\")]", item->itemTitle);
+    wsprintfA(command, SHELL_DELETE_ITEM, item->itemTitle);
     SendShellCommand(command);
-    wsprintfA(command, "[AddItem(\"%s\",\"%s\")]", item->targetPath, item->itemTitle);
+    wsprintfA(command, SHELL_ADD_ITEM, item->targetPath, item->itemTitle);
     return SendShellCommand(command) != 0;
 }

@@ -6,8 +6,7 @@
 #include <windows.h>
 #include <ddeml.h>
 
-// How long a request or an execute command may take before it counts as failed.
-#define SHELL_TIMEOUT_MS 10000
+#include "shell/shell_commands.h"
 
 // The DDEML callback: acknowledges advise data and ignores every notification.
 HDDEDATA CALLBACK ShellDdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,

@@ -40,7 +40,7 @@ static BOOL StartDdeml(void)
 
 static BOOL ConnectToProgman(void)
 {
-    ctx.shellName = DdeCreateStringHandleA(ctx.ddeInstance, "PROGMAN", CP_WINANSI);
+    ctx.shellName = DdeCreateStringHandleA(ctx.ddeInstance, SHELL_SERVICE_NAME, CP_WINANSI);
     ctx.ddeConversation = DdeConnect(ctx.ddeInstance, ctx.shellName, ctx.shellName, NULL);
     if (ctx.ddeConversation)
         return TRUE;

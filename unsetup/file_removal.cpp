@@ -11,14 +11,14 @@
 BOOL IsUninstallerFile(const LoggedFile *file)
 {
     return file->kind == KIND_APP &&
-           (lstrcmpiA(file->name, UNINSTALLER_FILE_NAME) == 0 || SamePath(file->path, ctx.programPath));
+           (lstrcmpiA(file->name, UNINSTALLER_FILE_NAME) == 0 || SameDirectory(file->path, ctx.programPath));
 }
 
 // The product's INI file holds the counts that setup wrote into it, so it is
 // never the file that setup installed.
 static BOOL IsProductIni(const LoggedFile *file)
 {
-    return ctx.iniPath[0] && SamePath(file->path, ctx.iniPath);
+    return ctx.iniPath[0] && SameDirectory(file->path, ctx.iniPath);
 }
 
 static BOOL AgreesToRemoveChanged(const LoggedFile *file)
@@ -114,7 +114,7 @@ void KeepOrRemoveUninstaller(void)
             continue;
         if (ctx.unfinished)
             Keep(file->path, KEPT_FOR_NEXT_RUN);
-        else if (SamePath(file->path, ctx.programPath))
+        else if (SameDirectory(file->path, ctx.programPath))
             // The platform keeps a running program's file.
             Keep(file->path, KEPT_RUNNING);
         else

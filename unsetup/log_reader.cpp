@@ -62,7 +62,7 @@ static int ReadDir(LogReading *reading, const char *rest)
     // The application directory is where the log lies; the Windows and System
     // directories are this system's own.
     LPCSTR expected = kind == KIND_APP ? ctx.logDir : reading->platformDirs[kind];
-    return SamePath(path, expected) ? LOG_GOOD : LOG_OUTSIDE;
+    return SameDirectory(path, expected) ? LOG_GOOD : LOG_OUTSIDE;
 }
 
 static int ReadIniFile(LogBlock *block, const char *name)

@@ -6,13 +6,13 @@
 // the logged file. Nothing that cannot be matched is touched.
 #include "unsetup/unsetup.h"
 #include "archive/format.h"
+#include "shell/shell_commands.h"
 
 #include <string.h>
 
-#define SHELL_TIMEOUT_MS 10000
 #define SHELL_REPLY_CHARS 16384
 // Room for the longest command: DeleteItem with the longest title.
-#define SHELL_COMMAND_CHARS (sizeof "[DeleteGroup(\"\")]" + ITEM_TITLE_CHARS + GROUP_NAME_CHARS)
+#define SHELL_COMMAND_CHARS (sizeof SHELL_DELETE_GROUP + ITEM_TITLE_CHARS + GROUP_NAME_CHARS)
 
 static char groupList[SHELL_REPLY_CHARS];
 static char groupItems[SHELL_REPLY_CHARS];
@@ -30,7 +30,7 @@ static BOOL ConnectToShell(void)
         ctx.ddeInstance = 0;
         return FALSE;
     }
-    HSZ shellName = DdeCreateStringHandleA(ctx.ddeInstance, "PROGMAN", CP_WINANSI);
+    HSZ shellName = DdeCreateStringHandleA(ctx.ddeInstance, SHELL_SERVICE_NAME, CP_WINANSI);
     ctx.conversation = DdeConnect(ctx.ddeInstance, shellName, shellName, NULL);
     return ctx.conversation != 0;
 }
@@ -209,12 +209,12 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
             continue;
         }
         // DeleteItem works on the active group.
-        if (!shown && !SendShellCommand("[ShowGroup(\"%s\",1)]", name)) {
+        if (!shown && !SendShellCommand(SHELL_SHOW_GROUP, name)) {
             KeepGroupForNextRun(name);
             return;
         }
         shown = TRUE;
-        if (!SendShellCommand("[DeleteItem(\"%s\")]", file->title)) {
+        if (!SendShellCommand(SHELL_DELETE_ITEM, file->title)) {
             KeepItem(file->title, name, KEPT_SHELL_REFUSED);
             ctx.unfinished = TRUE;
         }
@@ -229,7 +229,7 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
         KeepGroup(name, KEPT_GROUP_HOLDS_OTHER_ITEMS);
         return;
     }
-    if (!SendShellCommand("[DeleteGroup(\"%s\")]", name))
+    if (!SendShellCommand(SHELL_DELETE_GROUP, name))
         KeepGroupForNextRun(name);
 }
 

@@ -54,7 +54,7 @@ static BOOL ConfirmUninstall(void)
 
 static BOOL IsProductIniFile(const LoggedFile *file)
 {
-    return ctx.iniPath[0] && SamePath(file->path, ctx.iniPath);
+    return ctx.iniPath[0] && SameDirectory(file->path, ctx.iniPath);
 }
 
 // Application files first, then the shared ones; the product's INI file last,
@@ -65,7 +65,7 @@ static void RemoveFiles(void)
         for (int i = 0; i < ctx.fileCount; i++) {
             const LoggedFile *file = &ctx.files[i];
             int wanted = file->kind == KIND_APP ? 0 : IsProductIniFile(file) ? 2 : 1;
-            if (wanted != pass || SamePath(file->path, ctx.logPath) || IsUninstallerFile(file))
+            if (wanted != pass || SameDirectory(file->path, ctx.logPath) || IsUninstallerFile(file))
                 continue;
             ShowProgress("Removing files ...", file->path);
             RemoveLoggedFile(file);

@@ -8,7 +8,8 @@
 #include <windows.h>
 #include <ddeml.h>
 
-#define PATH_CHARS 260  // 259 characters and the terminating zero
+#include "archive/path_routines.h"
+
 #define FILE_NAME_CHARS 14
 #define ITEM_TITLE_CHARS 44
 #define PRODUCT_NAME_CHARS 40
@@ -103,17 +104,11 @@ extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
 extern const char KEPT_RUNNING[];
 
-// path_routines.cpp
-// Joins a directory and a name with one backslash; FALSE (and an empty output)
-// when the result would not fit, so a cut path never names another file.
-BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);
+// file_routines.cpp (JoinPath and SameDirectory are in archive/path_routines.h)
 // The directory part of a path, without its last backslash.
 void DirectoryOf(LPSTR output, LPCSTR path);
 // Whether a text is a full path with a drive letter and no "." or ".." part.
 BOOL IsPlainFullPath(LPCSTR path);
-// Whether two paths name the same place: without regard to case, a trailing
-// backslash ignored.
-BOOL SamePath(LPCSTR first, LPCSTR second);
 BOOL FileExists(LPCSTR path);
 // Deletes a file; 0 on success, else the platform's error code.
 UINT DeleteNamedFile(LPCSTR path);

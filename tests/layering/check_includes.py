@@ -29,6 +29,8 @@ BELOW = {
 SHARED = {
     "archive/format.h",
     "archive/install_records.h",
+    "archive/path_routines.h",
+    "shell/shell_commands.h",
     "archive/setup_context.h",
     "install/install_result.h",
     "driver/commands.h",
@@ -37,8 +39,10 @@ SHARED = {
     "probe/probe_reply.h",
 }
 
-# The sources of setup_base: they may include only the shared headers.
+# The sources of setup_base and path_routines: they may include only the shared
+# headers.
 BASE_SOURCES = {
+    "archive/path_routines.cpp",
     "archive/setup_context.cpp",
     "install/open_error.cpp",
     "driver/window_routines.cpp",

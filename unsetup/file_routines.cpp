@@ -1,22 +1,6 @@
-// The path and file routines of the uninstaller. Paths live in buffers of
+// The uninstaller's own path and file routines. Paths live in buffers of
 // PATH_CHARS; a path that would not fit is refused, never cut.
 #include "unsetup/unsetup.h"
-
-BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name)
-{
-    int directoryLength = lstrlenA(directory);
-    int separator = directoryLength == 0 || directory[directoryLength - 1] != '\\';
-    if (directoryLength + separator + lstrlenA(name) >= PATH_CHARS) {
-        output[0] = 0;
-        return FALSE;
-    }
-    if (output != directory)
-        lstrcpynA(output, directory, PATH_CHARS);
-    if (separator)
-        lstrcatA(output, "\\");
-    lstrcatA(output, name);
-    return TRUE;
-}
 
 void DirectoryOf(LPSTR output, LPCSTR path)
 {
@@ -58,20 +42,6 @@ BOOL IsPlainFullPath(LPCSTR path)
         partStart = i + 1;
     }
     return TRUE;
-}
-
-static int LengthWithoutBackslash(LPCSTR path)
-{
-    int length = lstrlenA(path);
-    return length > 0 && path[length - 1] == '\\' ? length - 1 : length;
-}
-
-BOOL SamePath(LPCSTR first, LPCSTR second)
-{
-    char a[PATH_CHARS], b[PATH_CHARS];
-    lstrcpynA(a, first, LengthWithoutBackslash(first) + 1);
-    lstrcpynA(b, second, LengthWithoutBackslash(second) + 1);
-    return lstrcmpiA(a, b) == 0;
 }
 
 // By its attributes, so that a file in use counts as there.
