@@ -99,6 +99,9 @@ SCENARIOS = [
     {"name": "picker", "setup": "sample", "windows": "win98", "dirs": ["PICKED"],
      "rules": [r.replace("MYSELDIR : click 1", "MYSELDIR : click 3 ; click 1") for r in SAMPLE_RULES] +
      ['on picker #1 : pick "C:\\\\"', 'on picker #2 : pick "C:\\PICKED"']},
+    {"name": "click-then-enter", "setup": "sample", "windows": "win98",
+     "rules": [r.replace("MYSELDIR : click 1", "MYSELDIR : click 3 ; key Enter") for r in SAMPLE_RULES] +
+     ['on picker #1 : cancel', 'on picker #2 : cancel ; wait 300', 'on picker : cancel']},
     {"name": "second-instance", "setup": "sample", "windows": "win98", "second": True,
      "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES + ['on box "Setup Error" : answer OK']},
     {"name": "skip-group", "setup": "sample", "windows": "win98",
