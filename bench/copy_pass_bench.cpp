@@ -81,7 +81,7 @@ void WriteSources(const std::string &dir, uint64_t fileSize)
 {
     std::filesystem::create_directories(dir + "/src");
     std::string manifest = "[Setup]\nProductName = Benchmark\nGroupName = Benchmark\nIniFile = BENCH.INI\n"
-                           "DefaultDir = C:\\BENCH\n[Files]\n";
+                           "DefaultDir = C:\\BENCH\nUninstaller = no\n[Files]\n";
     for (int i = 0; i < kFiles; i++) {
         WriteGenerated(dir + "/src/" + SourceName(i), fileSize, i % 4 == 3, 777u + (uint32_t)i);
         const char *destination = i < 2 ? "windows" : i < 4 ? "system" : "app";

@@ -34,6 +34,13 @@ Sandbox::Sandbox() : root_(std::string(SUPPORT_SANDBOXES) + "/" + TestName()) {
     MakeDirs(root_ + "/d");
 }
 
+Sandbox::~Sandbox() {
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    bool failed = info == nullptr || info->result() == nullptr || info->result()->Failed();
+    const char *keep = secure_getenv("SETUP_KEEP_SANDBOXES");
+    if (!failed && !(keep && *keep)) RemoveTree(root_);
+}
+
 std::string Sandbox::Host(const std::string &relative) const { return root_ + "/" + relative; }
 
 std::string Sandbox::HostOfWindowsPath(const std::string &windowsPath) const {
