@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the table by which the scripted user tells setup's dialogs apart: for
-each dialog template of the resource script, its name (the number for a template
-named by a number), its caption and the identifiers of its controls.
+"""Writes the table by which the scripted user tells the programs' dialogs apart:
+for each dialog template of the resource scripts, its name (the number for a
+template named by a number), its caption and the identifiers of its controls.
 
-usage: dialog_table.py SETUP_RC RESOURCE_H OUTPUT_H"""
+usage: dialog_table.py RC RESOURCE_H [RC RESOURCE_H ...] OUTPUT_H"""
 import re
 import sys
 
@@ -96,14 +96,17 @@ def dialogs(rc, table):
 
 
 def main():
-    rc, header, output = sys.argv[1:4]
-    table = symbols(header)
-    lines = ["// Made by dialog_table.py from %s: do not edit." % rc.split("/")[-1],
+    pairs, output = sys.argv[1:-1], sys.argv[-1]
+    if not pairs or len(pairs) % 2:
+        sys.exit(__doc__)
+    scripts = list(zip(pairs[0::2], pairs[1::2]))
+    lines = ["// Made by dialog_table.py from %s: do not edit." % ", ".join(rc.split("/")[-1] for rc, _ in scripts),
              "#include \"realplatform/dialog_table.h\"", "",
              "const DialogSignature kDialogSignatures[] = {"]
-    for d in dialogs(rc, table):
-        ids = ", ".join(str(i) for i in sorted(d["ids"]))
-        lines.append('    {"%s", "%s", %d, {%s}},' % (d["name"], d["caption"], len(d["ids"]), ids))
+    for rc, header in scripts:
+        for d in dialogs(rc, symbols(header)):
+            ids = ", ".join(str(i) for i in sorted(d["ids"]))
+            lines.append('    {"%s", "%s", %d, {%s}},' % (d["name"], d["caption"], len(d["ids"]), ids))
     lines += ["};", "const int kDialogSignatureCount = sizeof kDialogSignatures / sizeof kDialogSignatures[0];", ""]
     with open(output, "w") as f:
         f.write("\n".join(lines))

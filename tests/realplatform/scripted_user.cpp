@@ -24,7 +24,8 @@ namespace {
 // dialog is disabled (a modal window it owns, such as the picker, is appearing).
 #define SETTLE_MS 300
 
-bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcript, const char *program) {
+bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcript, const char *program,
+              const char *arguments) {
     *run = Run();
     run->rules = rules;
     if (!OpenTranscript(&run->transcript, transcript)) {
@@ -35,6 +36,7 @@ bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcri
     size_t cut = directory.find_last_of('\\');
     directory = cut == std::string::npos ? "." : directory.substr(0, cut + 1);
     std::string commandLine = std::string("\"") + program + "\"";
+    if (*arguments) commandLine += std::string(" ") + arguments;
     STARTUPINFOA start = {};
     start.cb = sizeof start;
     if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &start,
@@ -135,8 +137,8 @@ int main(int argc, char **argv) {
         second = argv[2];
         first = 3;
     }
-    if (argc - first != 3) {
-        fprintf(stderr, "usage: scripted_user [--second TRANSCRIPT2] DESKTOP_FILE TRANSCRIPT PROGRAM\n");
+    if (argc - first != 3 && argc - first != 4) {
+        fprintf(stderr, "usage: scripted_user [--second TRANSCRIPT2] DESKTOP_FILE TRANSCRIPT PROGRAM [ARGUMENTS]\n");
         return 2;
     }
     std::vector<UserRule> rules;
@@ -152,9 +154,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const char *program = argv[first + 2];
+    const char *arguments = argc - first == 4 ? argv[first + 3] : "";
     Run runs[2];
     int count = 1;
-    if (!StartRun(&runs[0], &rules, argv[first + 1], program)) return 1;
+    if (!StartRun(&runs[0], &rules, argv[first + 1], program, arguments)) return 1;
     for (;;) {
         bool running = false;
         for (int i = 0; i < count; ++i) {
@@ -163,7 +166,7 @@ int main(int argc, char **argv) {
             running = running || !runs[i].ended;
         }
         if (second && count == 1 && runs[0].lastDialog) {
-            if (!StartRun(&runs[1], &rules, second, program)) return 1;
+            if (!StartRun(&runs[1], &rules, second, program, arguments)) return 1;
             count = 2;
             running = true;
         }

@@ -53,6 +53,11 @@ KNOWN_DIFFERENCES = [
     ("snapshots", "pictures of the screen are taken on both sides but not compared"),
     ("the picker's file-name field", "Wine's old-style picker resolves a full path there against the directory "
      "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
+    ("the uninstaller", "each side's setup file carries its own build of the uninstaller, so UNSETUP.EXE is "
+     "compared by where it is, not by its content or time"),
+    ("a group's items", "Wine's shell does not give the uninstaller what it needs to match a group's items "
+     "before it deletes them, so the uninstaller keeps the group (\"the shell did not remove it\"); the "
+     "uninstall scenario installs without a group"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
 ]
@@ -66,13 +71,22 @@ SAMPLE_RULES = [
     'on box "Setup Completed" : answer NO',
 ]
 
+UNINSTALL_RULES = [
+    'on box "Uninstall" : answer YES',
+    'on box "Uninstall Completed" : answer OK',
+    'on box "Uninstall Incomplete" : answer OK',
+    'on box "Uninstall Error" : answer OK',
+]
+
 CANCEL_RULES = [
     'on box "Cancel Setup Query" : answer YES',
     'on box "Setup Failed" : answer OK',
 ]
 
 # name, setup file, Windows version, the user's rules, a run before it on the same
-# desktop (the name of another scenario), directories and files on C: before the run.
+# desktop (the name of another scenario), directories and files on C: before the run;
+# a scenario with "arguments" runs the uninstaller (D:\UNSETUP.EXE) with them instead
+# of setup.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -112,6 +126,10 @@ SCENARIOS = [
     {"name": "windows-xp", "setup": "sample", "windows": "winxp",
      "rules": [r.replace("MYWINCHK : click 1", "MYWINCHK : key Enter")
                .replace("MYSELDIR : click 1", 'MYSELDIR : type 1006 "C:\\XP APP" ; click 1') for r in SAMPLE_RULES]},
+    {"name": "with-uninstaller", "setup": "uninstallable", "windows": "win98",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "uninstall", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller",
+     "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -154,16 +172,20 @@ def make_products(top, host, win, work):
     with open(os.path.join(product, "big.ini"), "w") as f:
         f.write(big)
     mksetup = os.path.join(host, "tools", "mksetup", "mksetup")
-    builds = {"sim": (os.path.join(host, "driver", "setup"), os.path.join(host, "probe", "verprobe")),
-              "wine": (os.path.join(win, "driver", "setup.exe"), os.path.join(win, "probe", "verprobe.exe"))}
+    builds = {"sim": (os.path.join(host, "driver", "setup"), os.path.join(host, "probe", "verprobe"),
+                      os.path.join(host, "unsetup", "unsetup")),
+              "wine": (os.path.join(win, "driver", "setup.exe"), os.path.join(win, "probe", "verprobe.exe"),
+                       os.path.join(win, "unsetup", "unsetup.exe"))}
     files = {}
-    for side, (program, probe) in builds.items():
-        for name, manifest_name in (("sample", "sample.ini"), ("big", "big.ini")):
+    for side, (program, probe, uninstaller) in builds.items():
+        for name, manifest_name, extra in (("sample", "sample.ini", []), ("big", "big.ini", []),
+                                           ("uninstallable", "sample.ini", ["--uninstaller", uninstaller])):
             out = os.path.join(work, "setup-files", side, name + ".exe")
             os.makedirs(os.path.dirname(out), exist_ok=True)
             subprocess.run([mksetup, os.path.join(product, manifest_name), "--program", program, "--probe", probe,
-                            "-o", out], check=True, stdout=subprocess.DEVNULL)
+                            "-o", out] + extra, check=True, stdout=subprocess.DEVNULL)
             files[(side, name)] = out
+        files[(side, "unsetup")] = uninstaller
         forged = os.path.join(work, "setup-files", side, "forged.exe")
         shutil.copyfile(files[(side, "sample")], forged)
         with open(forged, "r+b") as f:
@@ -224,6 +246,8 @@ def changes(before, after, during):
             mtime = "run"
         if rel.lower().endswith(".ini"):
             result[rel.upper()] = ("ini", json.dumps(ini_sections(path), sort_keys=True), mtime)
+        elif rel.upper().endswith("/UNSETUP.EXE"):
+            result[rel.upper()] = ("file", "the uninstaller")
         else:
             result[rel.upper()] = ("file", size, digest, mtime)
     for rel in before:
@@ -352,13 +376,17 @@ def sequence(events):
 def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
     word = VERSION_WORDS[scenario["windows"]]
     lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
-             "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = D:\\SETUP.EXE",
+             "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = " + program_of(scenario),
              "version setup = " + word, "version probe = " + word, "transcript = " + transcript]
     if real_time:
         lines.append("time = real")
     # Wine's environment has OS set; its shell starts without groups.
     lines += ["", "[environment]", "OS = Windows_NT", "", "[user]"] + scenario["rules"]
     return "\n".join(lines) + "\n"
+
+
+def program_of(scenario):
+    return "D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE"
 
 
 def put_on_drive_c(drive, scenario):
@@ -375,6 +403,9 @@ def run_sim_once(host, sandbox, scenario, transcript):
         f.write(desktop_text(scenario, transcript, real_time=scenario.get("second", False)))
     setup = os.path.join(host, "driver", "setup")
     env = dict(os.environ, W32_DESKTOP=desktop)
+    if "arguments" in scenario:
+        setup = os.path.join(sandbox, "d", "UNSETUP.EXE")
+        env["W32_CMDLINE"] = "UNSETUP.EXE " + scenario["arguments"]
     if not scenario.get("second"):
         return [subprocess.run([setup], env=env, timeout=SIM_TIME_LIMIT, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode]
@@ -400,6 +431,8 @@ def run_sim(host, files, work, scenario, by_name):
         shutil.copyfile(files[("sim", before["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
         run_sim_once(host, sandbox, before, "before.jsonl")
     shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
+    if "arguments" in scenario:
+        shutil.copy(files[("sim", "unsetup")], os.path.join(sandbox, "d", "UNSETUP.EXE"))
     start = sim_state(sandbox)
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
@@ -514,7 +547,9 @@ def run_wine_once(win, side, scenario, transcript):
     if scenario.get("second"):
         command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
         runs = 2
-    command += [z_path(desktop), z_path(os.path.join(side, transcript)), "D:\\SETUP.EXE"]
+    command += [z_path(desktop), z_path(os.path.join(side, transcript)), program_of(scenario)]
+    if "arguments" in scenario:
+        command.append(scenario["arguments"])
     xvfb = Xvfb()
     env = wine_env(prefix, xvfb.display)
     wine = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -560,6 +595,8 @@ def run_wine(win, files, work, template, scenario, by_name):
             return {"timed out": "the run before it did not end: " + "\n".join(
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
+    if "arguments" in scenario:
+        shutil.copyfile(files[("wine", "unsetup")], os.path.join(side, "d", "UNSETUP.EXE"))
     start = wine_state(side)
     began = time.time()
     if not run_wine_once(win, side, scenario, "transcript.jsonl"):
