@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "driver/window_routines.h"
 #include "resources/resource.h"
 
 static const char TruncatedText[] = "SETUP file is truncated";
@@ -77,6 +78,16 @@ static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
     return file != NO_OUTPUT_FILE || (archiveReader.textTarget != NULL && archiveReader.textTargetSize > 0);
 }
 
+// A text reports no progress, through which a file's extraction lets messages
+// in. A text's stream takes one read (a license is far smaller than a chunk), so
+// only a stream padded beyond that gets here: the waiting messages go through
+// between its reads, and the backdrop stays responsive while it is read.
+static void LetMessagesThrough(HFILE file, int readsDone)
+{
+    if (file == NO_OUTPUT_FILE && readsDone > 0)
+        ShowAndPump(ctx.mainWindow, FALSE);
+}
+
 // Runs the inflate loop; the stream state is returned, the reason of a failure
 // in *reason. The running CRC covers exactly the bytes handed on. Output beyond
 // the entry's size (which the authenticated table gives) stops the loop before
@@ -85,9 +96,11 @@ static int InflateEntry(z_stream *stream, const ArchiveEntry *entry, HFILE file,
 {
     DWORD remaining = entry->compressedSize;
     LONGLONG produced = 0;
+    int reads = 0;
     int status = Z_OK;
     while (status == Z_OK) {
         if (stream->avail_in == 0 && remaining != 0) {
+            LetMessagesThrough(file, reads++);
             UINT wanted = remaining < WORK_CHUNK ? (UINT)remaining : WORK_CHUNK;
             UINT got = _lread(archiveReader.archiveFile, archiveReader.inputBuffer, wanted);
             if (got == (UINT)HFILE_ERROR) {

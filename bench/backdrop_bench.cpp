@@ -10,6 +10,7 @@
 // one (with the ratio of their pixels beside it), palette against true colour.
 //
 //   backdrop_bench [--no-demo]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,9 +93,19 @@ void Report(const char *name, const AnimationRun &run)
                 run.seconds, (unsigned long)run.virtualMs, run.steps, run.erases, run.moves);
 }
 
-// The whole demo run, its output thrown away; negative when it failed.
-double RunDemo()
+// The processor time that finished child processes have used so far.
+double ChildCpuSeconds()
 {
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The whole demo run, its output thrown away, and the processor time it used
+// (which the machine's load does not stretch); negative when it failed.
+double RunDemo(double *cpuSeconds)
+{
+    double cpuBefore = ChildCpuSeconds();
     std::fflush(stdout);  // or the child would write the buffered lines again
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
@@ -106,6 +117,7 @@ double RunDemo()
     int status = 0;
     waitpid(child, &status, 0);
     double seconds = Seconds(start);
+    *cpuSeconds = ChildCpuSeconds() - cpuBefore;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
@@ -132,12 +144,13 @@ int main(int argc, char **argv)
     std::printf("  virtual / real time at 1600x1200 palette: %.0f\n", large.virtualMs / 1000.0 / large.seconds);
     if (!demo)
         return 0;
-    double seconds = RunDemo();
+    double cpuSeconds = 0;
+    double seconds = RunDemo(&cpuSeconds);
     if (seconds < 0) {
         std::printf("whole demo run: failed (run ./run demo to see why)\n");
         return 1;
     }
-    std::printf("whole demo run with its pictures: %.3f s real, %.2f of the %.0f s goal\n", seconds,
-                seconds / DemoGoalSeconds, DemoGoalSeconds);
+    std::printf("whole demo run with its pictures: %.3f s real (%.2f of the %.0f s goal), %.3f s of processor time\n",
+                seconds, seconds / DemoGoalSeconds, DemoGoalSeconds, cpuSeconds);
     return 0;
 }

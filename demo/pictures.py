@@ -15,8 +15,9 @@ import sys
 
 # Milliseconds after the animation's start at which its phases end.
 PHASE_ENDS = [671, 960, 1671, 1980, 2618, 2846, 4625, 7660]
-# The pictures that the README shows, by the names the demo gives them.
-DOCS_PICTURES = ["license.png", "logo.png", "logo-phase-7.png", "copy.png"]
+# The pictures that the README shows: the run's name and the name in docs/.
+DOCS_PICTURES = [("logo.png", "logo.png"), ("twinkle.png", "license.png"), ("logo-phase-7.png", "logo-phase-7.png"),
+                 ("copy.png", "copy.png"), ("box-Setup Completed.png", "completed.png")]
 
 
 def events(top):
@@ -102,12 +103,12 @@ def main():
 
     if docs:
         os.makedirs(docs, exist_ok=True)
-        for name in DOCS_PICTURES:
+        for name, docs_name in DOCS_PICTURES:
             source = os.path.join(top, name)
             if not os.path.exists(source):
                 sys.exit("pictures.py: the run made no %s for the documents" % name)
-            shutil.copyfile(source, os.path.join(docs, name))
-        print("copied %s to %s" % (", ".join(DOCS_PICTURES), docs))
+            shutil.copyfile(source, os.path.join(docs, docs_name))
+        print("copied %s to %s" % (", ".join(n for _, n in DOCS_PICTURES), docs))
 
 
 if __name__ == "__main__":

@@ -125,8 +125,9 @@ static void PutTargetBack(const char *target, const char *asidePath)
 }
 
 // Puts the temporary file in the target's place and deletes what it replaces.
-// Until both the copy kept aside and an old copy elsewhere are gone the change
-// can be undone, so any failure leaves the installed copies as they were.
+// The change can be undone until the copy kept aside is gone, so a failure puts
+// the target back as it was; only an old copy elsewhere that was deleted on the
+// user's word stays deleted.
 static InstallResult ReplaceTarget(const char *target, const char *targetDir, BOOL deleteOld)
 {
     char asidePath[PATH_CHARS];

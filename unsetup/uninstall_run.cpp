@@ -98,21 +98,15 @@ static void RemoveApplicationDirectory(void)
         Keep(ctx.appDir, reason == ERROR_DIR_NOT_EMPTY ? KEPT_HOLDS_OTHER_FILES : KEPT_NOT_REMOVED);
 }
 
-int RunUninstall(LPCSTR commandLine)
+// After the question: the removal itself, or nothing when the user said No.
+static int UninstallConfirmed(void)
 {
-    if (!GetModuleFileNameA(NULL, ctx.programPath, PATH_CHARS))
-        ctx.programPath[0] = 0;
-    if (!TakeLogPath(commandLine)) {
-        MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",
-                    MB_ICONSTOP | MB_OK);
-        return 1;
-    }
-    if (!ReadUninstallLog())
-        return 1;
     ReadEntryRecord();
     MatchRecordToProduct();
-    if (!ConfirmUninstall())
+    if (!ConfirmUninstall()) {
+        ArrangeOwnDeletion();
         return 0;
+    }
     // A step per file, the shell, each group twice (the product's items, then the
     // uninstaller's and the group) and the log.
     ctx.stepCount = ctx.fileCount + 2 * ctx.groupCount + 2;
@@ -124,7 +118,28 @@ int RunUninstall(LPCSTR commandLine)
     RemoveLog();
     KeepOrRemoveUninstaller();
     RemoveApplicationDirectory();
+    ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
     return ctx.unfinished ? 1 : 0;
+}
+
+int RunUninstall(LPCSTR commandLine)
+{
+    if (!GetModuleFileNameA(NULL, ctx.programPath, PATH_CHARS))
+        ctx.programPath[0] = 0;
+    if (!TakeLogPath(TakeCopyMarker(commandLine))) {
+        MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",
+                    MB_ICONSTOP | MB_OK);
+        ArrangeOwnDeletion();
+        return 1;
+    }
+    if (!ReadUninstallLog()) {
+        ArrangeOwnDeletion();
+        return 1;
+    }
+    if (HandOverToCopy())
+        return 0;
+    WaitForOriginal();
+    return UninstallConfirmed();
 }

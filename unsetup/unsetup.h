@@ -83,6 +83,9 @@ struct UninstallContext {
     BOOL unfinished;
     DWORD ddeInstance;
     HCONV conversation;
+    // Set in the copy that the installed uninstaller hands the run to.
+    BOOL runningCopy;
+    DWORD originalProcess;
 };
 
 extern UninstallContext ctx;
@@ -154,6 +157,20 @@ void Keep(LPCSTR what, const char *why);
 void ShowFinalReport(void);
 // The product's name for messages.
 LPCSTR ProductName(void);
+
+// self_removal.cpp
+// Notes the marker of a copy (and the original's process id) at the start of a
+// command line; the rest of the command line.
+LPCSTR TakeCopyMarker(LPCSTR commandLine);
+// Run from the log's directory: starts a copy of the uninstaller in the
+// temporary directory with the log's path; TRUE when the copy runs, and this run
+// ends without doing anything.
+BOOL HandOverToCopy(void);
+// In the copy: waits until the original has ended, so that its file can go.
+void WaitForOriginal(void);
+// In the copy: asks the platform to delete the copy's file when it restarts,
+// else lists it as kept.
+void ArrangeOwnDeletion(void);
 
 // uninstall_run.cpp: the whole run; the program's exit code.
 int RunUninstall(LPCSTR commandLine);

@@ -51,6 +51,8 @@ struct Engine {
         fonts.clear();
         for (auto &f : faces) FT_Done_Face(f.second);
         if (library) FT_Done_FreeType(library);
+        // fontconfig's own caches go with the program.
+        FcFini();
     }
 };
 

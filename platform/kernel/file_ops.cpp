@@ -68,6 +68,19 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     return Done(error ? error : w32::MoveWinFile(from, to));
 }
 
+// A move or a delete put off until the machine restarts: the desktop never
+// restarts, so it only checks the file, records the request and leaves the file
+// where it is. Only that form is there; a move now is MoveFileA's.
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+    if (!(dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) || lpNewFileName != nullptr) return Done(ERROR_INVALID_PARAMETER);
+    w32::WinFile f;
+    DWORD error = w32::ResolveWinPath(lpExistingFileName, f);
+    if (!error && !w32::HostExists(f.host)) error = w32::ErrorFromErrno(ENOENT, f.host);
+    if (!error) error = w32::FaultError("rename", f.win);
+    w32::Record("delete at restart", {w32::Field("path", f.win), w32::Field("error", (unsigned long long)error)});
+    return Done(error);
+}
+
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     w32::WinFile dir;
     DWORD error = w32::ResolveWinPath(lpPathName, dir);

@@ -190,6 +190,11 @@ int AddObjectHandle(void (*closeObject)(void *), void *object) {
     return n;
 }
 
+void *HandleObject(int handle, void (*closeObject)(void *)) {
+    auto it = TheTable().handles.find(handle);
+    return it == TheTable().handles.end() || it->second.close != closeObject ? nullptr : it->second.object;
+}
+
 bool CloseAnyHandle(int handle) {
     auto it = TheTable().handles.find(handle);
     if (it == TheTable().handles.end()) return false;

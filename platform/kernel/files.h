@@ -92,6 +92,9 @@ std::string ReadHostText(const std::string &host);
 
 // Objects that are not files (the named mutex) share the handle numbers.
 int AddObjectHandle(void (*close)(void *), void *object);
+// The object of a handle made by AddObjectHandle with that close routine; null
+// for any other handle.
+void *HandleObject(int handle, void (*close)(void *));
 bool CloseAnyHandle(int handle);
 
 // The creation time kept by the layer for a host file (see kernel_file_times.cpp).

@@ -176,6 +176,41 @@ TEST_F(ExtractTest, TextOfSeveralChunksComesOutWhole) {
     EXPECT_EQ(std::string(text), License());
 }
 
+// A text whose stream takes more than one read lets the waiting messages through
+// between its reads; one that takes a single read, as every license does, leaves
+// them waiting.
+TEST_F(ExtractTest, APaddedTextLetsMessagesThroughBetweenItsReads) {
+    Source("license.txt", License());
+    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, common, license, ") + Stamp));
+    std::string stream = StoredStream(License(), 3 * WORK_CHUNK / 5);
+    size_t start = archive.bytes.size() - TRAILER_SIZE - archive.entries[0].compressedSize;
+    fixture::Archive padded = archive;
+    padded.bytes = archive.bytes.substr(0, start) + stream + std::string(TRAILER_SIZE, 0);
+    padded.trailer.fileLength = (uint32_t)padded.bytes.size();
+    padded.entries[0].compressedSize = (uint32_t)stream.size();
+    struct Case {
+        const char *what;
+        std::string file;
+        bool through;
+    } cases[] = {
+        {"a license in one read", fixture::Encode(archive), false},
+        {"a stream padded over four reads", fixture::Encode(padded), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadDesktop();
+        WriteSetup(c.file);
+        ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+        PostMessageA(dialog, WM_COMMAND, 4242, 7);
+        char text[16380];
+        ASSERT_TRUE(ExtractEntryToText(text, sizeof text, 0));
+        EXPECT_EQ(std::string(text), License());
+        std::vector<std::pair<int, long>> expected;
+        if (c.through) expected.push_back({4242, 7});
+        EXPECT_EQ(Notifications(), expected);
+    }
+}
+
 // The size in the authenticated table bounds the output: a stream that passes it
 // stops before the chunk that would, so no more than the declared size is ever
 // written, and a wrong license is never shown as if whole.

@@ -66,6 +66,7 @@ std::ostream &operator<<(std::ostream &out, const NoPalette &c) { return out << 
 const NoPalette NoPaletteCases[] = {
     {"WidthClass3", 1152, ""},
     {"TooNarrow", 480, ""},
+    {"NarrowerThanATile", 20, ""},
     {"PaletteRecordNotAllocated", 1024, "[faults]\nalloc * = fail\n"},
 };
 
@@ -77,7 +78,8 @@ TEST_P(WithoutPalette, TheColourTileInItsOwnColoursAndNoTwinkle) {
     ASSERT_EQ(nullptr, ctx.backdropPalette);
     EXPECT_EQ(PureBlue, Pixel(0, 0));
     EXPECT_EQ(Black, Pixel(2, 2));
-    EXPECT_EQ(PureBlue, Pixel(Shown().right - 1, Shown().bottom - 1));
+    RECT shown = Shown();
+    EXPECT_EQ(PureBlue, Pixel((shown.right - 1) / 32 * 32, (shown.bottom - 1) / 32 * 32));  // the last tile's field
     StepThrough({335, 700, 1300, 1700, 2000, 2700, 2900, 4700});
     EXPECT_EQ(PHASE_LOGO_AT_CORNERS, ctx.logoAnimation.phase);
     EXPECT_EQ(0u, ctx.twinkleTimer);

@@ -154,11 +154,32 @@ TEST_F(Twinkle, AScreenLowerThanATileNeverTwinkles) {
 }
 
 // The palette messages: one caused by the main window itself realises nothing;
-// the others realise the backdrop palette.
-TEST_F(Twinkle, PaletteMessagesCausedByTheWindowItselfAreIgnored) {
+// when another window realises a palette of its own, the WM_PALETTECHANGED that
+// it causes makes the backdrop realise its palette again and repaint.
+TEST_F(Twinkle, PaletteMessagesRealiseTheBackdropPalette) {
     StartEnded(true);
     EXPECT_EQ(0, SendMessageA(ctx.mainWindow, WM_PALETTECHANGED, (WPARAM)ctx.mainWindow, 0));
     EXPECT_TRUE(NothingToRepaint());
+    COLORREF shade = Pixel(200, 0);
+
+    HWND other = MakeDialog(RECT{0, 0, 100, 100});
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[200];
+    } record = {0x300, 200, {}};
+    for (int i = 0; i < 200; i++) record.entries[i] = PALETTEENTRY{(BYTE)i, 200, 10, PC_NOCOLLAPSE};
+    HPALETTE greens = CreatePalette((const LOGPALETTE *)&record);
+    HDC dc = GetDC(other);
+    HPALETTE previous = SelectPalette(dc, greens, FALSE);
+    ASSERT_GT(RealizePalette(dc), 0u);
+    SelectPalette(dc, previous, FALSE);
+    ReleaseDC(other, dc);
+
+    EXPECT_FALSE(NothingToRepaint());
+    UpdateWindow(ctx.mainWindow);
+    EXPECT_EQ(shade, Pixel(200, 0));
+    DestroyWindow(other);
+    DeleteObject(greens);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ CANCEL_RULES = [
 ]
 
 # name, setup file, Windows version, the user's rules, a run before it on the same
-# desktop (the name of another scenario), directories that exist before the run.
+# desktop (the name of another scenario), directories and files on C: before the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -82,17 +82,26 @@ SCENARIOS = [
     {"name": "cancel-copy", "setup": "big", "windows": "win98",
      "rules": SAMPLE_RULES + ['on dialog SETUPCOPY2 : click 2'] + CANCEL_RULES},
     {"name": "second-run-yes", "setup": "sample", "windows": "win98", "before": "demo",
-     "rules": ['on box "Existing Program Found" : answer YES'] + SAMPLE_RULES + CANCEL_RULES +
-     ['on box "Destination Check" : answer OK']},
+     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Sample Editor 2.0" : answer IGNORE'] +
+     SAMPLE_RULES},
     {"name": "second-run-no", "setup": "sample", "windows": "win98", "before": "demo",
      "rules": ['on box "Existing Program Found" : answer NO', 'on box "Sample Editor 2.0" : answer IGNORE'] +
      SAMPLE_RULES},
+    # An earlier installation whose help file lay in the root of C: is offered as "C:",
+    # which names no directory for the platform's runtime.
+    {"name": "existing-in-root", "setup": "sample", "windows": "win98",
+     "files": {"windows/SAMPLE.INI": "[Main]\r\nHelpLoc=C:\\SAMPLE.HLP\r\n"},
+     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Destination Check" : answer OK'] +
+     SAMPLE_RULES + CANCEL_RULES},
     {"name": "forged", "setup": "forged", "windows": "win98",
      "rules": ['on box "Setup Error" : answer OK', 'on box "Install Suspended" : answer OK',
                'on box "Setup Failed" : answer OK']},
     {"name": "picker", "setup": "sample", "windows": "win98", "dirs": ["PICKED"],
      "rules": [r.replace("MYSELDIR : click 1", "MYSELDIR : click 3 ; click 1") for r in SAMPLE_RULES] +
      ['on picker #1 : pick "C:\\\\"', 'on picker #2 : pick "C:\\PICKED"']},
+    {"name": "click-then-enter", "setup": "sample", "windows": "win98",
+     "rules": [r.replace("MYSELDIR : click 1", "MYSELDIR : click 3 ; key Enter") for r in SAMPLE_RULES] +
+     ['on picker #1 : cancel', 'on picker #2 : cancel ; wait 300', 'on picker : cancel']},
     {"name": "second-instance", "setup": "sample", "windows": "win98", "second": True,
      "rules": ['on dialog MYLICCHK : click 2'] + CANCEL_RULES + ['on box "Setup Error" : answer OK']},
     {"name": "skip-group", "setup": "sample", "windows": "win98",
@@ -352,6 +361,14 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
     return "\n".join(lines) + "\n"
 
 
+def put_on_drive_c(drive, scenario):
+    for d in scenario.get("dirs", []):
+        os.makedirs(os.path.join(drive, d))
+    for rel, content in scenario.get("files", {}).items():
+        with open(os.path.join(drive, rel), "w", newline="") as f:
+            f.write(content)
+
+
 def run_sim_once(host, sandbox, scenario, transcript):
     desktop = os.path.join(sandbox, "desktop-%s.ini" % transcript.split(".")[0])
     with open(desktop, "w") as f:
@@ -377,8 +394,7 @@ def run_sim(host, files, work, scenario, by_name):
     shutil.rmtree(sandbox, ignore_errors=True)
     for d in ("c/windows/system32", "c/TEMP", "d"):
         os.makedirs(os.path.join(sandbox, d))
-    for d in scenario.get("dirs", []):
-        os.makedirs(os.path.join(sandbox, "c", d))
+    put_on_drive_c(os.path.join(sandbox, "c"), scenario)
     if scenario.get("before"):
         before = by_name[scenario["before"]]
         shutil.copyfile(files[("sim", before["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
@@ -536,8 +552,7 @@ def run_wine(win, files, work, template, scenario, by_name):
     copy_prefix(template, prefix)
     os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
     set_windows_version(prefix, scenario["windows"])
-    for d in scenario.get("dirs", []):
-        os.makedirs(os.path.join(prefix, "drive_c", d))
+    put_on_drive_c(os.path.join(prefix, "drive_c"), scenario)
     if scenario.get("before"):
         before = by_name[scenario["before"]]
         shutil.copyfile(files[("wine", before["setup"])], os.path.join(side, "d", "SETUP.EXE"))

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,13 @@ Sandbox::Sandbox() : root_(std::string(SUPPORT_SANDBOXES) + "/" + TestName()) {
     MakeDirs(root_ + "/c/WINDOWS/SYSTEM");
     MakeDirs(root_ + "/c/TEMP");
     MakeDirs(root_ + "/d");
+}
+
+Sandbox::~Sandbox() {
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    bool failed = info == nullptr || info->result() == nullptr || info->result()->Failed();
+    const char *keep = secure_getenv("SETUP_KEEP_SANDBOXES");
+    if (!failed && !(keep && *keep)) RemoveTree(root_);
 }
 
 std::string Sandbox::Host(const std::string &relative) const { return root_ + "/" + relative; }
@@ -97,6 +105,9 @@ int Sandbox::Start(const std::string &program, const std::string *commandLine, c
     std::string transcriptPath = Host(transcript);
     unlink(transcriptPath.c_str());
     std::string errorsPath = transcriptPath + ".stderr";
+    // A program that the run starts may outlive the program that started it: it
+    // becomes the test's child, so that Wait can see it end.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);  // one group with the programs it starts, ended together on a timeout
@@ -140,7 +151,17 @@ RunResult Sandbox::Wait(int pid, const std::string &transcript, int timeoutSecon
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(-pid, SIGKILL);  // whatever it started and left running
+    // The programs it started and that outlived it end by themselves, until the deadline.
+    while (!result.timedOut && waitpid(-pid, nullptr, WNOHANG) >= 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-pid, SIGKILL);  // whatever is left of it on a timeout
+    while (waitpid(-pid, nullptr, 0) > 0) {
+    }
     if (!result.timedOut && status >= 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     std::string transcriptPath = Host(transcript);
     result.errors = ReadFile(transcriptPath + ".stderr");

@@ -1,8 +1,9 @@
 // The harness of the scenario tests: each test gets a sandbox directory that
 // holds the drives of its desktop, builds a real setup file with the real
 // mksetup, writes a desktop file, runs the real setup (or verprobe) on it and
-// reads the transcript that the run wrote. The sandbox stays after the test, for
-// a look at what the run left.
+// reads the transcript that the run wrote. The sandbox of a failed test stays, for
+// a look at what the run left; a passed test's is removed (setup files of a
+// sanitizer build take tens of megabytes each), unless SETUP_KEEP_SANDBOXES is set.
 #ifndef TESTS_SUPPORT_SANDBOX_H
 #define TESTS_SUPPORT_SANDBOX_H
 
@@ -28,6 +29,9 @@ struct RunResult {
 class Sandbox {
 public:
     Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox &) = delete;
+    Sandbox &operator=(const Sandbox &) = delete;
     const std::string &Root() const { return root_; }
     // The host path of a path relative to the sandbox ("c/WINDOWS/X.INI").
     std::string Host(const std::string &relative) const;

@@ -208,14 +208,15 @@ INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
 
 namespace {
 
-// Started from its program item, unsetup runs from its own file, which the
-// platform keeps while it runs: everything else goes, and the report says so.
-TEST(Uninstall, FromItsOwnDirectoryKeepsOnlyItself) {
+// Run from its own directory, the uninstaller hands the run to a copy of itself
+// (test_self_removal.cpp); when that copy cannot start, it goes on there and keeps
+// only its own file.
+TEST(Uninstall, FromItsOwnDirectoryWithoutACopyKeepsOnlyItself) {
     support::Sandbox sandbox;
     WriteShellState(sandbox);
     DesktopState before = StateOf(sandbox);
     InstallProduct(sandbox, SharedProduct());
-    support::DesktopFile desktop = UninstallDesktop();
+    support::DesktopFile desktop = UninstallDesktop({}, {"exec C:\\TEMP\\UNS*.TMP = 8"});
     desktop.Desktop("program", "C:\\APP\\UNSETUP.EXE");
     support::RunResult run = sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
     EXPECT_EQ(BoxText(run, "Uninstall Completed"),

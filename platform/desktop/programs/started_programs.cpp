@@ -2,7 +2,9 @@
 // channel: their sends are handled when the parent's thread looks at its queue,
 // and the parent's clock waits until every started program has either sent a
 // message or ended, so that the run does not depend on the host's speed. The
-// [processes] section can make a started program's messages late or lost.
+// [processes] section can make a started program's messages late or lost. As on
+// the platform, a started program outlives the program that started it: when
+// the parent ends, its sends go nowhere, and it runs on until it ends itself.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 #include "kernel/files.h"
@@ -46,7 +48,6 @@ struct ProcessSettings {
 struct ProcessState {
     std::vector<Child> children;
     ProcessSettings settings;
-    bool exitHook = false;
 };
 
 ProcessState &State() {
@@ -54,6 +55,7 @@ ProcessState &State() {
     return state;
 }
 
+// Between the tests of one process: the programs it started end with the test.
 void EndChildren() {
     for (Child &c : State().children) {
         if (c.pid > 0) {
@@ -234,12 +236,7 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
     c.imageMarks = MarkRunningImage(host);
     c.start = VirtualNow();
     c.program = winPath;
-    ProcessState &s = State();
-    s.children.push_back(c);
-    if (!s.exitHook) {
-        s.exitHook = true;
-        atexit(EndChildren);
-    }
+    State().children.push_back(c);
     return true;
 }
 

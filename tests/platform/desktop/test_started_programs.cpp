@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winver.h>
 
 #include "desktop/desktop.h"
 #include "w32test.h"
@@ -202,6 +203,12 @@ TEST_F(Processes, ARunningProgramsFileIsReadOnlyUntilItEnds) {
         OFSTRUCT of;
         EXPECT_EQ(OpenFile("C:\\MOVED.EXE", &of, OF_DELETE), HFILE_ERROR);
         EXPECT_EQ(of.nErrCode, ERROR_ACCESS_DENIED);
+        // The location service sees it in use.
+        char current[MAX_PATH], destination[MAX_PATH];
+        UINT currentLength = MAX_PATH, destinationLength = MAX_PATH;
+        EXPECT_EQ(VerFindFileA(0, "MOVED.EXE", "C:\\WINDOWS", "C:\\", current, &currentLength, destination,
+                               &destinationLength),
+                  (DWORD)VFF_FILEINUSE);
     };
     ASSERT_GT(Start("C:\\CHILD.EXE", window), 31u);
     WaitFor(100);

@@ -242,3 +242,62 @@ TEST_F(System, ANamedMutexIsHeldWhileItsHandleIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A waiter sees a process end once it is gone or only its exit status is left;
+// a running one makes the wait time out on the desktop's clock; only process
+// handles can be waited for.
+TEST_F(System, WaitingForAProcessToEnd) {
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    HANDLE zombie = nullptr;
+    for (int tries = 0; tries < 2000 && !zombie; tries++) zombie = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)ended);
+    // Between fork and the exit it may be open or already seen as ended.
+    if (zombie) {
+        EXPECT_EQ(WaitForSingleObject(zombie, 5000), (DWORD)WAIT_OBJECT_0);
+        EXPECT_TRUE(CloseHandle(zombie));
+    }
+    waitpid(ended, nullptr, 0);
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, (DWORD)ended), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+
+    HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
+    ASSERT_NE(self, nullptr);
+    DWORD before = GetTickCount();
+    EXPECT_EQ(WaitForSingleObject(self, 40), (DWORD)WAIT_TIMEOUT);
+    EXPECT_EQ(GetTickCount() - before, 40u);
+    EXPECT_TRUE(CloseHandle(self));
+
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "WAITER");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), (DWORD)WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    CloseHandle(mutex);
+}
+
+// A delete put off until the restart is recorded and leaves the file in place;
+// a missing file, a fault and any other form of the call fail.
+TEST_F(System, DeleteAtRestart) {
+    support::WriteFile(Host("TEMP/COPY.EXE"), "image");
+    support::WriteFile(Host("TEMP/KEPT.EXE"), "image");
+    Load("[faults]\nrename C:\\TEMP\\KEPT.EXE = fail\n");
+    struct Case {
+        const char *path, *to;
+        DWORD flags, error;
+    } cases[] = {
+        {"C:\\TEMP\\COPY.EXE", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT, 0},
+        {"C:\\TEMP\\GONE.EXE", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT, ERROR_FILE_NOT_FOUND},
+        {"C:\\TEMP\\KEPT.EXE", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT, ERROR_ACCESS_DENIED},
+        {"C:\\TEMP\\COPY.EXE", "C:\\TEMP\\NEW.EXE", MOVEFILE_REPLACE_EXISTING, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case &c : cases) {
+        BOOL done = MoveFileExA(c.path, c.to, c.flags);
+        EXPECT_EQ(done ? 0u : GetLastError(), c.error) << c.path;
+    }
+    EXPECT_EQ(Read("TEMP/COPY.EXE"), "image");
+    EXPECT_FALSE(support::Exists(Host("TEMP/NEW.EXE")));
+}
+
+}  // namespace
