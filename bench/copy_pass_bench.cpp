@@ -70,7 +70,7 @@ struct Settings {
 
 std::string SourceName(int i)
 {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "FILE%02d.DAT", i);
     return name;
 }

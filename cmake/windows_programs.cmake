@@ -9,8 +9,12 @@
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
-  add_compile_options(-ffunction-sections -fdata-sections)
-  add_link_options(-s -Wl,--gc-sections)
+  # Functions in sections of their own, so that the linker drops those not called;
+  # not data: this toolchain then puts zero-initialised variables into the file
+  # (setup's program-wide record alone is 11 KiB of zeros). A program is always
+  # loaded at its own base address, so it carries no relocations.
+  add_compile_options(-ffunction-sections)
+  add_link_options(-s -Wl,--gc-sections -Wl,--disable-reloc-section)
 endif()
 
 # The DLLs that every 32-bit Windows brings: the system's own and its C runtime.
