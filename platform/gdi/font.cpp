@@ -8,8 +8,8 @@ namespace {
 
 int PixelHeight(int pointSize) { return -(pointSize * 96 + 36) / 72; }
 
-void BaseUnitsOf(const FontSpec &spec, int &x, int &y) {
-    RealFont &font = RealizeFont(spec);
+void BaseUnitsOf(const FontSpec &wanted, int &x, int &y) {
+    RealFont &font = RealizeFont(wanted);
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int width = 0;
     for (const char *p = kLetters; *p; p++) width += AdvanceOf(font, (unsigned char)*p);
@@ -20,10 +20,10 @@ void BaseUnitsOf(const FontSpec &spec, int &x, int &y) {
 }  // namespace
 
 void FontBaseUnits(const std::string &face, int pointSize, int &x, int &y) {
-    FontSpec spec;
-    spec.face = face;
-    spec.height = PixelHeight(pointSize > 0 ? pointSize : 8);
-    BaseUnitsOf(spec, x, y);
+    FontSpec wanted;
+    wanted.face = face;
+    wanted.height = PixelHeight(pointSize > 0 ? pointSize : 8);
+    BaseUnitsOf(wanted, x, y);
 }
 
 void FontBaseUnits(HFONT font, int &x, int &y) {

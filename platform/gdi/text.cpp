@@ -68,7 +68,7 @@ void DrawLine(HDC handle, DeviceContext &dc, int x, int y, const char *text, int
     if (!TargetOf(handle, t)) return;
     RealFont &font = RealizeFont(SelectedFont(dc));
     const FontMetrics &m = MetricsOf(font);
-    const FontSpec &spec = SelectedFont(dc);
+    const FontSpec &wanted = SelectedFont(dc);
     int width = LineWidth(font, text, length);
     double angle = EscapementOf(font) * kPi / 1800.0;
     double dx = std::cos(angle), dy = -std::sin(angle);  // along the baseline, on the screen
@@ -101,13 +101,13 @@ void DrawLine(HDC handle, DeviceContext &dc, int x, int y, const char *text, int
         if (g.width) PlotGlyph(t, g, (int)std::lround(px) + g.left, (int)std::lround(py) + g.top, ink);
         pen += AdvanceOf(font, c);
     }
-    if ((spec.underline || spec.strikeOut) && EscapementOf(font) == 0) {
+    if ((wanted.underline || wanted.strikeOut) && EscapementOf(font) == 0) {
         int thickness = std::max(1, m.height / 16);
-        if (spec.underline) {
+        if (wanted.underline) {
             int top = (int)cellY + m.ascent + std::max(1, m.descent / 2);
             FillStored(t, RectOf((LONG)cellX, top, (LONG)cellX + width, top + thickness), ink);
         }
-        if (spec.strikeOut) {
+        if (wanted.strikeOut) {
             int top = (int)cellY + m.ascent - m.ascent / 3;
             FillStored(t, RectOf((LONG)cellX, top, (LONG)cellX + width, top + thickness), ink);
         }

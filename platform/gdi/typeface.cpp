@@ -65,7 +65,7 @@ Engine &TheEngine() {
 
 bool IsSystemFace(const std::string &face) { return face.empty() || SameTextNoCase(face, "System"); }
 
-const char *FreeFamily(const FontSpec &spec) {
+const char *FreeFamily(const FontSpec &wanted) {
     static const struct {
         const char *face;
         const char *family;
@@ -78,12 +78,12 @@ const char *FreeFamily(const FontSpec &spec) {
         {"Fixedsys", "Liberation Mono"},         {"Terminal", "Liberation Mono"},
     };
     for (const auto &f : kFaces)
-        if (SameTextNoCase(spec.face, f.face)) return f.family;
+        if (SameTextNoCase(wanted.face, f.face)) return f.family;
     // A face the desktop does not have: the platform picks by family.
-    switch (spec.pitchAndFamily & 0xF0) {
+    switch (wanted.pitchAndFamily & 0xF0) {
     case FF_ROMAN: return "Liberation Serif";
     case FF_MODERN: return "Liberation Mono";
-    default: return (spec.pitchAndFamily & 3) == FIXED_PITCH ? "Liberation Mono" : "Liberation Sans";
+    default: return (wanted.pitchAndFamily & 3) == FIXED_PITCH ? "Liberation Mono" : "Liberation Sans";
     }
 }
 
@@ -146,12 +146,12 @@ FT_ULong Unicode(unsigned char c) {
     return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
 }
 
-void Measure(RealFont &f, const FontSpec &spec, const FaceChoice &choice) {
+void Measure(RealFont &f, const FontSpec &wanted, const FaceChoice &choice) {
     FontMetrics &m = f.metrics;
     m.family = std::string(choice.family) + (choice.bold ? " Bold" : "") + (choice.italic ? " Italic" : "");
     m.weight = choice.bold ? FW_BOLD : FW_NORMAL;
     m.italic = choice.italic;
-    m.pitchAndFamily = spec.pitchAndFamily;
+    m.pitchAndFamily = wanted.pitchAndFamily;
     f.advance.fill(-1);
     int maxWidth = 0;
     for (int c = 32; c < 256; c++) maxWidth = std::max(maxWidth, AdvanceOf(f, (unsigned char)c));
@@ -162,25 +162,25 @@ void Measure(RealFont &f, const FontSpec &spec, const FaceChoice &choice) {
 
 }  // namespace
 
-RealFont &RealizeFont(const FontSpec &spec) {
+RealFont &RealizeFont(const FontSpec &wanted) {
     Engine &e = TheEngine();
-    std::string key = spec.face + "|" + std::to_string(spec.height) + "|" + std::to_string(spec.weight) + "|" +
-                      (spec.italic ? "i" : "") + "|" + std::to_string(spec.pitchAndFamily) + "|" +
-                      std::to_string(spec.escapement % 3600);
+    std::string key = wanted.face + "|" + std::to_string(wanted.height) + "|" + std::to_string(wanted.weight) + "|" +
+                      (wanted.italic ? "i" : "") + "|" + std::to_string(wanted.pitchAndFamily) + "|" +
+                      std::to_string(wanted.escapement % 3600);
     auto it = e.fonts.find(key);
     if (it != e.fonts.end()) return *it->second;
     auto f = std::make_unique<RealFont>();
     FaceChoice choice{"Liberation Sans", true, false};
     int ascent = 13, descent = 3;
     f->ppem = 13;
-    if (!IsSystemFace(spec.face)) {
-        choice = FaceChoice{FreeFamily(spec), spec.weight >= 600, spec.italic};
+    if (!IsSystemFace(wanted.face)) {
+        choice = FaceChoice{FreeFamily(wanted), wanted.weight >= 600, wanted.italic};
         std::string file = FontFile(choice);
         FT_Face probe = FaceAt(file, 16);
         int winAscent, winDescent;
         WinExtent(probe, winAscent, winDescent);
         double upem = probe->units_per_EM;
-        int cell = spec.height > 0 ? spec.height : spec.height == 0 ? 16 : 0;
+        int cell = wanted.height > 0 ? wanted.height : wanted.height == 0 ? 16 : 0;
         if (cell) {
             // A positive height is the cell's: the em is what fits the cell.
             f->ppem = std::max(1, (int)std::lround(cell * upem / (winAscent + winDescent)));
@@ -188,7 +188,7 @@ RealFont &RealizeFont(const FontSpec &spec) {
             descent = cell - ascent;
         } else {
             // A negative height is the em's; the cell's edges round outward.
-            f->ppem = -spec.height;
+            f->ppem = -wanted.height;
             ascent = (int)std::ceil(winAscent * f->ppem / upem);
             descent = (int)std::ceil(winDescent * f->ppem / upem);
         }
@@ -197,13 +197,13 @@ RealFont &RealizeFont(const FontSpec &spec) {
     f->metrics.ascent = ascent;
     f->metrics.descent = descent;
     f->metrics.height = ascent + descent;
-    f->escapement = spec.escapement % 3600;
+    f->escapement = wanted.escapement % 3600;
     double angle = f->escapement * kPi / 1800.0;
     f->turn.xx = (FT_Fixed)std::lround(std::cos(angle) * 0x10000);
     f->turn.xy = (FT_Fixed)std::lround(-std::sin(angle) * 0x10000);
     f->turn.yx = (FT_Fixed)std::lround(std::sin(angle) * 0x10000);
     f->turn.yy = f->turn.xx;
-    Measure(*f, spec, choice);
+    Measure(*f, wanted, choice);
     RealFont &made = *f;
     e.fonts[key] = std::move(f);
     return made;

@@ -39,7 +39,7 @@ struct GlyphImage {
 // A font made ready for drawing; made once per face, size and escapement.
 struct RealFont;
 
-RealFont &RealizeFont(const FontSpec &spec);
+RealFont &RealizeFont(const FontSpec &wanted);
 const FontMetrics &MetricsOf(const RealFont &font);
 // The advance width of an ANSI character in whole pixels.
 int AdvanceOf(RealFont &font, unsigned char c);
