@@ -2,8 +2,6 @@
 // line and the usage for a wrong command line, where the stubs come from, the
 // JSON listing and the starter that builds at once.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -22,33 +20,10 @@ struct ToolRun {
 
 // Runs mksetup with its standard output and error kept apart.
 ToolRun Mksetup(const std::vector<std::string> &arguments) {
-    std::string errPath = support::NewDirectory("cli-err") + "/stderr";
     std::vector<std::string> argv = {support::BuilderProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    int pipeEnds[2];
     ToolRun run;
-    if (pipe(pipeEnds) != 0) return run;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], 1);
-        if (!std::freopen(errPath.c_str(), "w", stderr)) _exit(126);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char *> args;
-        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, (size_t)n);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = support::ReadFile(errPath);
+    run.code = support::RunTool(argv, &run.out, &run.err);
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "tests/support/host_files.h"
 
@@ -14,13 +15,17 @@ const char *ProbeProgram() { return SUPPORT_VERPROBE; }
 const char *BuilderProgram() { return SUPPORT_MKSETUP; }
 const char *UninstallerProgram() { return SUPPORT_UNSETUP; }
 
-int RunTool(const std::vector<std::string> &argv, std::string *output) {
+int RunTool(const std::vector<std::string> &argv, std::string *output, std::string *errors) {
+    std::string errorsPath = errors ? NewDirectory("tool-errors") + "/stderr" : "";
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeEnds[1], 1);
-        dup2(pipeEnds[1], 2);
+        if (!errors)
+            dup2(pipeEnds[1], 2);
+        else if (!std::freopen(errorsPath.c_str(), "w", stderr))
+            _exit(126);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         std::vector<char *> args;
@@ -36,6 +41,7 @@ int RunTool(const std::vector<std::string> &argv, std::string *output) {
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (errors) *errors = ReadFile(errorsPath);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

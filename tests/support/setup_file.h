@@ -15,8 +15,9 @@ const char *BuilderProgram();
 const char *UninstallerProgram();
 
 // Runs a tool to its end; its exit code (-1 when it did not exit), with its
-// standard output and error together in *output.
-int RunTool(const std::vector<std::string> &argv, std::string *output);
+// standard output in *output, and its standard error there too or, when errors
+// is given, apart in *errors.
+int RunTool(const std::vector<std::string> &argv, std::string *output, std::string *errors = nullptr);
 
 // Builds a setup file with mksetup from a manifest file and the two images (and
 // the uninstaller's, when one is given); false with the tool's words in *error
