@@ -124,6 +124,15 @@ TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo) {
     EXPECT_EQ(std::vector<std::string>{}, sandbox.List("c/TEMP"));
 }
 
+// Runs the sandbox's setup file with a user who answers the boxes of a refused
+// archive: the reader's "Setup Error" and the abort notice.
+RunResult RunAnsweringTheArchiveFailure(const Sandbox &sandbox) {
+    DesktopFile desktop;
+    desktop.User("on box \"Setup Error\" : answer OK");
+    desktop.User("on box \"Setup Failed\" : answer OK");
+    return sandbox.RunSetup(desktop);
+}
+
 // One changed byte in the archive: OpenArchive's box, then the archive error's
 // and the abort notice, and the run ends with exit code 0 without the probe.
 class ChangedByte : public testing::TestWithParam<const char *> {};
@@ -144,10 +153,7 @@ TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure) {
     file[(size_t)offset] ^= 0x20;
     sandbox.Write("d/SETUP.EXE", file);
 
-    DesktopFile desktop;
-    desktop.User("on box \"Setup Error\" : answer OK");
-    desktop.User("on box \"Setup Failed\" : answer OK");
-    RunResult run = sandbox.RunSetup(desktop);
+    RunResult run = RunAnsweringTheArchiveFailure(sandbox);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
 
@@ -222,10 +228,7 @@ TEST_P(ForgedArchive, IsRefusedAtStartUp) {
     sandbox.Write("d/SETUP.EXE", fixture::Encode(archive));
     sandbox.Write("c/AUTOEXEC.BAT", "@ECHO OFF\r\n");
 
-    DesktopFile desktop;
-    desktop.User("on box \"Setup Error\" : answer OK");
-    desktop.User("on box \"Setup Failed\" : answer OK");
-    RunResult run = sandbox.RunSetup(desktop);
+    RunResult run = RunAnsweringTheArchiveFailure(sandbox);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     std::vector<const Event *> boxes = t.All("box");
