@@ -1,6 +1,7 @@
 // The plain zlib loop the benchmarks measure setup against: one entry's stream
 // read in WORK_CHUNK pieces, inflated into WORK_CHUNK pieces and written to a
-// host file, with the CRC-32 of the output when asked for.
+// host file, with the CRC-32 of the output in place of the stream's own check
+// value when asked for.
 #ifndef BENCH_PLAIN_INFLATE_H
 #define BENCH_PLAIN_INFLATE_H
 

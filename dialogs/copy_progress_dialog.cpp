@@ -16,18 +16,24 @@
     (QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
 
 // One progress report. The bar is drawn only when its lit count differs from what
-// it shows, since drawing the same count again looks the same. The dialog pumps
-// whenever anything waits in its queue (the user's Cancel among it), so a click is
-// still handled within the chunk in which it came; a pump that would find nothing
-// is left out. What the pump handles may paint over either bar, so both are drawn
-// again at their next report.
+// it shows, and then only the segments that change: drawing the same count again
+// looks the same.
 static void ShowProgress(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int *shownLit)
 {
     int lit = LitSegments(done, whole, BAR_SEGMENTS);
     if (lit != *shownLit) {
-        DrawSegmentedBar(dialog, controlId, done, whole, colour, BAR_SEGMENTS);
+        DrawSegmentedBar(dialog, controlId, done, whole, colour, BAR_SEGMENTS, *shownLit);
         *shownLit = lit;
     }
+}
+
+// Every chunk is reported to the file's bar and then to the total's, so the queue
+// is looked at once a chunk, after the second: a click (the user's Cancel among
+// what waits) is handled within the chunk in which it came, and a look that would
+// find nothing costs no pump. What the pump handles may paint over either bar, so
+// both are drawn whole at their next report.
+static void PumpWaitingMessages(HWND dialog)
+{
     if (GetQueueStatus(PUMPED_KINDS) != 0) {
         ShowAndPump(dialog, TRUE);
         ctx.fileBarLit = -1;
@@ -53,6 +59,7 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
         case IDC_TOTAL_PROGRESS:
             ShowProgress(dialog, IDC_TOTAL_PROGRESS, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0),
                          &ctx.totalBarLit);
+            PumpWaitingMessages(dialog);
             return TRUE;
         case IDCANCEL: CancelFromDialog(dialog); return TRUE;
         }

@@ -30,7 +30,10 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
 // currentDialog; or setup is being aborted afterwards.
 void StartCopyPhase(void);
 // One bar of the copy dialog: done of whole as lit segments of the colour.
-void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments);
+// shownLit is what the bar shows now: only the segments that change are drawn.
+// With -1 (never drawn, or painted over since) every segment is drawn.
+void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments,
+                      int shownLit);
 // How many of the segments done of whole lights.
 int LitSegments(LONG done, LONG whole, int segments);
 

@@ -12,7 +12,13 @@ int LitSegments(LONG done, LONG whole, int segments)
     return lit > segments ? segments : (int)lit;
 }
 
-void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments)
+// A segment whose state is the same in both counts already looks right.
+static BOOL SegmentChanges(int segment, int lit, int shownLit)
+{
+    return shownLit < 0 || (segment < lit) != (segment < shownLit);
+}
+
+void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments, int shownLit)
 {
     HWND control = GetDlgItem(dialog, controlId);
     RECT client;
@@ -28,6 +34,8 @@ void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORRE
     HBRUSH litBrush = CreateSolidBrush(colour);
     HBRUSH unlitBrush = (HBRUSH)GetStockObject(DKGRAY_BRUSH);
     for (int i = 0; i < segments; i++) {
+        if (!SegmentChanges(i, lit, shownLit))
+            continue;
         RECT segment = { left + i * pitch, client.top + 2, left + (i + 1) * pitch - 2, client.bottom - 1 };
         FillRect(dc, &segment, i < lit && litBrush ? litBrush : unlitBrush);
     }

@@ -270,10 +270,12 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
     cutShort.entries[1].compressedSize -= 20;
     fixture::Archive wrongCrc = archive;
     wrongCrc.entries[1].crc ^= 0x00010000;
-    fixture::Archive damaged = archive;
     size_t stream = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize +
                     archive.entries[0].compressedSize;
+    fixture::Archive damaged = archive;
     damaged.bytes[stream + archive.entries[1].compressedSize / 2] ^= 0x55;
+    fixture::Archive reservedBlock = archive;
+    reservedBlock.bytes[stream + 2] |= 0x06;  // the first block's type bits
     std::string readsBefore =
         std::to_string(bytes.size() + TRAILER_SIZE + HEADER_SIZE + 5 * ENTRY_SIZE + 10);  // open, then 10 more
     struct Case {
@@ -284,7 +286,11 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
         const char *reason;
     } cases[] = {
         {"stream cut short", fixture::Encode(cutShort), "", [this] { return ExtractToFile(1); }, "File is corrupted"},
-        {"stream damaged", fixture::Encode(damaged), "", [this] { return ExtractToFile(1); }, "File is corrupted"},
+        {"reserved block type", fixture::Encode(reservedBlock), "", [this] { return ExtractToFile(1); },
+         "File is corrupted"},
+        // The stream still inflates; only the CRC-32 of what came out shows it.
+        {"stream data damaged", fixture::Encode(damaged), "", [this] { return ExtractToFile(1); },
+         "Extracted file is corrupt"},
         {"stored CRC one bit off", fixture::Encode(wrongCrc), "", [this] { return ExtractToFile(1); },
          "Extracted file is corrupt"},
         {"disk full", bytes, "write C:\\OUT.TMP after 1000 = disk full\n", [this] { return ExtractToFile(1); },
@@ -317,6 +323,19 @@ TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten) {
     EXPECT_FALSE(ExtractToFile(1));
     EXPECT_TRUE(Output() == big);
     EXPECT_EQ(Notifications().back(), std::make_pair((int)IDC_TOTAL_PROGRESS, (long)big.size()));
+}
+
+// The table's CRC-32 checks what the stream gives; the stream's own check value
+// is read but not compared, so a wrong one with whole data still installs.
+TEST_F(ExtractTest, TheStreamsOwnCheckValueIsNotCompared) {
+    fixture::Archive archive = fixture::Decode(BuildEntries());
+    size_t streamEnd = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize +
+                       archive.entries[0].compressedSize + archive.entries[1].compressedSize;
+    archive.bytes[streamEnd - 1] ^= 0x5A;
+    WriteSetup(fixture::Encode(archive));
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    EXPECT_TRUE(ExtractToFile(1));
+    EXPECT_TRUE(Output() == big);
 }
 
 TEST_F(ExtractTest, AFailedWriteStillReportsItsChunk) {

@@ -1,6 +1,6 @@
 // The copy dialog SETUPCOPY2 under progress reports: a report draws its bar when
 // the lit count changes or the bar was painted over, and the dialog handles what
-// waits in its queue, Cancel among it, within the report.
+// waits in its queue, Cancel among it, within the chunk that reported.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +57,12 @@ protected:
         while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     }
     void Report(int id, LONG value) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, 0), (LPARAM)value); }
+    // One chunk's reports as the extraction sends them: the file's bar, then the
+    // total's.
+    void ReportChunk(LONG fileBytes) {
+        Report(IDC_FILE_PROGRESS, fileBytes);
+        Report(IDC_TOTAL_PROGRESS, fileBytes);
+    }
     // The file bar's segments as B (blue), g (dark grey) or k (black, not drawn).
     std::string FileBar() {
         HWND bar = GetDlgItem(dialog, IDC_FILE_PROGRESS);
@@ -78,30 +84,30 @@ protected:
     HWND dialog = NULL;
 };
 
-// A repaint leaves the bar black, as the control paints itself; the report after
+// A repaint leaves the bar black, as the control paints itself; the chunk after
 // it draws the bar again though its lit count is the same.
-TEST_F(CopyDialog, ABarPaintedOverIsDrawnAtItsNextReport) {
+TEST_F(CopyDialog, ABarPaintedOverIsDrawnAtTheNextChunk) {
     Open();
-    Report(IDC_FILE_PROGRESS, 500);
+    ReportChunk(500);
     EXPECT_EQ(FileBar(), Lit(5));
-    Report(IDC_FILE_PROGRESS, 510);  // still 5 lit
+    ReportChunk(510);  // still 5 lit
     EXPECT_EQ(FileBar(), Lit(5));
     InvalidateRect(GetDlgItem(dialog, IDC_FILE_PROGRESS), NULL, TRUE);
-    Report(IDC_FILE_PROGRESS, 520);  // the report's pump paints the control
+    ReportChunk(520);  // the chunk's pump paints the control
     EXPECT_EQ(FileBar(), std::string(20, 'k'));
-    Report(IDC_FILE_PROGRESS, 530);
+    ReportChunk(530);
     EXPECT_EQ(FileBar(), Lit(5));
-    Report(IDC_FILE_PROGRESS, 2000);
+    ReportChunk(2000);
     EXPECT_EQ(FileBar(), Lit(20));
 }
 
-// The click comes during a report that lights nothing new; that report still
-// handles it and asks the question.
-TEST_F(CopyDialog, CancelIsHandledByAReportThatDrawsNothing) {
+// The click comes during a chunk whose reports light nothing new; that chunk
+// still handles it and asks the question.
+TEST_F(CopyDialog, CancelIsHandledByAChunkThatDrawsNothing) {
     Open("on command 1014 510 : click 2\non box \"Cancel Setup Query\" : answer NO\n");
-    Report(IDC_FILE_PROGRESS, 500);
+    ReportChunk(500);
     ASSERT_TRUE(support::RecordedEvents("box").empty());
-    Report(IDC_FILE_PROGRESS, 510);  // still 5 lit
+    ReportChunk(510);  // still 5 lit
     std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text("title"), "Cancel Setup Query");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -43,10 +44,21 @@ protected:
         std::string seen;
         for (int i = 0; i < count; i++) {
             COLORREF c = GetPixel(dc, left + i * pitch + (pitch - 2) / 2, 9);
-            seen += c == kBlue ? 'B' : c == kDarkGrey ? 'g' : '?';
+            seen += c == kBlue ? 'B' : c == kDarkGrey ? 'g' : c == kBlack ? 'k' : '?';
         }
         ReleaseDC(bar, dc);
         return seen;
+    }
+    // Every pixel of the control, row by row.
+    static std::vector<COLORREF> Pixels(HWND bar) {
+        RECT client;
+        GetClientRect(bar, &client);
+        HDC dc = GetDC(bar);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; y++)
+            for (int x = 0; x < client.right; x++) pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(bar, dc);
+        return pixels;
     }
     HWND parent = NULL;
 };
@@ -73,7 +85,7 @@ TEST_F(SegmentedBar, LightsDoneOfWholeRoundedToTheNearestSegment) {
     };
     HWND bar = AddBar(210);
     for (const auto &c : cases) {
-        DrawSegmentedBar(parent, kBarId, c.done, c.whole, kBlue, 20);
+        DrawSegmentedBar(parent, kBarId, c.done, c.whole, kBlue, 20, -1);
         std::string expected = std::string(c.lit, 'B') + std::string(20 - c.lit, 'g');
         EXPECT_EQ(Segments(bar, 10, 5, 20), expected) << c.done << " of " << c.whole;
     }
@@ -81,7 +93,7 @@ TEST_F(SegmentedBar, LightsDoneOfWholeRoundedToTheNearestSegment) {
 
 TEST_F(SegmentedBar, CentresTheRowWithBlackGapsAndEdges) {
     HWND bar = AddBar(210);
-    DrawSegmentedBar(parent, kBarId, 1, 2, kBlue, 20);
+    DrawSegmentedBar(parent, kBarId, 1, 2, kBlue, 20, -1);
     HDC dc = GetDC(bar);
     // Pitch (210 - 4) / 20 = 10; the row starts at (210 - 200) / 2 = 5. Segment i
     // covers x from 5 + 10 i to 13 + 10 i, y from 2 to 17.
@@ -101,7 +113,7 @@ TEST_F(SegmentedBar, CentresTheRowWithBlackGapsAndEdges) {
 TEST_F(SegmentedBar, AnOddWidthCentresTheLeftoverPixels) {
     // Pitch (100 - 4) / 20 = 4, the row of 80 pixels starts at 10.
     HWND bar = AddBar(100);
-    DrawSegmentedBar(parent, kBarId, 1, 1, kBlue, 20);
+    DrawSegmentedBar(parent, kBarId, 1, 1, kBlue, 20, -1);
     HDC dc = GetDC(bar);
     EXPECT_EQ(GetPixel(dc, 9, 9), kBlack);
     EXPECT_EQ(GetPixel(dc, 10, 9), kBlue);
@@ -110,6 +122,45 @@ TEST_F(SegmentedBar, AnOddWidthCentresTheLeftoverPixels) {
     EXPECT_EQ(GetPixel(dc, 86, 9), kBlue);
     EXPECT_EQ(GetPixel(dc, 88, 9), kBlack);
     ReleaseDC(bar, dc);
+}
+
+// Drawn from the count it shows, the bar comes out pixel for pixel as if it were
+// drawn whole, whichever way the count moves.
+TEST_F(SegmentedBar, ABarDrawnFromWhatItShowsLooksAsIfDrawnWhole) {
+    const struct {
+        int shown, lit;
+    } cases[] = {{0, 5}, {5, 6}, {6, 20}, {20, 0}, {7, 3}, {0, 20}};
+    HWND bar = AddBar(210);
+    for (const auto &c : cases) {
+        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, -1);
+        std::vector<COLORREF> whole = Pixels(bar);
+        DrawSegmentedBar(parent, kBarId, c.shown, 20, kBlue, 20, -1);
+        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, c.shown);
+        EXPECT_TRUE(Pixels(bar) == whole) << c.shown << " to " << c.lit;
+    }
+}
+
+// Only the segments whose state changes are drawn: the rest is left as it is,
+// here blacked out behind the bar's back.
+TEST_F(SegmentedBar, OnlyTheSegmentsThatChangeAreDrawn) {
+    HWND bar = AddBar(210);
+    const struct {
+        int shown, lit;
+        const char *seen;
+    } cases[] = {
+        {5, 6, "kkkkkBkkkkkkkkkkkkkk"},
+        {6, 4, "kkkkggkkkkkkkkkkkkkk"},
+        {3, 3, "kkkkkkkkkkkkkkkkkkkk"},
+        {-1, 2, "BBgggggggggggggggggg"},
+    };
+    for (const auto &c : cases) {
+        HDC dc = GetDC(bar);
+        RECT all = {0, 0, 210, 19};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        ReleaseDC(bar, dc);
+        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, c.shown);
+        EXPECT_EQ(Segments(bar, 10, 5, 20), c.seen) << c.shown << " to " << c.lit;
+    }
 }
 
 }  // namespace

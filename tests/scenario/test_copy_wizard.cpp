@@ -71,13 +71,16 @@ TEST_P(LicenseTexts, ShowsTheTextWithoutItsUnprintableTail) {
 
 INSTANTIATE_TEST_SUITE_P(CopyLicense, LicenseTexts, testing::ValuesIn(LicenseTextsTable()), support::NameFromWhat());
 
-// Changes one byte of the setup file and gives the trailer the CRC-32 of the
-// changed file, so that the archive still authenticates.
-void DamageAndReseal(const support::Sandbox &sandbox, size_t fromEnd) {
+// Gives the first block of the license's stream (the last entry's, just before
+// the trailer) the reserved block type, and the trailer the CRC-32 of the changed
+// file, so that the archive still authenticates.
+void DamageLicenseStream(const support::Sandbox &sandbox) {
     std::string file = sandbox.Read("d/SETUP.EXE");
-    ASSERT_GT(file.size(), TRAILER_SIZE + fromEnd);
+    fixture::Archive archive = fixture::Decode(file);
+    ASSERT_FALSE(archive.entries.empty());
+    ASSERT_STREQ(archive.entries.back().fileName, "LICENSE.TXT");
     size_t body = file.size() - TRAILER_SIZE;
-    file[body - fromEnd] ^= 0x5A;
+    file[body - archive.entries.back().compressedSize + 2] |= 0x06;
     ArchiveTrailer trailer;
     DecodeTrailer((const unsigned char *)file.data() + body, &trailer);
     trailer.fileCrc = (uint32_t)crc32(0L, (const Bytef *)file.data(), (uInt)body);
@@ -111,8 +114,6 @@ std::ostream &operator<<(std::ostream &out, const UnreadableCase &c) { return ou
 
 std::vector<UnreadableCase> UnreadableLicensesTable() {
     return {
-        // The license is the last entry: the last bytes before the trailer are the
-        // check value of its stream.
         {"a damaged stream",
          "Terms of use.",
          true,
@@ -135,7 +136,7 @@ TEST_P(UnreadableLicenses, ALicenseThatCannotBeReadEndsSetup) {
     product.files = {File("SAMPLE.EXE", "program", "app", "32"), License(c.text)};
     std::string error;
     ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
-    if (c.damaged) DamageAndReseal(sandbox, 2);
+    if (c.damaged) DamageLicenseStream(sandbox);
     if (c.sizeChange != 0) ChangeDeclaredSize(sandbox, "LICENSE.TXT", c.sizeChange);
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
