@@ -7,8 +7,8 @@ static SetupContext InitialContext()
     initial.licenseIndex = -1;
     initial.readmeIndex = -1;
     initial.currentItem = -1;
-    initial.fileBarLit = -1;
-    initial.totalBarLit = -1;
+    initial.fileBar.lit = -1;
+    initial.totalBar.lit = -1;
     initial.groupPending = 1;
     initial.twinkle.countdown = -10000;
     return initial;

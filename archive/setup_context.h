@@ -97,6 +97,14 @@ struct TwinkleState {
     BYTE greyLevel;
 };
 
+// One bar of the copy dialog: its control, looked up once when the dialog opens,
+// and the lit segments it shows, or -1 when it must be drawn whole at its next
+// report (new, or painted over since).
+struct ProgressBar {
+    HWND control;
+    int lit;
+};
+
 struct SetupContext {
     // Install plan, from the archive.
     char productName[PRODUCT_NAME_CHARS];
@@ -135,10 +143,8 @@ struct SetupContext {
     LONG currentItemSize;
     LONG fileBytesDone;
     LONG totalInstallKB;
-    // The lit segments that the copy dialog's file and overall bars show, or -1
-    // when a bar must be drawn at the next report (new, or painted over since).
-    int fileBarLit;
-    int totalBarLit;
+    ProgressBar fileBar;
+    ProgressBar totalBar;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;

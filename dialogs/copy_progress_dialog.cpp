@@ -18,13 +18,19 @@
 // One progress report. The bar is drawn only when its lit count differs from what
 // it shows, and then only the segments that change: drawing the same count again
 // looks the same.
-static void ShowProgress(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int *shownLit)
+static void ShowProgress(ProgressBar *bar, LONG done, LONG whole, COLORREF colour)
 {
     int lit = LitSegments(done, whole, BAR_SEGMENTS);
-    if (lit != *shownLit) {
-        DrawSegmentedBar(dialog, controlId, done, whole, colour, BAR_SEGMENTS, *shownLit);
-        *shownLit = lit;
+    if (lit != bar->lit) {
+        DrawSegmentedBar(bar->control, done, whole, colour, BAR_SEGMENTS, bar->lit);
+        bar->lit = lit;
     }
+}
+
+static void FindBar(ProgressBar *bar, HWND dialog, int controlId)
+{
+    bar->control = GetDlgItem(dialog, controlId);
+    bar->lit = -1;
 }
 
 // Every chunk is reported to the file's bar and then to the total's, so the queue
@@ -36,8 +42,8 @@ static void PumpWaitingMessages(HWND dialog)
 {
     if (GetQueueStatus(PUMPED_KINDS) != 0) {
         ShowAndPump(dialog, TRUE);
-        ctx.fileBarLit = -1;
-        ctx.totalBarLit = -1;
+        ctx.fileBar.lit = -1;
+        ctx.totalBar.lit = -1;
     }
 }
 
@@ -45,8 +51,8 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
 {
     switch (message) {
     case WM_INITDIALOG:
-        ctx.fileBarLit = -1;
-        ctx.totalBarLit = -1;
+        FindBar(&ctx.fileBar, dialog, IDC_FILE_PROGRESS);
+        FindBar(&ctx.totalBar, dialog, IDC_TOTAL_PROGRESS);
         // The first file is installed once the dialog is on screen.
         PostSetupCommand(CMD_NEXT_FILE);
         CenterAndShow(dialog);
@@ -54,11 +60,10 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_FILE_PROGRESS:
-            ShowProgress(dialog, IDC_FILE_PROGRESS, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255), &ctx.fileBarLit);
+            ShowProgress(&ctx.fileBar, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255));
             return TRUE;
         case IDC_TOTAL_PROGRESS:
-            ShowProgress(dialog, IDC_TOTAL_PROGRESS, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0),
-                         &ctx.totalBarLit);
+            ShowProgress(&ctx.totalBar, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0));
             PumpWaitingMessages(dialog);
             return TRUE;
         case IDCANCEL: CancelFromDialog(dialog); return TRUE;

@@ -32,8 +32,7 @@ void StartCopyPhase(void);
 // One bar of the copy dialog: done of whole as lit segments of the colour.
 // shownLit is what the bar shows now: only the segments that change are drawn.
 // With -1 (never drawn, or painted over since) every segment is drawn.
-void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments,
-                      int shownLit);
+void DrawSegmentedBar(HWND bar, LONG done, LONG whole, COLORREF colour, int segments, int shownLit);
 // How many of the segments done of whole lights.
 int LitSegments(LONG done, LONG whole, int segments);
 

@@ -18,17 +18,16 @@ static BOOL SegmentChanges(int segment, int lit, int shownLit)
     return shownLit < 0 || (segment < lit) != (segment < shownLit);
 }
 
-void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORREF colour, int segments, int shownLit)
+void DrawSegmentedBar(HWND bar, LONG done, LONG whole, COLORREF colour, int segments, int shownLit)
 {
-    HWND control = GetDlgItem(dialog, controlId);
     RECT client;
-    if (!control || segments <= 0 || !GetClientRect(control, &client))
+    if (!bar || segments <= 0 || !GetClientRect(bar, &client))
         return;
     int width = client.right - client.left;
     int pitch = (width - 4) / segments;
     int left = client.left + (width - segments * pitch) / 2;
     int lit = LitSegments(done, whole, segments);
-    HDC dc = GetDC(control);
+    HDC dc = GetDC(bar);
     if (!dc)
         return;
     HBRUSH litBrush = CreateSolidBrush(colour);
@@ -41,5 +40,5 @@ void DrawSegmentedBar(HWND dialog, int controlId, LONG done, LONG whole, COLORRE
     }
     if (litBrush)
         DeleteObject(litBrush);
-    ReleaseDC(control, dc);
+    ReleaseDC(bar, dc);
 }

@@ -85,7 +85,7 @@ TEST_F(SegmentedBar, LightsDoneOfWholeRoundedToTheNearestSegment) {
     };
     HWND bar = AddBar(210);
     for (const auto &c : cases) {
-        DrawSegmentedBar(parent, kBarId, c.done, c.whole, kBlue, 20, -1);
+        DrawSegmentedBar(bar, c.done, c.whole, kBlue, 20, -1);
         std::string expected = std::string(c.lit, 'B') + std::string(20 - c.lit, 'g');
         EXPECT_EQ(Segments(bar, 10, 5, 20), expected) << c.done << " of " << c.whole;
     }
@@ -93,7 +93,7 @@ TEST_F(SegmentedBar, LightsDoneOfWholeRoundedToTheNearestSegment) {
 
 TEST_F(SegmentedBar, CentresTheRowWithBlackGapsAndEdges) {
     HWND bar = AddBar(210);
-    DrawSegmentedBar(parent, kBarId, 1, 2, kBlue, 20, -1);
+    DrawSegmentedBar(bar, 1, 2, kBlue, 20, -1);
     HDC dc = GetDC(bar);
     // Pitch (210 - 4) / 20 = 10; the row starts at (210 - 200) / 2 = 5. Segment i
     // covers x from 5 + 10 i to 13 + 10 i, y from 2 to 17.
@@ -113,7 +113,7 @@ TEST_F(SegmentedBar, CentresTheRowWithBlackGapsAndEdges) {
 TEST_F(SegmentedBar, AnOddWidthCentresTheLeftoverPixels) {
     // Pitch (100 - 4) / 20 = 4, the row of 80 pixels starts at 10.
     HWND bar = AddBar(100);
-    DrawSegmentedBar(parent, kBarId, 1, 1, kBlue, 20, -1);
+    DrawSegmentedBar(bar, 1, 1, kBlue, 20, -1);
     HDC dc = GetDC(bar);
     EXPECT_EQ(GetPixel(dc, 9, 9), kBlack);
     EXPECT_EQ(GetPixel(dc, 10, 9), kBlue);
@@ -132,10 +132,10 @@ TEST_F(SegmentedBar, ABarDrawnFromWhatItShowsLooksAsIfDrawnWhole) {
     } cases[] = {{0, 5}, {5, 6}, {6, 20}, {20, 0}, {7, 3}, {0, 20}};
     HWND bar = AddBar(210);
     for (const auto &c : cases) {
-        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, -1);
+        DrawSegmentedBar(bar, c.lit, 20, kBlue, 20, -1);
         std::vector<COLORREF> whole = Pixels(bar);
-        DrawSegmentedBar(parent, kBarId, c.shown, 20, kBlue, 20, -1);
-        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, c.shown);
+        DrawSegmentedBar(bar, c.shown, 20, kBlue, 20, -1);
+        DrawSegmentedBar(bar, c.lit, 20, kBlue, 20, c.shown);
         EXPECT_TRUE(Pixels(bar) == whole) << c.shown << " to " << c.lit;
     }
 }
@@ -158,7 +158,7 @@ TEST_F(SegmentedBar, OnlyTheSegmentsThatChangeAreDrawn) {
         RECT all = {0, 0, 210, 19};
         FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
         ReleaseDC(bar, dc);
-        DrawSegmentedBar(parent, kBarId, c.lit, 20, kBlue, 20, c.shown);
+        DrawSegmentedBar(bar, c.lit, 20, kBlue, 20, c.shown);
         EXPECT_EQ(Segments(bar, 10, 5, 20), c.seen) << c.shown << " to " << c.lit;
     }
 }
