@@ -133,6 +133,11 @@ SCENARIOS = [
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
+    # Setup itself is told Windows 98, every other program NT 3.51: the run takes the
+    # NT 3.51 path only when the probe has started and replied.
+    {"name": "probe-reply", "setup": "sample", "windows": "nt351", "setup windows": "win98",
+     "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
+     CANCEL_RULES},
 ]
 
 VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303"}
@@ -375,9 +380,10 @@ def sequence(events):
 
 def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
     word = VERSION_WORDS[scenario["windows"]]
+    setup_word = VERSION_WORDS[scenario.get("setup windows", scenario["windows"])]
     lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
              "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = " + program_of(scenario),
-             "version setup = " + word, "version probe = " + word, "transcript = " + transcript]
+             "version setup = " + setup_word, "version probe = " + word, "transcript = " + transcript]
     if real_time:
         lines.append("time = real")
     # Wine's environment has OS set; its shell starts without groups.
@@ -524,12 +530,17 @@ def copy_prefix(template, prefix):
     shutil.copytree(template, prefix, symlinks=True, copy_function=copy)
 
 
-def set_windows_version(prefix, windows):
+def set_windows_version(prefix, windows, setup_windows=None):
+    """The prefix's Windows version; setup_windows, when given, is the version that
+    SETUP.EXE alone sees (Wine's per-program setting), the others see windows."""
     path = os.path.join(prefix, "user.reg")
     with open(path, encoding="latin-1") as f:
         text = f.read()
+    text = text.replace('"Version"="win98"', '"Version"="%s"' % windows)
+    if setup_windows:
+        text += '\n[Software\\\\Wine\\\\AppDefaults\\\\SETUP.EXE] 1700000000\n"Version"="%s"\n' % setup_windows
     with open(path, "w", encoding="latin-1") as f:
-        f.write(text.replace('"Version"="win98"', '"Version"="%s"' % windows))
+        f.write(text)
 
 
 def z_path(path):
@@ -586,7 +597,7 @@ def run_wine(win, files, work, template, scenario, by_name):
     prefix = os.path.join(side, "pfx")
     copy_prefix(template, prefix)
     os.symlink(os.path.abspath(os.path.join(side, "d")), os.path.join(prefix, "dosdevices", "d:"))
-    set_windows_version(prefix, scenario["windows"])
+    set_windows_version(prefix, scenario["windows"], scenario.get("setup windows"))
     put_on_drive_c(os.path.join(prefix, "drive_c"), scenario)
     if scenario.get("before"):
         before = by_name[scenario["before"]]
