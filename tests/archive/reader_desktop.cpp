@@ -1,20 +1,10 @@
 #include "tests/archive/reader_desktop.h"
 
 #include "tests/support/recorded.h"
+#include "tests/support/reader_desktop_text.h"
 #include "w32test.h"
 
 namespace {
-
-const char DesktopText[] =
-    "[desktop]\n"
-    "drive C = c\n"
-    "drive D = d\n"
-    "program = D:\\SETUP.EXE\n"
-    "windows = C:\\WINDOWS\n"
-    "system = C:\\WINDOWS\\SYSTEM\n"
-    "[user]\n"
-    "on box \"Setup Error\" : answer OK\n"
-    "on box \"Install Suspended\" : answer OK\n";
 
 const char SetupSection[] =
     "[Setup]\n"
@@ -48,7 +38,7 @@ void ReaderDesktop::SetUp() {
 void ReaderDesktop::LoadDesktop(const std::string &faults) {
     CloseArchive();
     w32test::ResetDesktop();
-    w32test::LoadDesktop(std::string(DesktopText) + "[faults]\n" + faults, sandbox);
+    w32test::LoadDesktop(std::string(support::ReaderDesktopText) + "[faults]\n" + faults, sandbox);
     ResetSetupContext();
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
     lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");

@@ -13,6 +13,7 @@
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
 #include "install/install.h"
+#include "tests/support/gone_window.h"
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
 #include "tests/support/recorded.h"
@@ -40,12 +41,7 @@ TEST_P(UnanswerableBoxes, GiveUpAtOnce) {
     lstrcpyA(ctx.fileCurrentDir, "C:\\WINDOWS");
     ctx.currentItem = 0;
     ctx.defaultInstallFlags = VIFF_DONTDELETEOLD;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "GONE";
-    RegisterClassA(&wc);
-    ctx.mainWindow = CreateWindowExA(0, "GONE", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
-    DestroyWindow(ctx.mainWindow);
+    ctx.mainWindow = support::GoneWindow();
 
     EXPECT_EQ(GetParam().ask(), GetParam().given);
     std::vector<support::Event> boxes = support::RecordedEvents("box");

@@ -13,23 +13,13 @@
 #include "archive/setup_context.h"
 #include "tests/support/host_files.h"
 #include "tests/support/transcript.h"
+#include "tests/support/reader_desktop_text.h"
 #include "tools/mksetup/mksetup.h"
 #include "w32test.h"
 
 namespace fuzz {
 
 namespace {
-
-const char DesktopText[] =
-    "[desktop]\n"
-    "drive C = c\n"
-    "drive D = d\n"
-    "program = D:\\SETUP.EXE\n"
-    "windows = C:\\WINDOWS\n"
-    "system = C:\\WINDOWS\\SYSTEM\n"
-    "[user]\n"
-    "on box \"Setup Error\" : answer OK\n"
-    "on box \"Install Suspended\" : answer OK\n";
 
 // The largest entry whose extraction is checked; larger ones are authenticated only.
 const int32_t LargestExtraction = 1 << 20;
@@ -284,7 +274,7 @@ int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
     // The layer's creation times of the drives would grow by a line per input.
     std::remove((WorkDirectory() + "/c.created").c_str());
     std::remove((WorkDirectory() + "/d.created").c_str());
-    w32test::LoadDesktop(DesktopText, WorkDirectory());
+    w32test::LoadDesktop(support::ReaderDesktopText, WorkDirectory());
     ResetSetupContext();
     lstrcpyA(ctx.windowsDir, "C:\\WINDOWS");
     lstrcpyA(ctx.systemDir, "C:\\WINDOWS\\SYSTEM");

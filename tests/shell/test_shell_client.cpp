@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gone_window.h"
 #include "tests/support/host_files.h"
 #include "tests/support/recorded.h"
 #include "w32test.h"
@@ -157,12 +158,7 @@ TEST_F(ShellClient, DdemlThatWillNotStartAsksAbortRetryIgnore) {
 // answers 0: that ends the run as Abort does, instead of retrying for ever.
 TEST_F(ShellClient, DdemlThatWillNotStartEndsTheRunWhenNoBoxCanAsk) {
     Load("groups = Main\nddeml refuses = always\n");
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "GONE";
-    RegisterClassA(&wc);
-    ctx.mainWindow = CreateWindowExA(0, "GONE", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
-    DestroyWindow(ctx.mainWindow);
+    ctx.mainWindow = support::GoneWindow();
     ConnectShell();
     std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(boxes.size(), 1u);
