@@ -16,22 +16,24 @@ enum Mark { kOpen, kReading, kWriting, kDenyingRead, kDenyingWrite, kRunning };
 
 const off_t kFirstMark = (off_t)1 << 62;
 
-bool Lock(int fd, Mark mark) {
+// The one byte of the mark, as a lock of that type.
+struct flock MarkByte(short type, Mark mark) {
     struct flock lock = {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = kFirstMark + mark;
     lock.l_len = 1;
+    return lock;
+}
+
+bool Lock(int fd, Mark mark) {
+    struct flock lock = MarkByte(F_RDLCK, mark);
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // Whether any descriptor, of any process, holds the mark on the file open as fd.
 bool Held(int fd, Mark mark) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kFirstMark + mark;
-    lock.l_len = 1;
+    struct flock lock = MarkByte(F_WRLCK, mark);
     return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
