@@ -62,6 +62,9 @@ struct BuildOptions {
     // Called on the building thread about ten times a second while the entries
     // are compressed, and once when they are.
     std::function<void(const std::vector<EntryProgress> &)> progress;
+    // Called with the whole file under its temporary name before it takes the
+    // output's name (the signature goes on there); false, with *error, fails the build.
+    std::function<bool(const std::string &path, std::string *error)> finish;
 };
 
 // Writes program image, probe image, header, entry table, sound and entry streams
