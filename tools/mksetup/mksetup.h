@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct SignatureLayout;
+
 namespace mksetup {
 
 struct ManifestEntry {
@@ -81,6 +83,19 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
 // removes recordedImage once the setup file is written.
 bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, const std::string &recordedImage,
                     std::string *error);
+
+// One signature of a signed setup file: its signer's certificate's subject and
+// issuer, as RFC 4514 names.
+struct Signer {
+    std::string subject, issuer;
+};
+// The signers of a certificate table: each entry's primary signature first,
+// then those nested in it. A signer whose certificate is not in the table is
+// left out.
+std::vector<Signer> TableSigners(const std::vector<unsigned char> &table);
+// The certificate table of a signed file, when it has one and it is of a size
+// that a signature has; false otherwise.
+bool ReadCertificateTable(const std::string &path, const SignatureLayout &layout, std::vector<unsigned char> *table);
 
 enum ListingFormat { LISTING_TEXT, LISTING_JSON };
 
