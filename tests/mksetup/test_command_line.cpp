@@ -119,7 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{"stubs with new", {"--new", "D", "--stubs", "S"}, "--stubs does not go with --new"},
                       WrongLine{"list and new", {"--list", "--new", "D"}, "--list and --new do not go together"},
                       WrongLine{"new without a directory", {"--new"}, "--new needs DIR"},
-                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"}),
+                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"},
+                      WrongLine{"certificate without key", {"M", "-o", "X", "--sign-cert", "C"},
+                                "--sign-cert needs --sign-key"},
+                      WrongLine{"key without certificate", {"M", "-o", "X", "--sign-key", "K"},
+                                "--sign-key needs --sign-cert"},
+                      WrongLine{"two identities", {"M", "-o", "X", "--sign-pkcs12", "P", "--sign-cert", "C"},
+                                "--sign-pkcs12 does not go with --sign-cert and --sign-key"},
+                      WrongLine{"password without identity", {"M", "-o", "X", "--sign-password-file", "F"},
+                                "--sign-password-file needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"time stamp without identity", {"M", "-o", "X", "--timestamp", "http://ts"},
+                                "--timestamp needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"signing a listing", {"--list", "--sign-pkcs12", "P", "M"},
+                                "--sign-pkcs12 does not go with --list"}),
     [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
 
 TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
