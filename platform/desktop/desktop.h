@@ -191,6 +191,20 @@ void RegisterReset(void (*reset)());
 void SetModalWait(void (*wait)(uint64_t ms));
 void ModalWait(uint64_t ms);
 
+// A started program's waits, told to the program that started it: the platform's
+// WinExec returns once the started program waits for input, and a program that
+// waits for its parent to end learns when it ended. The desktop's programs
+// install the channel behind them; without it nothing is told.
+struct WaitNotices {
+    void (*waitingForInput)();                       // a look at the queue found nothing
+    void (*waitingForProcess)(uint32_t pid);         // blocks until that process ends
+    bool (*parentEndedAt)(uint32_t pid, uint64_t &at);  // pid is the parent, ended at virtual time at
+};
+void InstallWaitNotices(const WaitNotices &notices);
+void NoteWaitingForInput();
+void NoteWaitingForProcess(uint32_t pid);
+bool ParentEndedAt(uint32_t pid, uint64_t &at);
+
 }  // namespace w32
 
 #endif
