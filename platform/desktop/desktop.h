@@ -159,6 +159,8 @@ constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
 // The started program's whole command line as WinExec was given it (program name
 // included, blanks kept); without it the host's arguments are joined with blanks.
 constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+// The started program's current directory: its parent's when it started.
+constexpr const char *kCurrentDirVariable = "W32_CURRENT_DIR";
 
 // True once this process's desktop is loaded (the runtime wrappers pass to the
 // host until then).

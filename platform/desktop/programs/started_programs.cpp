@@ -227,6 +227,7 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
         setenv(kRoleVariable, "started", 1);
         setenv(kClockStartVariable, startMs.c_str(), 1);
         setenv(kCommandLineVariable, cmdline.c_str(), 1);
+        setenv(kCurrentDirVariable, d.currentDir.c_str(), 1);
         setenv(kChannelVariable, std::to_string(channel[1]).c_str(), 1);
         if (!d.file.empty()) setenv(kDesktopVariable, d.file.c_str(), 1);
         if (!d.transcript.empty()) setenv(kTranscriptVariable, d.transcript.c_str(), 1);
