@@ -146,9 +146,6 @@ BOOL ExtractEntry(LONG index, HFILE file)
         ShowExtractError(entry, ExtractionErrorText);
         return FALSE;
     }
-    // The entry's CRC-32 from the authenticated table covers the same bytes, so the
-    // stream's own check value is not computed again; its trailer is still read.
-    inflateValidate(&stream, 0);
     stream.next_out = archiveReader.outputBuffer;
     stream.avail_out = WORK_CHUNK;
     uLong crc = crc32(0L, Z_NULL, 0);

@@ -325,17 +325,18 @@ TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten) {
     EXPECT_EQ(Notifications().back(), std::make_pair((int)IDC_TOTAL_PROGRESS, (long)big.size()));
 }
 
-// The table's CRC-32 checks what the stream gives; the stream's own check value
-// is read but not compared, so a wrong one with whole data still installs.
-TEST_F(ExtractTest, TheStreamsOwnCheckValueIsNotCompared) {
+// The stream's own check value is compared as well as the table's CRC-32: a wrong
+// one refuses the file even though every byte is right and the CRC matches.
+TEST_F(ExtractTest, TheStreamsOwnCheckValueIsCompared) {
     fixture::Archive archive = fixture::Decode(BuildEntries());
     size_t streamEnd = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize +
                        archive.entries[0].compressedSize + archive.entries[1].compressedSize;
     archive.bytes[streamEnd - 1] ^= 0x5A;
     WriteSetup(fixture::Encode(archive));
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
-    EXPECT_TRUE(ExtractToFile(1));
-    EXPECT_TRUE(Output() == big);
+    EXPECT_FALSE(ExtractToFile(1));
+    EXPECT_TRUE(Output() == big) << "every chunk was written before the trailer was read";
+    EXPECT_EQ(OnlyBoxText(), "BIG.DAT cannot be extracted.\nFile is corrupted");
 }
 
 TEST_F(ExtractTest, AFailedWriteStillReportsItsChunk) {
