@@ -2,6 +2,7 @@
 // where to where, a bar for the current file and one for the whole installation,
 // and Cancel.
 #include "dialogs/dialogs.h"
+#include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
@@ -63,7 +64,7 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
             ShowProgress(&ctx.fileBar, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255));
             return TRUE;
         case IDC_TOTAL_PROGRESS:
-            ShowProgress(&ctx.totalBar, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0));
+            ShowProgress(&ctx.totalBar, TotalProgressKB(lParam), ctx.totalInstallKB, RGB(0, 255, 0));
             PumpWaitingMessages(dialog);
             return TRUE;
         case IDCANCEL: CancelFromDialog(dialog); return TRUE;
