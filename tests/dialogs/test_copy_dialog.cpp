@@ -30,9 +30,10 @@ class CopyDialog : public ::testing::Test {
 protected:
     // The dialog opened over a main window, every message it starts with handled;
     // a file of 2000 bytes in an install of 100 KB.
-    void Open(const std::string &user = "") {
+    void Open(const std::string &user = "", const std::string &settings = "") {
         ResetSetupContext();
-        w32test::LoadDesktop("[desktop]\ndrive C = c\n[user]\n" + user, support::NewDirectory("copydialog"));
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n" + settings + "[user]\n" + user,
+                             support::NewDirectory("copydialog"));
         WNDCLASSA wc = {};
         wc.lpfnWndProc = TestMainProc;
         wc.lpszClassName = "TESTMAIN";
@@ -118,6 +119,33 @@ TEST_F(CopyDialog, TheTotalBarReachesItsEndBeyondFourGibibytes) {
     for (const Step &step : steps) {
         Report(IDC_TOTAL_PROGRESS, (LONG)TotalProgressBytes(step.bytes));
         EXPECT_EQ(TotalBar(), Lit(step.lit, 'G')) << step.bytes;
+    }
+}
+
+// Within one tick of GetTickCount the queue is looked at once: a click that
+// comes after the tick's look waits for the next tick, or for the next file,
+// whose first report (0 bytes) always looks.
+TEST_F(CopyDialog, TheQueueIsLookedAtOncePerTickAndAfterEachFile) {
+    struct Case {
+        const char *what;
+        bool nextTick;  // the clock moves on to the next tick; else a new file starts
+    } cases[] = {{"the next tick", true}, {"the next file", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Open("on command 1014 500 #1 : click 2\non box \"Cancel Setup Query\" : answer NO\n", "tick = 1000 ms\n");
+        ReportChunk(100);  // the dialog's first look
+        ReportChunk(500);  // the click comes
+        ReportChunk(600);
+        EXPECT_TRUE(support::RecordedEvents("box").empty()) << "looked again within the tick";
+        if (c.nextTick) {
+            w32test::AdvanceClock(1000);
+            ReportChunk(700);
+        } else {
+            Report(IDC_FILE_PROGRESS, 0);
+            Report(IDC_TOTAL_PROGRESS, 2000);
+        }
+        EXPECT_EQ(support::RecordedEvents("box").size(), 1u);
+        TearDown();
     }
 }
 
