@@ -1,4 +1,4 @@
-// OpenErrorToResult: turns the system error code of a failed OpenFile into the
+// setup_base: OpenErrorToResult, turns the system error code of a failed OpenFile into the
 // InstallResult bit that the problem reports understand.
 #include "install/install_result.h"
 
