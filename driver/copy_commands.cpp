@@ -123,7 +123,7 @@ void OnNextFileCommand(void)
         return;
     ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
     LogInstalledFile(ctx.currentItem);
-    if (!CheckDestinationDir(ctx.fileTargetDir, ctx.currentItem == 0))
+    if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return;
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
     InstallResult result;

@@ -230,6 +230,42 @@ TEST(Manifest, TwoGibibyteSourcesAndNeedsBeyondWhatWindows95Reports) {
     }
 }
 
+// The product INI file holds the marks of the counted files, so its entry is
+// installed before any of them; everything else keeps the manifest's order.
+TEST(Manifest, TheProductIniComesBeforeTheCountedFiles) {
+    std::string dir = SourceDirectory();
+    const struct {
+        const char *iniFile;
+        const char *files;  // destination and name of each entry
+        const char *order;  // the names as the archive holds them
+    } cases[] = {
+        {"SAMPLE.INI", "app A.EXE,system B.DLL,app C.TXT,windows sample.ini,windows D.INI",
+         "A.EXE SAMPLE.INI B.DLL C.TXT D.INI"},
+        {"sample.ini", "windows W.INI,windows SAMPLE.INI", "SAMPLE.INI W.INI"},
+        {"SAMPLE.INI", "windows SAMPLE.INI,system B.DLL", "SAMPLE.INI B.DLL"},
+        {"SAMPLE.INI", "system B.DLL,app SAMPLE.INI", "B.DLL SAMPLE.INI"},
+        {"", "system B.DLL,windows SAMPLE.INI", "B.DLL SAMPLE.INI"},
+        {"SAMPLE.INI", "app A.EXE,system SAMPLE.INI,windows B.INI", "A.EXE SAMPLE.INI B.INI"},
+    };
+    for (const auto &c : cases) {
+        std::string files = "[Files]\n";
+        std::stringstream list(c.files);
+        std::string one;
+        while (std::getline(list, one, ',')) {
+            size_t blank = one.find(' ');
+            files += "a.txt, " + one.substr(0, blank) + ", common, file, , name=" + one.substr(blank + 1) + "\n";
+        }
+        support::WriteFile(dir + "/manifest.ini",
+                           std::string("[Setup]\nProductName = P\nIniFile = ") + c.iniFile + "\n" + files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        std::string order;
+        for (const mksetup::ManifestEntry &entry : manifest.entries) order += (order.empty() ? "" : " ") + entry.fileName;
+        EXPECT_EQ(order, c.order) << c.files;
+    }
+}
+
 TEST(DosTime, FromUtcSecondsAndFromText) {
     struct Case {
         int64_t seconds;
