@@ -1,3 +1,4 @@
+// setup_base: the program-wide record ctx and the state it starts with.
 #include "archive/setup_context.h"
 
 // The state the program starts with: zero but for these fields.

@@ -1,7 +1,7 @@
-// The one program-wide record of setup: the install plan built from the archive,
-// the directories and windows of the run, and the state of the install sequence.
-// With it the values that every part of setup shares: buffer widths, the kinds of
-// entries and the Windows classes.
+// setup_base: the one program-wide record of setup: the install plan built from
+// the archive, the directories and windows of the run, and the state of the
+// install sequence. With it the values that every part of setup shares: buffer
+// widths, the kinds of entries and the Windows classes.
 #ifndef SETUP_CONTEXT_H
 #define SETUP_CONTEXT_H
 
@@ -145,6 +145,10 @@ struct SetupContext {
     LONG totalInstallKB;
     ProgressBar fileBar;
     ProgressBar totalBar;
+    // When the copy dialog last looked at its queue (GetTickCount), and whether it
+    // looks at the next report whatever the tick (a file has just ended).
+    DWORD queueLookTick;
+    BOOL queueLookDue;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;
