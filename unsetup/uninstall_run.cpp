@@ -133,7 +133,7 @@ static int UninstallConfirmed(void)
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
-    return uninstall.unfinished ? 1 : 0;
+    return uninstall.unfinished || uninstall.leftBehind ? 1 : 0;
 }
 
 int RunUninstall(LPCSTR commandLine)
