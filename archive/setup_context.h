@@ -153,6 +153,10 @@ struct SetupContext {
     LONG totalInstallKB;
     ProgressBar fileBar;
     ProgressBar totalBar;
+    // When the copy dialog last looked at its queue (GetTickCount), and whether it
+    // looks at the next report whatever the tick (a file has just ended).
+    DWORD queueLookTick;
+    BOOL queueLookDue;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;

@@ -187,6 +187,49 @@ TEST(Manifest, KindsNamesAndDates) {
     EXPECT_EQ(manifest.entries[2].role, 2);
 }
 
+// Sources that take no room on the host's disk, of the given sizes.
+void WriteSparse(const std::string &path, off_t size) {
+    support::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+}
+
+// A source of exactly 2 GiB is refused; packages that need at least what Windows
+// 95 and 98 can report free (2,097,120 KB) are warned about, each by itself, with
+// setup's own count of whole kilobytes per file.
+TEST(Manifest, TwoGibibyteSourcesAndNeedsBeyondWhatWindows95Reports) {
+    std::string dir = SourceDirectory();
+    WriteSparse(dir + "/two.dat", 2LL << 30);
+    EXPECT_EQ(Refusal(dir, std::string(SetupSection) + "[Files]\ntwo.dat, app, common, file, \n"),
+              "manifest.ini:7: source file '" + dir + "/two.dat' is 2 GiB or larger");
+    WriteSparse(dir + "/half.dat", 1LL << 30);
+    WriteSparse(dir + "/rest.dat", (1LL << 30) - 32 * 1024);          // with half.dat: 2,097,120 KB
+    WriteSparse(dir + "/short.dat", (1LL << 30) - 32 * 1024 - 1025);  // 1,025 bytes less: one KB less
+    struct Case {
+        std::string files;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {"half.dat, app, common, file, \nshort.dat, system, common, file, \n", {}},
+        {"half.dat, app, common, file, \nrest.dat, system, common, file, \n", {"the product needs 2,097,120 KB"}},
+        {"half.dat, app, common, file, \nrest.dat, app, 32, file, \na.txt, app, 16, file, \n",
+         {"the 32-bit package needs 2,097,120 KB"}},
+        {"half.dat, app, 16, file, \nrest.dat, app, 16, file, \nhalf.dat, app, 32, file, , name=B.DAT\n"
+         "rest.dat, app, 32, file, , name=C.DAT\n",
+         {"the 16-bit package needs 2,097,120 KB", "the 32-bit package needs 2,097,120 KB"}},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n" + c.files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        std::vector<std::string> warnings = mksetup::SpaceWarnings(manifest);
+        ASSERT_EQ(warnings.size(), c.warned.size()) << c.files;
+        for (size_t i = 0; i < warnings.size(); i++)
+            EXPECT_EQ(warnings[i], dir + "/manifest.ini: warning: " + c.warned[i] +
+                                       ", and Windows 95 and 98 report at most 2,097,120 KB free: there setup "
+                                       "always ends at \"Low Disk Space\"");
+    }
+}
+
 // The product INI file holds the marks of the counted files, so its entry is
 // installed before any of them; everything else keeps the manifest's order.
 TEST(Manifest, TheProductIniComesBeforeTheCountedFiles) {

@@ -269,7 +269,7 @@ struct Build {
         if (!TooLarge())
             return true;
         std::string place = line > 0 ? manifest.path + ":" + std::to_string(line) : outputPath;
-        return Fail(place + ": the setup file would be larger than 2 GiB");
+        return Fail(place + ": the setup file would be 2 GiB or larger");
     }
     bool Run(const std::string &programImage, const std::string &probeImage);
     void Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
