@@ -75,6 +75,11 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
          {"-o OUTPUT", "--stubs DIR", "--program FILE", "--probe FILE", "--list", "--json", "--new", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
 
+    ToolRun shortHelp = Mksetup({"-h"});
+    EXPECT_EQ(shortHelp.code, 0);
+    EXPECT_EQ(shortHelp.out, help.out);
+    EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos);
+
     ToolRun version = Mksetup({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, std::string("mksetup ") + TEST_VERSION + "\n");
