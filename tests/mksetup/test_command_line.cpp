@@ -233,6 +233,23 @@ TEST_F(CommandLine, ListsAsJson) {
     EXPECT_NE(text.out.find("product name:  Caf\xC3\xA9 \xE2\x82\xAC\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("1996-05-17 14:30:02  Read \\ \xC3\x89\n"), std::string::npos) << text.out;
 
+    // A path is UTF-8 in the listing whatever bytes name the file: one that is not
+    // UTF-8 is read in the archive's code page, control characters are escaped.
+    struct {
+        std::string name, json;
+    } paths[] = {
+        {"caf\xC3\xA9.exe", "caf\xC3\xA9.exe"},
+        {"caf\xE9.exe", "caf\xC3\xA9.exe"},
+        {"quote\"tab\t.exe", "quote\\\"tab\\u0009.exe"},
+    };
+    for (const auto &path : paths) {
+        support::WriteFile(dir + "/" + path.name, bytes);
+        ToolRun named = Mksetup({"--list", "--json", dir + "/" + path.name});
+        EXPECT_EQ(named.code, 0) << named.err;
+        EXPECT_EQ(named.out.substr(0, named.out.find('\n', 2) + 1),
+                  "{\n  \"setupFile\": \"" + dir + "/" + path.json + "\",\n");
+    }
+
     support::WriteFile(dir + "/SHORT.EXE", "tiny");
     ToolRun damaged = Mksetup({"--list", "--json", dir + "/SHORT.EXE"});
     EXPECT_EQ(damaged.code, 1);

@@ -92,6 +92,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
+// the archive's code page (the ANSI code page of a Windows host).
+std::string PathAsUtf8(const std::string &path);
 
 // Writes a commented manifest (dir/app.ini) and the sample files it names into
 // dir, made when missing; refuses to overwrite anything. *written gets the
