@@ -18,6 +18,7 @@ struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe, uninstaller;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
+    bool noInstallChecks = false;
 };
 
 struct Option {
@@ -39,6 +40,8 @@ const Option Options[] = {
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
       "unsetup's program image for the uninstaller entry (instead of unsetup.exe)" },
     { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
+    { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
+      "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
@@ -193,6 +196,7 @@ int Build(const CommandLine &line)
     mksetup::Manifest manifest;
     std::string error;
     if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
+        (!line.noInstallChecks && !mksetup::CheckInstallable(manifest, &error)) ||
         !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error))
         return Failed(error);
     error = OutputDirectoryProblem(line.output);

@@ -292,6 +292,8 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem
             setupLine_ = line;
             manifest_->setupLine = line;
         }
+        if (section_ == "files")
+            manifest_->filesLine = line;
         if (section_ != "setup" && section_ != "files") {
             *problem = { "unknown section " + text, line };
             return false;

@@ -38,6 +38,7 @@ struct Manifest {
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
+    int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
 };
 
@@ -48,6 +49,12 @@ std::string Printable(const std::string &text);
 // Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
 // (or "MANIFEST: reason" when no line is to blame).
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+
+// Refuses what the archive may hold but what would fail at every install: no
+// entry that setup would ever install, a license longer than setup shows, a
+// second license or README, or a file installed twice. *error is
+// "MANIFEST:LINE: reason, and what to write instead".
+bool CheckInstallable(const Manifest &manifest, std::string *error);
 
 // How far the compression of one entry has come.
 struct EntryProgress {
