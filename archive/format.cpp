@@ -1,3 +1,6 @@
+// The archive format's rules, shared by the reader and mksetup: scrambling and
+// the key stream, the little-endian records, the checks of every name and text an
+// archive may hold, and the authentication of a whole setup file.
 #include "archive/format.h"
 
 #include <string.h>

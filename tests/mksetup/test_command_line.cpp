@@ -188,7 +188,7 @@ TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
     EXPECT_EQ(given.substr(0, 18), "MZ programMZ probe");
     fixture::Archive archive = fixture::Decode(given);
     ASSERT_EQ(archive.header.entryCount, 2);
-    EXPECT_STREQ(archive.entries[1].fileName, "UNSETUP.EXE");
+    EXPECT_STREQ(archive.entries[0].fileName, "UNSETUP.EXE");
     EXPECT_TRUE(Built({"--stubs", dir + "/stubs"}, "STUBS.EXE") == given);
     EXPECT_TRUE(
         Built({"--stubs=" + dir + "/half", "--probe", dir + "/probe.img", "--uninstaller", dir + "/unsetup.img"},

@@ -7,6 +7,7 @@
 // Windows-1252 (code_page.cpp).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -251,7 +252,7 @@ std::string SourceProblem(const std::string &path, int64_t *modified)
         return cannot + std::strerror(errno);
     std::fclose(file);
     if ((uint64_t)status.st_size > (uint64_t)INT32_MAX)
-        return "source file '" + path + "' is larger than 2 GiB";
+        return "source file '" + path + "' is 2 GiB or larger";
     if (modified != nullptr)
         *modified = (int64_t)status.st_mtime;
     return "";
@@ -454,7 +455,29 @@ bool ManifestReader::Finish(Problem *problem) const
     return true;
 }
 
+bool IsCountedEntry(const ManifestEntry &entry)
+{
+    return entry.destination == 0 || entry.destination == 1;
+}
+
+// Setup keeps the marks of the counted files in the product INI file, so the
+// archive's copy of that file is installed before any file is counted: it then
+// replaces a file that holds no mark of this run. The other entries keep their
+// order.
+void PlaceProductIniBeforeCountedEntries(Manifest *manifest)
+{
+    std::vector<ManifestEntry> &entries = manifest->entries;
+    auto firstCounted = std::find_if(entries.begin(), entries.end(), IsCountedEntry);
+    std::stable_partition(firstCounted, entries.end(),
+                          [manifest](const ManifestEntry &entry) { return IsProductIniEntry(*manifest, entry); });
+}
+
 }  // namespace
+
+bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry)
+{
+    return entry.destination == 0 && !manifest.iniFile.empty() && entry.fileName == Upper(manifest.iniFile);
+}
 
 std::string Printable(const std::string &text)
 {
@@ -510,6 +533,8 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
     }
     if (good)
         good = reader.Finish(&problem);
+    if (good)
+        PlaceProductIniBeforeCountedEntries(manifest);
     if (!good) {
         *error = Printable(problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
                                             : path + ": " + problem.reason);

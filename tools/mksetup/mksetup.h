@@ -47,8 +47,17 @@ struct Manifest {
 std::string Printable(const std::string &text);
 
 // Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
-// (or "MANIFEST: reason" when no line is to blame).
+// (or "MANIFEST: reason" when no line is to blame). The entries are in the order
+// of the archive's table: the manifest's, except that the product INI file's
+// entry comes before every entry of the Windows and System directories.
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+// Whether the entry is the product INI file: the Windows directory's file named
+// by IniFile (without regard to case).
+bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
+
+// The warnings for a package that needs at least as much space as Windows 95 and
+// 98 can report free (setup would always find too little there), one line each.
+std::vector<std::string> SpaceWarnings(const Manifest &manifest);
 
 // Refuses what the archive may hold but what would fail at every install: no
 // entry that setup would ever install, a license longer than setup shows, a
@@ -79,7 +88,7 @@ struct BuildOptions {
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 
-// Adds the uninstaller as the last entry, an application-directory file of the
+// Adds the uninstaller as the first entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries
 // behind it, written to recordedImage, which the entry then names. The caller
 // removes recordedImage once the setup file is written.
