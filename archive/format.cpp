@@ -353,6 +353,14 @@ int IsSendableToShell(const char *text)
     return 1;
 }
 
+int IsGroupName(const char *text)
+{
+    for (const char *at = text; *at; at++)
+        if (strchr("\\/:*?<>|", *at))
+            return 0;
+    return IsSendableToShell(text);
+}
+
 int CheckText(const char *text, uint32_t length, uint32_t longest)
 {
     if (length > longest)

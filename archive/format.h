@@ -164,6 +164,9 @@ int IniFileNameProblem(const char *name, uint32_t length);
 int BreaksShellCommand(char c);
 // 0 for a text holding a character that would break a shell command.
 int IsSendableToShell(const char *text);
+// 0 for a group name that would break a shell command or that no folder can
+// hold (shells of folders keep a group as a folder): \ / : * ? " < > | [ ].
+int IsGroupName(const char *text);
 
 // Why a text of the header or the table cannot be taken, the first that applies
 // in this order; TEXT_ACCEPTABLE when it can. length counts every character, a

@@ -264,10 +264,12 @@ void ApplyDesktopSection(DesktopState &state) {
     }
 }
 
-// A started program appears where WinExec found it: the first word of its command line.
+// A started program appears where WinExec found it: the first word of its command
+// line; it starts in its parent's current directory, as on the platform.
 void ApplyStartedProgram(Desktop &d) {
     const char *cmdline = HostEnvironment(kCommandLineVariable);
     if (!IsStartedProcess() || !cmdline) return;
+    if (const char *current = HostEnvironment(kCurrentDirVariable)) d.currentDir = current;
     std::string line = cmdline;
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) return;

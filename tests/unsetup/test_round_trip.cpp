@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+
+#include <algorithm>
 #include <ostream>
 
 #include "tests/support/cases.h"
@@ -154,6 +157,33 @@ TEST(Uninstall, BlanksInTheDirectoryAndTheGroup) {
     EXPECT_FALSE(sandbox.Exists("c/MY APPS"));
     EXPECT_EQ(after.files, before.files);
     EXPECT_NE(after.shell, before.shell);
+}
+
+// A group name that no folder can hold, in a log of an older setup: a shell of
+// folders made the group under a name of its own ("Sample_ Group" for
+// "Sample: Group"). The uninstall finds no group of the logged name and does not
+// call itself complete; nothing is left that a later run could do.
+TEST(Uninstall, AGroupTheShellRenamedIsNotCalledRemoved) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    std::string shell = sandbox.Read("shell.txt");
+    for (auto [text, from, to] : {std::tuple<std::string *, std::string, std::string>{&log, "GROUP Sample_Group", "GROUP Sample:_Group"},
+                                  {&shell, "\"Sample Group\"", "\"Sample_ Group\""}}) {
+        for (size_t at; (at = text->find(from)) != std::string::npos;) text->replace(at, from.size(), to);
+    }
+    sandbox.Write("c/APP/ZLINSTAL.LOG", log);
+    sandbox.Write("shell.txt", shell);
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall Incomplete\" : answer OK"}));
+    EXPECT_EQ(BoxText(run, "Uninstall Incomplete"),
+              "Sample Product was not completely removed.\n\nThese were kept:\n"
+              "Program group Sample:_Group (the shell keeps it under another name; remove it yourself)\n")
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_FALSE(sandbox.Exists("c/APP"));
+    std::vector<std::string> groups = StateOf(sandbox).shell;
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "group \"Sample_ Group\""), groups.end());
 }
 
 TEST(Uninstall, CancelledChangesNothing) {
