@@ -4,6 +4,7 @@
 // The options are one table (Options); the help and the checks are made from it.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
@@ -20,6 +21,7 @@ struct CommandLine {
     std::string output, stubs, program, probe, uninstaller;
     std::string signCertificate, signKey, signPkcs12, signPasswordFile, signName, signUrl, timestamp;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
+    bool noInstallChecks = false;
 };
 
 struct Option {
@@ -29,6 +31,7 @@ struct Option {
     bool CommandLine::*flag;
     int modes;
     const char *help;
+    const char *shortName = nullptr;  // another name for the option
 };
 
 const Option Options[] = {
@@ -51,11 +54,13 @@ const Option Options[] = {
     { "--sign-url", "URL", &CommandLine::signUrl, nullptr, BUILD, "the signed program's web address" },
     { "--timestamp", "URL", &CommandLine::timestamp, nullptr, BUILD,
       "have the signature time-stamped by this RFC 3161 server" },
+    { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
+      "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
       "write a commented manifest (app.ini) and sample files into DIR" },
-    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit" },
+    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit", "-h" },
     { "--version", nullptr, nullptr, &CommandLine::version, BUILD | LIST | STARTER, "print the version and exit" },
 };
 
@@ -72,7 +77,8 @@ void PrintHelp()
                 "\noptions:\n",
                 UsageText);
     auto left = [](const Option &option) {
-        return std::string(option.name) + (option.argument != nullptr ? std::string(" ") + option.argument : "");
+        std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
+        return text + (option.argument != nullptr ? std::string(" ") + option.argument : "");
     };
     size_t width = 0;
     for (const Option &option : Options)
@@ -92,7 +98,7 @@ int Wrong(const std::string &what)
 const Option *FindOption(const std::string &name)
 {
     for (const Option &option : Options) {
-        if (name == option.name)
+        if (name == option.name || (option.shortName != nullptr && name == option.shortName))
             return &option;
     }
     return nullptr;
@@ -222,6 +228,22 @@ int List(const CommandLine &line)
     return 0;
 }
 
+// The output's directory must be there before anything is written beside it:
+// "" when it is, else the refusal, naming the output with the system's reason.
+std::string OutputDirectoryProblem(const std::string &output)
+{
+    std::filesystem::path directory = std::filesystem::path(output).parent_path();
+    if (directory.empty())
+        return "";
+    std::error_code status;
+    bool isDirectory = std::filesystem::is_directory(directory, status);
+    if (status)
+        return output + ": cannot create the setup file: " + status.message();
+    if (!isDirectory)
+        return output + ": cannot create the setup file: '" + directory.string() + "' is not a directory";
+    return "";
+}
+
 int Build(const CommandLine &line)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
@@ -229,9 +251,13 @@ int Build(const CommandLine &line)
     mksetup::SigningOptions signing = SigningOf(line);
     std::string error, signer;
     if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
+        (!line.noInstallChecks && !mksetup::CheckInstallable(manifest, &error)) ||
         !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error) ||
         (signing.Wanted() && !mksetup::PrepareSigning(signing, &signer, &error)))
         return Failed(error);
+    error = OutputDirectoryProblem(line.output);
+    if (!error.empty())
+        return Failed(mksetup::Printable(error));
     // The uninstaller entry's source: its image with the record behind it (and
     // signed, when the build signs), made beside the output for the build and
     // removed after it.
