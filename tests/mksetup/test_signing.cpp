@@ -37,7 +37,7 @@ public:
         support::WriteFile(dir + "/a.txt", "alpha\n");
         support::WriteFile(dir + "/app.ini",
                            "[Setup]\nProductName = Signed Product\nGroupName = Tests\nIniFile = SIGNED.INI\n"
-                           "DefaultDir = C:\\SIGNED\n[Files]\na.txt, app, common, file, \"A\", 1996-05-17 14:30:00\n");
+                           "DefaultDir = C:\\SIGNED\n[Files]\na.txt, app, 32, file, \"A\", 1996-05-17 14:30:00\n");
         support::WriteFile(dir + "/program.exe", support::PeImage(5, 0x271FA));
         support::WriteFile(dir + "/probe.img", "probe image");
         support::WriteFile(dir + "/unsetup.exe", support::PeImage(0));
