@@ -11,6 +11,7 @@ static SetupContext InitialContext()
     initial.totalBar.lit = -1;
     initial.groupPending = 1;
     initial.twinkle.countdown = -10000;
+    initial.runLog = HFILE_ERROR;
     return initial;
 }
 

@@ -35,6 +35,8 @@ SHARED = {
     "install/install_result.h",
     "driver/commands.h",
     "driver/window_routines.h",
+    "driver/run_mode.h",
+    "archive/exit_codes.h",
     "resources/resource.h",
     "probe/probe_reply.h",
 }
@@ -47,6 +49,8 @@ BASE_SOURCES = {
     "install/open_error.cpp",
     "driver/window_routines.cpp",
     "driver/message_pump.cpp",
+    "driver/run_mode.cpp",
+    "driver/run_log.cpp",
 }
 
 # The layer's libraries, one per folder under platform/, whose sources name each
