@@ -15,12 +15,12 @@ void LogFileOutcome(const char *targetDir, const char *fileName, InstallResult r
     char path[PATH_CHARS];
     if (!JoinPath(path, targetDir, fileName))
         lstrcpynA(path, fileName, PATH_CHARS);
-    if (ctx.aborting && result != 0 && result != INSTALL_IDENTICAL) {
-        LogStep("file: %s not installed, setup gave up", path);
-    } else if (result == 0) {
+    if (result == 0) {
         LogStep("file: %s %s", path, existed ? "replaced" : "installed");
     } else if (result == INSTALL_IDENTICAL) {
         LogStep("file: %s kept, the same copy is there", path);
+    } else if (result == INSTALL_ABANDONED || (ctx.aborting && (result & VIF_MISMATCH))) {
+        LogStep("file: %s not installed, setup gave up", path);
     } else if (result & VIF_MISMATCH) {
         LogStep("file: %s skipped, the copy there is kept as newer", path);
     } else {
