@@ -43,6 +43,10 @@ BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index);
 void ReportExtractProgress(LONG count);
 // A byte count of the copy as the progress commands carry it.
 LPARAM ProgressBytes(LONGLONG bytes);
+// The bytes done in all as IDC_TOTAL_PROGRESS carries them (scaled down for an
+// install beyond 4 GiB), and the kilobytes that such a value stands for.
+LPARAM TotalProgressBytes(LONGLONG bytes);
+LONG TotalProgressKB(LPARAM carried);
 
 // raw_block.cpp
 BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);
@@ -55,6 +59,14 @@ void CloseArchive(void);
 BOOL BuildInstallTable(LPCSTR programPath);
 // True when the item belongs to the package being installed.
 BOOL IsItemInChosenPackage(LONG index);
+// True for the product INI file's item: the Windows directory's file named by
+// iniFileName.
+BOOL IsProductIniItem(LONG index);
+// True for the item that stands first for the product: no item before it but the
+// application directory's (an uninstaller put first among them) and the product
+// INI file. It alone may ask about the installed copy's place and about creating
+// its directory.
+BOOL IsLeadingItem(LONG index);
 
 // paths.cpp (JoinPath, AddBackslash and SameDirectory are in path_routines.h).
 // An item's target path; FALSE and an empty output when it would not fit.

@@ -1,3 +1,6 @@
+// The archive format's rules, shared by the reader and mksetup: scrambling and
+// the key stream, the little-endian records, the checks of every name and text an
+// archive may hold, and the authentication of a whole setup file.
 #include "archive/format.h"
 
 #include <string.h>
@@ -348,6 +351,14 @@ int IsSendableToShell(const char *text)
         if (BreaksShellCommand(*text))
             return 0;
     return 1;
+}
+
+int IsGroupName(const char *text)
+{
+    for (const char *at = text; *at; at++)
+        if (strchr("\\/:*?<>|", *at))
+            return 0;
+    return IsSendableToShell(text);
 }
 
 int CheckText(const char *text, uint32_t length, uint32_t longest)

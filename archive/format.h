@@ -54,6 +54,9 @@
 #define PRODUCT_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define GROUP_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define DEFAULT_DIR_MAX (HEADER_DIR_WIDTH - 1)
+// The longest license text that the license dialog shows: its text block holds
+// the text and the terminating zero.
+#define LICENSE_TEXT_MAX 16379
 
 // The package kinds an entry may have: 0 common, 1 16-bit only, 2 32-bit only.
 #define PACKAGE_KIND_COUNT 3
@@ -161,6 +164,9 @@ int IniFileNameProblem(const char *name, uint32_t length);
 int BreaksShellCommand(char c);
 // 0 for a text holding a character that would break a shell command.
 int IsSendableToShell(const char *text);
+// 0 for a group name that would break a shell command or that no folder can
+// hold (shells of folders keep a group as a folder): \ / : * ? " < > | [ ].
+int IsGroupName(const char *text);
 
 // Why a text of the header or the table cannot be taken, the first that applies
 // in this order; TEXT_ACCEPTABLE when it can. length counts every character, a

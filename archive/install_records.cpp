@@ -1,3 +1,6 @@
+// The records that setup, mksetup and the uninstaller share: the count sections
+// and keys of shared files, and the tail of the entry record behind the
+// uninstaller's image.
 #include "archive/install_records.h"
 
 #include <string.h>

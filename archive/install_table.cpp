@@ -67,3 +67,19 @@ BOOL IsItemInChosenPackage(LONG index)
     default: return FALSE;
     }
 }
+
+BOOL IsProductIniItem(LONG index)
+{
+    return ctx.iniFileName[0] && ctx.items[index].destination == DEST_WINDOWS &&
+           lstrcmpiA(ctx.items[index].fileName, ctx.iniFileName) == 0;
+}
+
+BOOL IsLeadingItem(LONG index)
+{
+    if (index > 0 && IsProductIniItem(index))
+        return FALSE;
+    for (LONG earlier = 0; earlier < index; earlier++)
+        if (ctx.items[earlier].destination != DEST_APP && !IsProductIniItem(earlier))
+            return FALSE;
+    return TRUE;
+}

@@ -1,3 +1,4 @@
+// setup_base: the program-wide record ctx and the state it starts with.
 #include "archive/setup_context.h"
 
 // The state the program starts with: zero but for these fields.
@@ -10,7 +11,7 @@ static SetupContext InitialContext()
     initial.fileBar.lit = -1;
     initial.totalBar.lit = -1;
     initial.groupPending = 1;
-    initial.twinkle.countdown = -10000;
+    initial.twinkle.countdown = TWINKLE_UNSEEDED;
     initial.runLog = HFILE_ERROR;
     return initial;
 }

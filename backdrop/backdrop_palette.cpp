@@ -1,3 +1,5 @@
+// The backdrop's palette: the shades of the field and the twinkle's entry, built
+// on a palette device and realized again when the palette changes.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

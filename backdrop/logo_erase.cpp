@@ -1,3 +1,5 @@
+// Erasing the backdrop: the tiles or the plain fill, with the logo drawn at rest
+// as the animation's current phase leaves it.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

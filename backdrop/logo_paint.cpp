@@ -1,3 +1,5 @@
+// Painting one frame of the logo animation: the words sliding in, the second
+// line's wipe and both lines travelling to the corners.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

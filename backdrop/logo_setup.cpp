@@ -1,3 +1,5 @@
+// Setting up the logo: its fonts, the measured layout of its texts and the
+// off-screen buffer it is drawn into.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// One step of the logo animation per CMD_LOGO_STEP: the phase ends, the progress
+// through the current phase and the hand-over to CMD_LICENSE.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// The logo's text routines: measuring, drawing into the logo buffer when there is
+// one, and copying the buffer to the screen.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// Releasing the backdrop's drawing objects at shutdown: the tile, the logo buffer,
+// the fonts and the palette.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// The backdrop's tiles: loading the tile bitmap and painting the shaded field
+// with it.
 #include "backdrop/backdrop.h"
 
 #include "archive/setup_context.h"

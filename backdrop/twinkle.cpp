@@ -1,3 +1,4 @@
+// The twinkle: on its timer, one tile of the field glows up and fades again.
 #include "backdrop/backdrop.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// ConfirmCancel: the "Cancel Setup Query" that every dialog's Cancel asks, and
+// the abort when the user answers yes.
 #include "dialogs/dialogs.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// The location dialog (MYSELDIR): the destination directory, its checks and the
+// browse button; the splash box shares its procedure.
 #include "dialogs/dialogs.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,4 @@
+// DispatchSetupCommand: the handler of each command posted to the main window.
 #include "driver/command_handlers.h"
 
 #include "backdrop/backdrop.h"

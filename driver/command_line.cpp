@@ -97,8 +97,8 @@ static LPCSTR TakeGroup(LPCSTR name)
         return "/GROUP= names no group.";
     if (lstrlenA(name) > COMMAND_GROUP_CHARS - 1)
         return "/GROUP= names a group that is too long.";
-    if (!IsSendableToShell(name))
-        return "Group names cannot contain \" [ or ]";
+    if (!IsGroupName(name))
+        return "Group names cannot contain \\ / : * ? \" < > | [ or ]";
     lstrcpynA(ctx.commandGroup, name, COMMAND_GROUP_CHARS);
     return NULL;
 }

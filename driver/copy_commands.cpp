@@ -133,7 +133,7 @@ void OnNextFileCommand(void)
     // The bars' redrawing lets the copy dialog's Cancel through: once it has been
     // confirmed, nothing more is installed.
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
-    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, ProgressBytes(ctx.bytesDone));
+    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, TotalProgressBytes(ctx.bytesDone));
     if (ctx.aborting)
         return;
     InstallItem *item = &ctx.items[ctx.currentItem];
@@ -153,7 +153,7 @@ void OnNextFileCommand(void)
         return;
     ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
     LogInstalledFile(ctx.currentItem);
-    if (!CheckDestinationDir(ctx.fileTargetDir, ctx.currentItem == 0))
+    if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return;
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
     BOOL existed = TargetExists(ctx.fileTargetDir, item->fileName);

@@ -1,3 +1,4 @@
+// The main window: its class MYSETUP, the full-screen window and its procedure.
 #include "driver/main_window.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// setup_base: the message loop and the nested pumps that keep the screen alive
+// while a step waits.
 #include "driver/window_routines.h"
 
 #include "archive/setup_context.h"

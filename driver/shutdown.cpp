@@ -1,3 +1,4 @@
+// ShutDownSetup: what the end of the run closes, releases and deletes, in order.
 #include "driver/startup.h"
 
 #include "archive/archive.h"

@@ -1,3 +1,4 @@
+// ClaimSingleInstance: setup runs once at a time.
 #include "driver/startup.h"
 
 #include "archive/setup_context.h"

@@ -1,3 +1,5 @@
+// The first and last commands of the sequence: the archive error, the start with
+// its sound and logo, and the quit.
 #include "driver/command_handlers.h"
 
 #include <mmsystem.h>

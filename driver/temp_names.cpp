@@ -1,3 +1,4 @@
+// Temporary file names: a new temporary file, and a path with another extension.
 #include "driver/temp_names.h"
 
 #include "archive/setup_context.h"

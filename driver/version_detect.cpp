@@ -1,3 +1,5 @@
+// Version detection: the probe started and its reply awaited, the Windows class
+// and its version text.
 #include "driver/version_detect.h"
 
 #include <stdio.h>

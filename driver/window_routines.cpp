@@ -1,3 +1,5 @@
+// setup_base: the window routines every room uses: posting a command, centring
+// a window, giving up.
 #include "driver/window_routines.h"
 
 #include "archive/setup_context.h"

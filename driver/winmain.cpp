@@ -1,3 +1,5 @@
+// WinMain, setup's entry point: start-up up to the install sequence, the message
+// loop and the shutdown.
 #include <windows.h>
 
 #include "archive/archive.h"

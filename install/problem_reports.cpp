@@ -2,6 +2,7 @@
 // settle where the file goes, whether old copies go, and whether an attempt is
 // repeated, forced, skipped or setup is given up.
 #include "install/install.h"
+#include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
 #include "driver/run_mode.h"
@@ -54,13 +55,13 @@ static void FailInstall(HWND owner, const char *text, InstallResult result)
     AbortSetup();
 }
 
-// The installed copy lies elsewhere than the recommended directory: only the first
-// item of the table asks whether to keep using that place. An answer that is
+// The installed copy lies elsewhere than the recommended directory: only the item
+// that stands first for the product asks whether to keep using that place. An answer that is
 // neither Yes nor No (a box that could not be shown gives 0) counts as Cancel.
 static int AskAboutExistingLocation(HWND owner)
 {
     char text[MESSAGE_CHARS];
-    if (ctx.currentItem != 0)
+    if (!IsLeadingItem(ctx.currentItem))
         return LOCATE_PROCEED;
     wsprintfA(text, "%s is currently installed in\n%s\nUse existing directory?", ctx.productName, ctx.fileCurrentDir);
     // Unattended, the installed copy's place is kept unless the command line names

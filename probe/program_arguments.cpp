@@ -1,3 +1,4 @@
+// ArgumentsAfterProgramName: a command line without its program name.
 #include "probe/program_arguments.h"
 
 static bool IsBlank(char c)

@@ -74,9 +74,10 @@ static void OnSetup(HWND dialog)
 {
     char name[GROUP_NAME_INPUT_CHARS];
     GetDlgItemTextA(dialog, IDC_GRP_NAME, name, GROUP_NAME_INPUT_CHARS);
-    if (!IsSendableToShell(name)) {
+    if (!IsGroupName(name)) {
         AskUser(dialog,
-                SpeaksOfFolders() ? "Folder names cannot contain \" [ or ]" : "Group names cannot contain \" [ or ]",
+                SpeaksOfFolders() ? "Folder names cannot contain \\ / : * ? \" < > | [ or ]"
+                                  : "Group names cannot contain \\ / : * ? \" < > | [ or ]",
                 "Setup Problem", MB_ICONEXCLAMATION | MB_OK, IDOK);
         return;
     }

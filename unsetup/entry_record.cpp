@@ -44,10 +44,11 @@ static BOOL ReadEntryLine(const char *text)
     if (!(text = ReadNumber(text, &kind)) || !(text = ReadNumber(text, &size)) || !(text = ReadNumber(text, &date)) ||
         !(text = ReadNumber(text, &time)))
         return FALSE;
-    if (ctx.recordCount == MAX_RECORD_ENTRIES || kind > KIND_APP || !text[0] || lstrlenA(text) >= FILE_NAME_CHARS)
+    if (uninstall.recordCount == MAX_RECORD_ENTRIES || kind > KIND_APP || !text[0] ||
+        lstrlenA(text) >= UN_FILE_NAME_CHARS)
         return FALSE;
-    RecordEntry *entry = &ctx.record[ctx.recordCount++];
-    lstrcpynA(entry->name, text, FILE_NAME_CHARS);
+    RecordEntry *entry = &uninstall.record[uninstall.recordCount++];
+    lstrcpynA(entry->name, text, UN_FILE_NAME_CHARS);
     entry->kind = (int)kind;
     entry->size = size;
     entry->dosDate = (WORD)date;
@@ -61,10 +62,11 @@ void ReadEntryRecord(void)
 {
     static char text[ENTRY_RECORD_MAX_TEXT + 1];
     char installed[PATH_CHARS];
-    ctx.recordFound = FALSE;
-    ctx.recordCount = 0;
-    if (!ReadRecordText(ctx.programPath, text, sizeof text) &&
-        (!JoinPath(installed, ctx.logDir, UNINSTALLER_FILE_NAME) || !ReadRecordText(installed, text, sizeof text)))
+    uninstall.recordFound = FALSE;
+    uninstall.recordCount = 0;
+    if (!ReadRecordText(uninstall.programPath, text, sizeof text) &&
+        (!JoinPath(installed, uninstall.logDir, UNINSTALLER_FILE_NAME) ||
+         !ReadRecordText(installed, text, sizeof text)))
         return;
     BOOL good = TRUE;
     for (char *line = text; good && *line;) {
@@ -73,14 +75,14 @@ void ReadEntryRecord(void)
             break;
         *end = 0;
         if (strncmp(line, "PRODUCT ", 8) == 0)
-            lstrcpynA(ctx.productName, line + 8, PRODUCT_NAME_CHARS);
+            lstrcpynA(uninstall.productName, line + 8, UN_PRODUCT_NAME_CHARS);
         else if (strncmp(line, "ENTRY ", 6) == 0)
             good = ReadEntryLine(line + 6);
         line = end + 1;
     }
-    ctx.recordFound = good;
+    uninstall.recordFound = good;
     if (!good)
-        ctx.recordCount = 0;
+        uninstall.recordCount = 0;
 }
 
 // Seconds since 1970 of an entry's DOS date and time, as setup gave them to the
@@ -100,8 +102,8 @@ BOOL ChangedSinceInstall(const LoggedFile *file)
     struct _stat status;
     if (_stat(file->path, &status) != 0)
         return TRUE;
-    for (int i = 0; i < ctx.recordCount; i++) {
-        const RecordEntry *entry = &ctx.record[i];
+    for (int i = 0; i < uninstall.recordCount; i++) {
+        const RecordEntry *entry = &uninstall.record[i];
         LONGLONG seconds;
         if (entry->kind == file->kind && lstrcmpiA(entry->name, file->name) == 0 &&
             (DWORD)status.st_size == entry->size && EntrySeconds(entry, &seconds) &&

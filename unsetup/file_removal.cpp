@@ -11,21 +11,22 @@
 BOOL IsUninstallerFile(const LoggedFile *file)
 {
     return file->kind == KIND_APP &&
-           (lstrcmpiA(file->name, UNINSTALLER_FILE_NAME) == 0 || SameDirectory(file->path, ctx.programPath));
+           (lstrcmpiA(file->name, UNINSTALLER_FILE_NAME) == 0 || SameDirectory(file->path, uninstall.programPath));
 }
 
 // The product's INI file holds the counts that setup wrote into it, so it is
 // never the file that setup installed.
 static BOOL IsProductIni(const LoggedFile *file)
 {
-    return ctx.iniPath[0] && SameDirectory(file->path, ctx.iniPath);
+    return uninstall.iniPath[0] && SameDirectory(file->path, uninstall.iniPath);
 }
 
+// No is the default button: Enter must not delete the user's work.
 static BOOL AgreesToRemoveChanged(const LoggedFile *file)
 {
-    char text[MESSAGE_CHARS];
+    char text[UN_MESSAGE_CHARS];
     wsprintfA(text, "%s\nhas changed since it was installed.\nRemove it anyway?", file->path);
-    return MessageBoxA(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO) == IDYES;
+    return MessageBoxA(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 // TRUE when the file is gone; a file kept is listed with its reason.
@@ -38,13 +39,13 @@ static BOOL DeleteLoggedFile(const LoggedFile *file)
         return FALSE;
     }
     if (IsProductIni(file))
-        WritePrivateProfileStringA(NULL, NULL, NULL, ctx.iniPath);
+        WritePrivateProfileStringA(NULL, NULL, NULL, uninstall.iniPath);
     UINT error = DeleteNamedFile(file->path);
     if (error == 0)
         return TRUE;
     Keep(file->path,
          error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
-    ctx.unfinished = TRUE;
+    uninstall.unfinished = TRUE;
     return FALSE;
 }
 
@@ -65,15 +66,15 @@ static void KeepCount(const LoggedFile *file)
 static void RemoveCountedFile(const LoggedFile *file)
 {
     const char *section = CountSection(file->kind);
-    char key[FILE_NAME_CHARS];
+    char key[UN_FILE_NAME_CHARS];
     char value[COUNT_VALUE_CHARS];
-    SharedCountKey(key, FILE_NAME_CHARS, file->name);
-    if (!ctx.iniPath[0]) {
+    SharedCountKey(key, UN_FILE_NAME_CHARS, file->name);
+    if (!uninstall.iniPath[0]) {
         KeepUncounted(file);
         return;
     }
     char mark[COUNT_VALUE_CHARS];
-    GetPrivateProfileStringA(section, key, "", mark, COUNT_VALUE_CHARS, ctx.iniPath);
+    GetPrivateProfileStringA(section, key, "", mark, COUNT_VALUE_CHARS, uninstall.iniPath);
     if (!mark[0]) {
         KeepUncounted(file);
         return;
@@ -88,9 +89,9 @@ static void RemoveCountedFile(const LoggedFile *file)
     if (last && !DeleteLoggedFile(file))
         return;
     // The product's INI file, once deleted, has taken its marks with it.
-    if (!(last && IsProductIni(file)) && !WritePrivateProfileStringA(section, key, NULL, ctx.iniPath)) {
+    if (!(last && IsProductIni(file)) && !WritePrivateProfileStringA(section, key, NULL, uninstall.iniPath)) {
         KeepCount(file);
-        ctx.unfinished = TRUE;
+        uninstall.unfinished = TRUE;
         return;
     }
     char lowered[16];
@@ -98,8 +99,8 @@ static void RemoveCountedFile(const LoggedFile *file)
     if (!WritePrivateProfileStringA(section, key, last ? NULL : lowered, COUNTER_FILE_NAME)) {
         KeepCount(file);
         // With the mark back, a later run lowers the count that this one could not.
-        if (!(last && IsProductIni(file)) && WritePrivateProfileStringA(section, key, mark, ctx.iniPath))
-            ctx.unfinished = TRUE;
+        if (!(last && IsProductIni(file)) && WritePrivateProfileStringA(section, key, mark, uninstall.iniPath))
+            uninstall.unfinished = TRUE;
         return;
     }
     if (!last)
@@ -108,13 +109,13 @@ static void RemoveCountedFile(const LoggedFile *file)
 
 void KeepOrRemoveUninstaller(void)
 {
-    for (int i = 0; i < ctx.fileCount; i++) {
-        const LoggedFile *file = &ctx.files[i];
+    for (int i = 0; i < uninstall.fileCount; i++) {
+        const LoggedFile *file = &uninstall.files[i];
         if (!IsUninstallerFile(file) || !FileExists(file->path))
             continue;
-        if (ctx.unfinished)
+        if (uninstall.unfinished)
             Keep(file->path, KEPT_FOR_NEXT_RUN);
-        else if (SameDirectory(file->path, ctx.programPath))
+        else if (SameDirectory(file->path, uninstall.programPath))
             // The platform keeps a running program's file.
             Keep(file->path, KEPT_RUNNING);
         else
@@ -145,19 +146,19 @@ static void DropEmptyCountSections(LPCSTR iniFile, LPCSTR iniPath)
 void TidyIniFiles(void)
 {
     char counterPath[PATH_CHARS];
-    if (JoinPath(counterPath, ctx.windowsDir, COUNTER_FILE_NAME))
+    if (JoinPath(counterPath, uninstall.windowsDir, COUNTER_FILE_NAME))
         DropEmptyCountSections(COUNTER_FILE_NAME, counterPath);
     WritePrivateProfileStringA(NULL, NULL, NULL, COUNTER_FILE_NAME);
-    if (!ctx.iniPath[0] || !FileExists(ctx.iniPath))
+    if (!uninstall.iniPath[0] || !FileExists(uninstall.iniPath))
         return;
-    DropEmptyCountSections(ctx.iniPath, ctx.iniPath);
-    WritePrivateProfileStringA(NULL, NULL, NULL, ctx.iniPath);
+    DropEmptyCountSections(uninstall.iniPath, uninstall.iniPath);
+    WritePrivateProfileStringA(NULL, NULL, NULL, uninstall.iniPath);
     char sections[8];
-    if (GetPrivateProfileStringA(NULL, NULL, "", sections, sizeof sections, ctx.iniPath) != 0) {
-        Keep(ctx.iniPath, KEPT_HOLDS_OTHER_SETTINGS);
+    if (GetPrivateProfileStringA(NULL, NULL, "", sections, sizeof sections, uninstall.iniPath) != 0) {
+        Keep(uninstall.iniPath, KEPT_HOLDS_OTHER_SETTINGS);
         return;
     }
-    UINT error = DeleteNamedFile(ctx.iniPath);
+    UINT error = DeleteNamedFile(uninstall.iniPath);
     if (error != 0)
-        Keep(ctx.iniPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
+        Keep(uninstall.iniPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
 }

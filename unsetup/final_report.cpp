@@ -12,6 +12,7 @@ const char KEPT_HOLDS_OTHER_SETTINGS[] = "holds other settings";
 const char KEPT_GROUP_HOLDS_OTHER_ITEMS[] = "holds other items";
 const char KEPT_GROUP_AMBIGUOUS[] = "more than one group has this name";
 const char KEPT_GROUP_UNNAMEABLE[] = "its name cannot be given to the shell";
+const char KEPT_GROUP_NOT_FOUND[] = "the shell keeps it under another name; remove it yourself";
 const char KEPT_SHELL_UNREACHABLE[] = "the shell could not be reached";
 const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
 const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
@@ -19,39 +20,39 @@ const char KEPT_RUNNING[] = "Uninstall is running from it; delete it when Uninst
 
 void Keep(LPCSTR what, const char *why)
 {
-    if (ctx.keptCount == MAX_KEPT) {
-        ctx.keptNotListed++;
+    if (uninstall.keptCount == MAX_KEPT) {
+        uninstall.keptNotListed++;
         return;
     }
-    KeptThing *kept = &ctx.kept[ctx.keptCount++];
+    KeptThing *kept = &uninstall.kept[uninstall.keptCount++];
     lstrcpynA(kept->what, what, PATH_CHARS);
     kept->why = why;
 }
 
 LPCSTR ProductName(void)
 {
-    return ctx.productName[0] ? ctx.productName : ctx.loggedProduct;
+    return uninstall.productName[0] ? uninstall.productName : uninstall.loggedProduct;
 }
 
 // Appends a text when it fits; FALSE when it does not.
 static BOOL Append(char *text, LPCSTR more)
 {
     int length = lstrlenA(text);
-    if (length + lstrlenA(more) >= MESSAGE_CHARS)
+    if (length + lstrlenA(more) >= UN_MESSAGE_CHARS)
         return FALSE;
-    lstrcpynA(text + length, more, MESSAGE_CHARS - length);
+    lstrcpynA(text + length, more, UN_MESSAGE_CHARS - length);
     return TRUE;
 }
 
 // The kept things, one a line; those that do not fit are counted at the end.
 static void AppendKeptLines(char *text, int reserve)
 {
-    int notListed = ctx.keptNotListed;
-    for (int i = 0; i < ctx.keptCount; i++) {
+    int notListed = uninstall.keptNotListed;
+    for (int i = 0; i < uninstall.keptCount; i++) {
         // Room for the longest thing kept and the longest reason.
         char line[PATH_CHARS + 128];
-        wsprintfA(line, "%s (%s)\n", ctx.kept[i].what, ctx.kept[i].why);
-        if (lstrlenA(text) + lstrlenA(line) + reserve >= MESSAGE_CHARS || !Append(text, line))
+        wsprintfA(line, "%s (%s)\n", uninstall.kept[i].what, uninstall.kept[i].why);
+        if (lstrlenA(text) + lstrlenA(line) + reserve >= UN_MESSAGE_CHARS || !Append(text, line))
             notListed++;
     }
     if (notListed > 0) {
@@ -63,15 +64,16 @@ static void AppendKeptLines(char *text, int reserve)
 
 void ShowFinalReport(void)
 {
-    static char text[MESSAGE_CHARS];
+    static char text[UN_MESSAGE_CHARS];
     static const char again[] = "\nRun Uninstall again to remove what is left.";
-    wsprintfA(text, ctx.unfinished ? "%s was not completely removed." : "%s was removed.", ProductName());
-    if (ctx.keptCount > 0 || ctx.keptNotListed > 0) {
+    BOOL incomplete = uninstall.unfinished || uninstall.leftBehind;
+    wsprintfA(text, incomplete ? "%s was not completely removed." : "%s was removed.", ProductName());
+    if (uninstall.keptCount > 0 || uninstall.keptNotListed > 0) {
         Append(text, "\n\nThese were kept:\n");
         AppendKeptLines(text, sizeof again);
     }
-    if (ctx.unfinished)
+    if (uninstall.unfinished)
         Append(text, again);
-    MessageBoxA(NULL, text, ctx.unfinished ? "Uninstall Incomplete" : "Uninstall Completed",
-                MB_OK | (ctx.unfinished ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    MessageBoxA(NULL, text, incomplete ? "Uninstall Incomplete" : "Uninstall Completed",
+                MB_OK | (incomplete ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
 }

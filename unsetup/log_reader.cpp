@@ -18,8 +18,8 @@ struct LogBlock {
     BOOL hasDir[3];
     BOOL hasGroup;
     char dirs[3][PATH_CHARS];
-    char app[PRODUCT_NAME_CHARS];
-    char iniFileName[INI_FILE_NAME_CHARS];
+    char app[UN_PRODUCT_NAME_CHARS];
+    char iniFileName[UN_INI_FILE_NAME_CHARS];
     int files[MAX_LOGGED_FILES];
     int fileCount;
 };
@@ -61,13 +61,14 @@ static int ReadDir(LogReading *reading, const char *rest)
         return LOG_OUTSIDE;
     // The application directory is where the log lies; the Windows and System
     // directories are this system's own.
-    LPCSTR expected = kind == KIND_APP ? ctx.logDir : reading->platformDirs[kind];
+    LPCSTR expected = kind == KIND_APP ? uninstall.logDir : reading->platformDirs[kind];
     return SameDirectory(path, expected) ? LOG_GOOD : LOG_OUTSIDE;
 }
 
 static int ReadIniFile(LogBlock *block, const char *name)
 {
-    if (!block->hasDir[KIND_APP] || block->iniFileName[0] || !TakeField(block->iniFileName, INI_FILE_NAME_CHARS, name))
+    if (!block->hasDir[KIND_APP] || block->iniFileName[0] ||
+        !TakeField(block->iniFileName, UN_INI_FILE_NAME_CHARS, name))
         return LOG_DAMAGED;
     if (strpbrk(name, "\\/:") || strstr(name, ".."))
         return LOG_OUTSIDE;
@@ -76,8 +77,8 @@ static int ReadIniFile(LogBlock *block, const char *name)
 
 static int FindLoggedFile(LPCSTR path)
 {
-    for (int i = 0; i < ctx.fileCount; i++)
-        if (lstrcmpiA(ctx.files[i].path, path) == 0)
+    for (int i = 0; i < uninstall.fileCount; i++)
+        if (lstrcmpiA(uninstall.files[i].path, path) == 0)
             return i;
     return -1;
 }
@@ -101,23 +102,23 @@ static int ReadFileLine(LogBlock *block, const char *rest)
     if (problem == NAME_HOLDS_SEPARATOR || problem == NAME_HOLDS_COLON || problem == NAME_HOLDS_PARENT)
         return LOG_OUTSIDE;
     int titleLength = (int)(rest + length - 1 - (quote + 1));
-    if (problem != NAME_ACCEPTABLE || titleLength >= ITEM_TITLE_CHARS || memchr(quote + 1, '"', titleLength))
+    if (problem != NAME_ACCEPTABLE || titleLength >= UN_ITEM_TITLE_CHARS || memchr(quote + 1, '"', titleLength))
         return LOG_DAMAGED;
     char path[PATH_CHARS];
     if (!JoinPath(path, block->dirs[kind], fileName))
         return LOG_DAMAGED;
     int index = FindLoggedFile(path);
     if (index < 0) {
-        if (ctx.fileCount == MAX_LOGGED_FILES)
+        if (uninstall.fileCount == MAX_LOGGED_FILES)
             return LOG_DAMAGED;
-        index = ctx.fileCount++;
-        LoggedFile *file = &ctx.files[index];
-        lstrcpynA(file->name, fileName, FILE_NAME_CHARS);
+        index = uninstall.fileCount++;
+        LoggedFile *file = &uninstall.files[index];
+        lstrcpynA(file->name, fileName, UN_FILE_NAME_CHARS);
         lstrcpynA(file->path, path, PATH_CHARS);
         file->kind = kind;
     }
     if (titleLength > 0)
-        lstrcpynA(ctx.files[index].title, quote + 1, titleLength + 1);
+        lstrcpynA(uninstall.files[index].title, quote + 1, titleLength + 1);
     if (block->fileCount < MAX_LOGGED_FILES)
         block->files[block->fileCount++] = index;
     return LOG_GOOD;
@@ -125,8 +126,8 @@ static int ReadFileLine(LogBlock *block, const char *rest)
 
 static int FindLoggedGroup(LPCSTR name)
 {
-    for (int i = 0; i < ctx.groupCount; i++)
-        if (lstrcmpiA(ctx.groups[i], name) == 0)
+    for (int i = 0; i < uninstall.groupCount; i++)
+        if (lstrcmpiA(uninstall.groups[i], name) == 0)
             return i;
     return -1;
 }
@@ -134,18 +135,18 @@ static int FindLoggedGroup(LPCSTR name)
 // The group's program items are those of the block's titled files.
 static int ReadGroup(LogBlock *block, const char *name)
 {
-    if (!block->hasDir[KIND_APP] || block->hasGroup || lstrlenA(name) >= GROUP_NAME_CHARS || !name[0])
+    if (!block->hasDir[KIND_APP] || block->hasGroup || lstrlenA(name) >= UN_GROUP_NAME_CHARS || !name[0])
         return LOG_DAMAGED;
     block->hasGroup = TRUE;
     int group = FindLoggedGroup(name);
     if (group < 0) {
-        if (ctx.groupCount == MAX_LOGGED_GROUPS)
+        if (uninstall.groupCount == MAX_LOGGED_GROUPS)
             return LOG_DAMAGED;
-        group = ctx.groupCount++;
-        lstrcpynA(ctx.groups[group], name, GROUP_NAME_CHARS);
+        group = uninstall.groupCount++;
+        lstrcpynA(uninstall.groups[group], name, UN_GROUP_NAME_CHARS);
     }
     for (int i = 0; i < block->fileCount; i++)
-        ctx.files[block->files[i]].groups |= 1u << group;
+        uninstall.files[block->files[i]].groups |= 1u << group;
     return LOG_GOOD;
 }
 
@@ -154,11 +155,11 @@ static int EndBlock(LogReading *reading)
     LogBlock *block = &reading->block;
     if (!block->hasDir[0] || !block->hasDir[1] || !block->hasDir[2])
         return LOG_DAMAGED;
-    lstrcpynA(ctx.windowsDir, block->dirs[KIND_WINDOWS], PATH_CHARS);
-    lstrcpynA(ctx.systemDir, block->dirs[KIND_SYSTEM], PATH_CHARS);
-    lstrcpynA(ctx.appDir, block->dirs[KIND_APP], PATH_CHARS);
-    lstrcpynA(ctx.loggedProduct, block->app, PRODUCT_NAME_CHARS);
-    lstrcpynA(ctx.iniFileName, block->iniFileName, INI_FILE_NAME_CHARS);
+    lstrcpynA(uninstall.windowsDir, block->dirs[KIND_WINDOWS], PATH_CHARS);
+    lstrcpynA(uninstall.systemDir, block->dirs[KIND_SYSTEM], PATH_CHARS);
+    lstrcpynA(uninstall.appDir, block->dirs[KIND_APP], PATH_CHARS);
+    lstrcpynA(uninstall.loggedProduct, block->app, UN_PRODUCT_NAME_CHARS);
+    lstrcpynA(uninstall.iniFileName, block->iniFileName, UN_INI_FILE_NAME_CHARS);
     reading->completeSeen = TRUE;
     block->open = FALSE;
     return LOG_GOOD;
@@ -181,7 +182,7 @@ static int ReadLine(LogReading *reading, const char *line)
     if (!block->open)
         return LOG_DAMAGED;
     if (StartsWith(line, "APP ")) {
-        if (block->hasApp || !TakeField(block->app, PRODUCT_NAME_CHARS, line + 4))
+        if (block->hasApp || !TakeField(block->app, UN_PRODUCT_NAME_CHARS, line + 4))
             return LOG_DAMAGED;
         block->hasApp = TRUE;
         return LOG_GOOD;
@@ -203,18 +204,18 @@ static int ReadLine(LogReading *reading, const char *line)
 
 static void RefuseLog(LPCSTR format, int line)
 {
-    char text[MESSAGE_CHARS];
-    wsprintfA(text, format, ctx.logPath, line);
+    char text[UN_MESSAGE_CHARS];
+    wsprintfA(text, format, uninstall.logPath, line);
     MessageBoxA(NULL, text, "Uninstall Error", MB_ICONSTOP | MB_OK);
 }
 
 static FILE *OpenLog(void)
 {
-    FILE *log = FileExists(ctx.logPath) ? fopen(ctx.logPath, "rb") : NULL;
+    FILE *log = FileExists(uninstall.logPath) ? fopen(uninstall.logPath, "rb") : NULL;
     if (log)
         return log;
-    RefuseLog(FileExists(ctx.logPath) ? "Cannot read the uninstall log\n%s\nNothing was removed."
-                                      : "Cannot find the uninstall log\n%s\nNothing was removed.",
+    RefuseLog(FileExists(uninstall.logPath) ? "Cannot read the uninstall log\n%s\nNothing was removed."
+                                            : "Cannot find the uninstall log\n%s\nNothing was removed.",
               0);
     return NULL;
 }
@@ -240,7 +241,7 @@ BOOL ReadUninstallLog(void)
     memset(&reading, 0, sizeof reading);
     GetWindowsDirectoryA(reading.platformDirs[KIND_WINDOWS], PATH_CHARS);
     GetSystemDirectoryA(reading.platformDirs[KIND_SYSTEM], PATH_CHARS);
-    DirectoryOf(ctx.logDir, ctx.logPath);
+    DirectoryOf(uninstall.logDir, uninstall.logPath);
     FILE *log = OpenLog();
     if (!log)
         return FALSE;
@@ -268,7 +269,7 @@ BOOL ReadUninstallLog(void)
         RefuseLog("The uninstall log holds no complete install run\n%s\nNothing was removed.", 0);
         return FALSE;
     }
-    if (ctx.iniFileName[0] && !JoinPath(ctx.iniPath, ctx.windowsDir, ctx.iniFileName)) {
+    if (uninstall.iniFileName[0] && !JoinPath(uninstall.iniPath, uninstall.windowsDir, uninstall.iniFileName)) {
         RefuseLog("The uninstall log is damaged\n%s, line %d\nNothing was removed.", reading.line);
         return FALSE;
     }

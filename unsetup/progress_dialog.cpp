@@ -25,7 +25,7 @@ static void PumpWaitingMessages(void)
             PostQuitMessage((int)message.wParam);
             return;
         }
-        if (!ctx.progressDialog || !IsDialogMessageA(ctx.progressDialog, &message)) {
+        if (!uninstall.progressDialog || !IsDialogMessageA(uninstall.progressDialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
@@ -34,8 +34,8 @@ static void PumpWaitingMessages(void)
 
 BOOL OpenProgressDialog(void)
 {
-    ctx.progressDialog = CreateDialogParamA(ctx.instance, "MYUNINST", NULL, ProgressDialogProc, 0);
-    if (!ctx.progressDialog)
+    uninstall.progressDialog = CreateDialogParamA(uninstall.instance, "MYUNINST", NULL, ProgressDialogProc, 0);
+    if (!uninstall.progressDialog)
         return FALSE;
     PumpWaitingMessages();
     return TRUE;
@@ -43,28 +43,29 @@ BOOL OpenProgressDialog(void)
 
 void ShowProgress(LPCSTR action, LPCSTR subject)
 {
-    if (!ctx.progressDialog)
+    if (!uninstall.progressDialog)
         return;
     char count[64];
-    wsprintfA(count, "Step %d of %d", ctx.stepsDone + 1 > ctx.stepCount ? ctx.stepCount : ctx.stepsDone + 1,
-              ctx.stepCount);
-    SetDlgItemTextA(ctx.progressDialog, IDC_UNINSTALL_ACTION, action);
-    SetDlgItemTextA(ctx.progressDialog, IDC_UNINSTALL_SUBJECT, subject);
-    SetDlgItemTextA(ctx.progressDialog, IDC_UNINSTALL_COUNT, count);
-    ctx.stepsDone++;
+    wsprintfA(count, "Step %d of %d",
+              uninstall.stepsDone + 1 > uninstall.stepCount ? uninstall.stepCount : uninstall.stepsDone + 1,
+              uninstall.stepCount);
+    SetDlgItemTextA(uninstall.progressDialog, IDC_UNINSTALL_ACTION, action);
+    SetDlgItemTextA(uninstall.progressDialog, IDC_UNINSTALL_SUBJECT, subject);
+    SetDlgItemTextA(uninstall.progressDialog, IDC_UNINSTALL_COUNT, count);
+    uninstall.stepsDone++;
     PumpWaitingMessages();
 }
 
 void CloseProgressDialog(void)
 {
-    if (!ctx.progressDialog)
+    if (!uninstall.progressDialog)
         return;
-    DestroyWindow(ctx.progressDialog);
-    ctx.progressDialog = NULL;
+    DestroyWindow(uninstall.progressDialog);
+    uninstall.progressDialog = NULL;
     PumpWaitingMessages();
 }
 
 HWND BoxOwner(void)
 {
-    return ctx.progressDialog;
+    return uninstall.progressDialog;
 }

@@ -26,8 +26,8 @@ LPCSTR TakeCopyMarker(LPCSTR commandLine)
     DWORD process = 0;
     for (commandLine += markerLength; *commandLine >= '0' && *commandLine <= '9'; commandLine++)
         process = process * 10 + (DWORD)(*commandLine - '0');
-    ctx.runningCopy = TRUE;
-    ctx.originalProcess = process;
+    uninstall.runningCopy = TRUE;
+    uninstall.originalProcess = process;
     return commandLine;
 }
 
@@ -58,13 +58,13 @@ static BOOL CopyProgramFile(LPCSTR from, LPCSTR to)
 static BOOL RunsFromLogDirectory(void)
 {
     char programDir[PATH_CHARS];
-    DirectoryOf(programDir, ctx.programPath);
-    return ctx.programPath[0] && SameDirectory(programDir, ctx.logDir);
+    DirectoryOf(programDir, uninstall.programPath);
+    return uninstall.programPath[0] && SameDirectory(programDir, uninstall.logDir);
 }
 
 BOOL HandOverToCopy(void)
 {
-    if (ctx.runningCopy || !RunsFromLogDirectory())
+    if (uninstall.runningCopy || !RunsFromLogDirectory())
         return FALSE;
     char tempDir[PATH_CHARS];
     char copyPath[PATH_CHARS];
@@ -72,24 +72,51 @@ BOOL HandOverToCopy(void)
     if (length == 0 || length >= PATH_CHARS - 14 || GetTempFileNameA(tempDir, "UNS", 0, copyPath) == 0)
         return FALSE;
     char command[COPY_COMMAND_CHARS];
-    wsprintfA(command, "\"%s\" " COPY_MARKER "%lu \"%s\"", copyPath, (unsigned long)GetCurrentProcessId(), ctx.logPath);
-    if (CopyProgramFile(ctx.programPath, copyPath) && WinExec(command, SW_SHOWNORMAL) > 31)
+    wsprintfA(command, "\"%s\" " COPY_MARKER "%lu \"%s\"", copyPath, (unsigned long)GetCurrentProcessId(),
+              uninstall.logPath);
+    if (CopyProgramFile(uninstall.programPath, copyPath) && WinExec(command, SW_SHOWNORMAL) > 31)
         return TRUE;
     // The run goes on here, and keeps its own file.
     DeleteNamedFile(copyPath);
     return FALSE;
 }
 
+// Handles what arrives while the copy waits; a quit request is put back for
+// the run's own loops.
+static void HandleArrivedMessages(void)
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 void WaitForOriginal(void)
 {
-    if (!ctx.runningCopy || ctx.originalProcess == 0)
+    if (!uninstall.runningCopy || uninstall.originalProcess == 0)
         return;
     // An original that has ended already cannot be opened; one that does not end
-    // in time keeps its file, which the report then lists.
-    HANDLE original = OpenProcess(SYNCHRONIZE, FALSE, ctx.originalProcess);
+    // in time keeps its file, which the report then lists. The original is still
+    // in WinExec, which returns only once this program waits for input: the wait
+    // keeps the queue open, or each would wait for the other.
+    HANDLE original = OpenProcess(SYNCHRONIZE, FALSE, uninstall.originalProcess);
     if (!original)
         return;
-    WaitForSingleObject(original, ORIGINAL_WAIT_MS);
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= ORIGINAL_WAIT_MS)
+            break;
+        DWORD woken = MsgWaitForMultipleObjects(1, &original, FALSE, ORIGINAL_WAIT_MS - waited, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1)
+            break;
+        HandleArrivedMessages();
+    }
     CloseHandle(original);
 }
 
@@ -100,9 +127,9 @@ void ArrangeOwnDeletion(void)
     char tempDir[PATH_CHARS];
     char programDir[PATH_CHARS];
     DWORD length = GetTempPathA(PATH_CHARS, tempDir);
-    DirectoryOf(programDir, ctx.programPath);
-    if (!ctx.runningCopy || length == 0 || length >= PATH_CHARS || !SameDirectory(programDir, tempDir))
+    DirectoryOf(programDir, uninstall.programPath);
+    if (!uninstall.runningCopy || length == 0 || length >= PATH_CHARS || !SameDirectory(programDir, tempDir))
         return;
-    if (!MoveFileExA(ctx.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
-        Keep(ctx.programPath, KEPT_RUNNING);
+    if (!MoveFileExA(uninstall.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
+        Keep(uninstall.programPath, KEPT_RUNNING);
 }

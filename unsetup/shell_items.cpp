@@ -12,7 +12,7 @@
 
 #define SHELL_REPLY_CHARS 16384
 // Room for the longest command: DeleteItem with the longest title.
-#define SHELL_COMMAND_CHARS (sizeof SHELL_DELETE_GROUP + ITEM_TITLE_CHARS + GROUP_NAME_CHARS)
+#define SHELL_COMMAND_CHARS (sizeof SHELL_DELETE_GROUP + UN_ITEM_TITLE_CHARS + UN_GROUP_NAME_CHARS)
 
 static char groupList[SHELL_REPLY_CHARS];
 static char groupItems[SHELL_REPLY_CHARS];
@@ -26,34 +26,34 @@ static HDDEDATA CALLBACK UninstallDdeCallback(UINT type, UINT, HCONV, HSZ, HSZ, 
 
 static BOOL ConnectToShell(void)
 {
-    if (DdeInitializeA(&ctx.ddeInstance, UninstallDdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
-        ctx.ddeInstance = 0;
+    if (DdeInitializeA(&uninstall.ddeInstance, UninstallDdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
+        uninstall.ddeInstance = 0;
         return FALSE;
     }
-    HSZ shellName = DdeCreateStringHandleA(ctx.ddeInstance, SHELL_SERVICE_NAME, CP_WINANSI);
-    ctx.conversation = DdeConnect(ctx.ddeInstance, shellName, shellName, NULL);
-    return ctx.conversation != 0;
+    HSZ shellName = DdeCreateStringHandleA(uninstall.ddeInstance, SHELL_SERVICE_NAME, CP_WINANSI);
+    uninstall.conversation = DdeConnect(uninstall.ddeInstance, shellName, shellName, NULL);
+    return uninstall.conversation != 0;
 }
 
 void DisconnectFromShell(void)
 {
-    if (ctx.conversation)
-        DdeDisconnect(ctx.conversation);
+    if (uninstall.conversation)
+        DdeDisconnect(uninstall.conversation);
     // Ending the instance releases its string handles too.
-    if (ctx.ddeInstance)
-        DdeUninitialize(ctx.ddeInstance);
-    ctx.conversation = 0;
-    ctx.ddeInstance = 0;
+    if (uninstall.ddeInstance)
+        DdeUninitialize(uninstall.ddeInstance);
+    uninstall.conversation = 0;
+    uninstall.ddeInstance = 0;
 }
 
 // The reply to a request as zero-terminated text; FALSE without one, or when it
 // does not fit, since a cut list could hide what is there.
 static BOOL RequestText(LPCSTR item, char *reply)
 {
-    HSZ itemName = DdeCreateStringHandleA(ctx.ddeInstance, item, CP_WINANSI);
+    HSZ itemName = DdeCreateStringHandleA(uninstall.ddeInstance, item, CP_WINANSI);
     HDDEDATA data =
-        DdeClientTransaction(NULL, 0, ctx.conversation, itemName, CF_TEXT, XTYP_REQUEST, SHELL_TIMEOUT_MS, NULL);
-    DdeFreeStringHandle(ctx.ddeInstance, itemName);
+        DdeClientTransaction(NULL, 0, uninstall.conversation, itemName, CF_TEXT, XTYP_REQUEST, SHELL_TIMEOUT_MS, NULL);
+    DdeFreeStringHandle(uninstall.ddeInstance, itemName);
     if (!data)
         return FALSE;
     DWORD size = 0;
@@ -74,7 +74,7 @@ static BOOL SendShellCommand(LPCSTR format, LPCSTR argument)
         return FALSE;
     char command[SHELL_COMMAND_CHARS];
     wsprintfA(command, format, argument);
-    return DdeClientTransaction((LPBYTE)command, (DWORD)lstrlenA(command) + 1, ctx.conversation, 0, CF_TEXT,
+    return DdeClientTransaction((LPBYTE)command, (DWORD)lstrlenA(command) + 1, uninstall.conversation, 0, CF_TEXT,
                                 XTYP_EXECUTE, SHELL_TIMEOUT_MS, NULL) != 0;
 }
 
@@ -99,8 +99,8 @@ static const char *NextReplyLine(const char *text, char *line, int capacity)
 // underscores (the shell compares names without regard to case).
 static BOOL MatchesLoggedName(LPCSTR shellName, LPCSTR logged)
 {
-    char underscored[GROUP_NAME_CHARS];
-    if (lstrlenA(shellName) >= GROUP_NAME_CHARS)
+    char underscored[UN_GROUP_NAME_CHARS];
+    if (lstrlenA(shellName) >= UN_GROUP_NAME_CHARS)
         return FALSE;
     for (int i = 0;; i++) {
         underscored[i] = shellName[i] == ' ' ? '_' : shellName[i];
@@ -119,7 +119,7 @@ static int FindShellGroup(LPCSTR logged, char *match)
         if (!line[0] || !MatchesLoggedName(line, logged))
             continue;
         if (found++ == 0)
-            lstrcpynA(match, line, GROUP_NAME_CHARS);
+            lstrcpynA(match, line, UN_GROUP_NAME_CHARS);
     }
     return found;
 }
@@ -175,7 +175,7 @@ static void KeepItem(LPCSTR title, LPCSTR group, const char *why)
 static void KeepGroupForNextRun(LPCSTR name)
 {
     KeepGroup(name, KEPT_SHELL_REFUSED);
-    ctx.unfinished = TRUE;
+    uninstall.unfinished = TRUE;
 }
 
 // The matching items of one pass: the product's own, or the uninstaller's. The
@@ -183,13 +183,21 @@ static void KeepGroupForNextRun(LPCSTR name)
 // there); after them the group goes when it is empty.
 static void RemoveGroupItems(int group, BOOL uninstallerItems)
 {
-    char name[GROUP_NAME_CHARS];
-    int matches = FindShellGroup(ctx.groups[group], name);
-    if (matches == 0)
+    char name[UN_GROUP_NAME_CHARS];
+    int matches = FindShellGroup(uninstall.groups[group], name);
+    // No group of the logged name: gone already (an earlier run or the user
+    // removed it), unless no folder can hold the name: then a shell of folders
+    // made the group under a name of its own, and it is still there.
+    if (matches == 0) {
+        if (!uninstallerItems && !IsGroupName(uninstall.groups[group])) {
+            KeepGroup(uninstall.groups[group], KEPT_GROUP_NOT_FOUND);
+            uninstall.leftBehind = TRUE;
+        }
         return;
+    }
     if (matches > 1 || !IsSendableToShell(name)) {
         if (!uninstallerItems)
-            KeepGroup(ctx.groups[group], matches > 1 ? KEPT_GROUP_AMBIGUOUS : KEPT_GROUP_UNNAMEABLE);
+            KeepGroup(uninstall.groups[group], matches > 1 ? KEPT_GROUP_AMBIGUOUS : KEPT_GROUP_UNNAMEABLE);
         return;
     }
     ShowProgress("Removing program items ...", name);
@@ -198,13 +206,13 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
         return;
     }
     BOOL shown = FALSE;
-    for (int i = 0; i < ctx.fileCount; i++) {
-        const LoggedFile *file = &ctx.files[i];
+    for (int i = 0; i < uninstall.fileCount; i++) {
+        const LoggedFile *file = &uninstall.files[i];
         // A title that cannot be sent never made an item: setup sends no such text either.
         if (IsUninstallerFile(file) != uninstallerItems || !(file->groups & (1u << group)) || !file->title[0] ||
             !IsSendableToShell(file->title) || !GroupHasItem(file->title, file->path))
             continue;
-        if (uninstallerItems && ctx.unfinished) {
+        if (uninstallerItems && uninstall.unfinished) {
             KeepItem(file->title, name, KEPT_FOR_NEXT_RUN);
             continue;
         }
@@ -216,10 +224,10 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
         shown = TRUE;
         if (!SendShellCommand(SHELL_DELETE_ITEM, file->title)) {
             KeepItem(file->title, name, KEPT_SHELL_REFUSED);
-            ctx.unfinished = TRUE;
+            uninstall.unfinished = TRUE;
         }
     }
-    if (!uninstallerItems || ctx.unfinished)
+    if (!uninstallerItems || uninstall.unfinished)
         return;
     if (!RequestText(name, groupItems)) {
         KeepGroupForNextRun(name);
@@ -235,20 +243,20 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
 
 void RemoveProgramItems(BOOL uninstallerItems)
 {
-    if (ctx.groupCount == 0)
+    if (uninstall.groupCount == 0)
         return;
     if (!uninstallerItems) {
         ShowProgress("Removing program items ...", "");
         if (!ConnectToShell() || !RequestText("Groups", groupList)) {
-            for (int group = 0; group < ctx.groupCount; group++)
-                KeepGroup(ctx.groups[group], KEPT_SHELL_UNREACHABLE);
-            ctx.unfinished = TRUE;
+            for (int group = 0; group < uninstall.groupCount; group++)
+                KeepGroup(uninstall.groups[group], KEPT_SHELL_UNREACHABLE);
+            uninstall.unfinished = TRUE;
             DisconnectFromShell();
             return;
         }
     }
-    if (!ctx.conversation)
+    if (!uninstall.conversation)
         return;
-    for (int group = 0; group < ctx.groupCount; group++)
+    for (int group = 0; group < uninstall.groupCount; group++)
         RemoveGroupItems(group, uninstallerItems);
 }

@@ -4,7 +4,7 @@
 #include "unsetup/unsetup.h"
 #include "archive/install_records.h"
 
-UninstallContext ctx;
+UninstallContext uninstall;
 
 // The log named on the command line (quoted or not), else the one beside the
 // program.
@@ -22,39 +22,39 @@ static BOOL TakeLogPath(LPCSTR commandLine)
     }
     path[length] = 0;
     if (length > 0) {
-        lstrcpynA(ctx.logPath, path, PATH_CHARS);
+        lstrcpynA(uninstall.logPath, path, PATH_CHARS);
         return TRUE;
     }
     char programDir[PATH_CHARS];
-    DirectoryOf(programDir, ctx.programPath);
-    return JoinPath(ctx.logPath, programDir, UNINSTALL_LOG_NAME);
+    DirectoryOf(programDir, uninstall.programPath);
+    return JoinPath(uninstall.logPath, programDir, UNINSTALL_LOG_NAME);
 }
 
 // The record belongs to this log's product only when it names the product
 // that the log names; another product's record tells nothing about these files.
 static void MatchRecordToProduct(void)
 {
-    char underscored[PRODUCT_NAME_CHARS];
-    lstrcpynA(underscored, ctx.productName, PRODUCT_NAME_CHARS);
+    char underscored[UN_PRODUCT_NAME_CHARS];
+    lstrcpynA(underscored, uninstall.productName, UN_PRODUCT_NAME_CHARS);
     for (char *at = underscored; *at; at++)
         if (*at == ' ')
             *at = '_';
-    if (ctx.recordFound && lstrcmpA(underscored, ctx.loggedProduct) == 0)
+    if (uninstall.recordFound && lstrcmpA(underscored, uninstall.loggedProduct) == 0)
         return;
-    ctx.productName[0] = 0;
-    ctx.recordCount = 0;
+    uninstall.productName[0] = 0;
+    uninstall.recordCount = 0;
 }
 
 static BOOL ConfirmUninstall(void)
 {
-    char text[MESSAGE_CHARS];
-    wsprintfA(text, "Remove %s and all of its components from %s?", ProductName(), ctx.appDir);
+    char text[UN_MESSAGE_CHARS];
+    wsprintfA(text, "Remove %s and all of its components from %s?", ProductName(), uninstall.appDir);
     return MessageBoxA(NULL, text, "Uninstall", MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
 static BOOL IsProductIniFile(const LoggedFile *file)
 {
-    return ctx.iniPath[0] && SameDirectory(file->path, ctx.iniPath);
+    return uninstall.iniPath[0] && SameDirectory(file->path, uninstall.iniPath);
 }
 
 // Application files first, then the shared ones; the product's INI file last,
@@ -62,10 +62,10 @@ static BOOL IsProductIniFile(const LoggedFile *file)
 static void RemoveFiles(void)
 {
     for (int pass = 0; pass < 3; pass++) {
-        for (int i = 0; i < ctx.fileCount; i++) {
-            const LoggedFile *file = &ctx.files[i];
+        for (int i = 0; i < uninstall.fileCount; i++) {
+            const LoggedFile *file = &uninstall.files[i];
             int wanted = file->kind == KIND_APP ? 0 : IsProductIniFile(file) ? 2 : 1;
-            if (wanted != pass || SameDirectory(file->path, ctx.logPath) || IsUninstallerFile(file))
+            if (wanted != pass || SameDirectory(file->path, uninstall.logPath) || IsUninstallerFile(file))
                 continue;
             ShowProgress("Removing files ...", file->path);
             RemoveLoggedFile(file);
@@ -77,25 +77,37 @@ static void RemoveFiles(void)
 // The log stays while anything is left that a later run can still remove.
 static void RemoveLog(void)
 {
-    ShowProgress("Removing the uninstall log ...", ctx.logPath);
-    if (ctx.unfinished) {
-        Keep(ctx.logPath, KEPT_FOR_NEXT_RUN);
+    ShowProgress("Removing the uninstall log ...", uninstall.logPath);
+    if (uninstall.unfinished) {
+        Keep(uninstall.logPath, KEPT_FOR_NEXT_RUN);
         return;
     }
-    UINT error = DeleteNamedFile(ctx.logPath);
+    UINT error = DeleteNamedFile(uninstall.logPath);
     if (error == 0)
         return;
-    Keep(ctx.logPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
-    ctx.unfinished = TRUE;
+    Keep(uninstall.logPath, error == ERROR_SHARING_VIOLATION ? KEPT_IN_USE : KEPT_NOT_REMOVED);
+    uninstall.unfinished = TRUE;
 }
 
+// A program's current directory cannot be removed on NT, and the uninstaller
+// started from its item (and so its copy) has the application directory as its
+// current directory: it moves to the Windows directory first.
 static void RemoveApplicationDirectory(void)
 {
-    if (ctx.unfinished || RemoveDirectoryA(ctx.appDir))
+    if (uninstall.unfinished)
+        return;
+    char windowsDir[PATH_CHARS];
+    UINT length = GetWindowsDirectoryA(windowsDir, PATH_CHARS);
+    if (length > 0 && length < PATH_CHARS)
+        SetCurrentDirectoryA(windowsDir);
+    if (RemoveDirectoryA(uninstall.appDir))
         return;
     DWORD reason = GetLastError();
-    if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_PATH_NOT_FOUND)
-        Keep(ctx.appDir, reason == ERROR_DIR_NOT_EMPTY ? KEPT_HOLDS_OTHER_FILES : KEPT_NOT_REMOVED);
+    if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND)
+        return;
+    Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY       ? KEPT_HOLDS_OTHER_FILES
+                           : reason == ERROR_SHARING_VIOLATION ? KEPT_IN_USE
+                                                               : KEPT_NOT_REMOVED);
 }
 
 // After the question: the removal itself, or nothing when the user said No.
@@ -109,7 +121,7 @@ static int UninstallConfirmed(void)
     }
     // A step per file, the shell, each group twice (the product's items, then the
     // uninstaller's and the group) and the log.
-    ctx.stepCount = ctx.fileCount + 2 * ctx.groupCount + 2;
+    uninstall.stepCount = uninstall.fileCount + 2 * uninstall.groupCount + 2;
     OpenProgressDialog();
     RemoveFiles();
     RemoveProgramItems(FALSE);
@@ -121,13 +133,13 @@ static int UninstallConfirmed(void)
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
-    return ctx.unfinished ? 1 : 0;
+    return uninstall.unfinished || uninstall.leftBehind ? 1 : 0;
 }
 
 int RunUninstall(LPCSTR commandLine)
 {
-    if (!GetModuleFileNameA(NULL, ctx.programPath, PATH_CHARS))
-        ctx.programPath[0] = 0;
+    if (!GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS))
+        uninstall.programPath[0] = 0;
     if (!TakeLogPath(TakeCopyMarker(commandLine))) {
         MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",
                     MB_ICONSTOP | MB_OK);

@@ -1,43 +1,50 @@
 // unsetup: takes an installation away again, using what setup recorded: the
 // uninstall log in the application directory, the shared-file counts, the
 // program items in the shell, and the entry record that mksetup put behind the
-// uninstaller's own image. One program-wide record (ctx) holds the whole run.
+// uninstaller's own image. One program-wide record (uninstall) holds the whole run.
 #ifndef UNSETUP_H
 #define UNSETUP_H
 
 #include <windows.h>
 #include <ddeml.h>
 
+#include "archive/format.h"
 #include "archive/path_routines.h"
 
-#define FILE_NAME_CHARS 14
-#define ITEM_TITLE_CHARS 44
-#define PRODUCT_NAME_CHARS 40
-#define GROUP_NAME_CHARS 40
-#define INI_FILE_NAME_CHARS 32
+// unsetup's own buffer widths. The texts it reads back were written by setup and
+// mksetup within the setup file's limits, and each fits with its terminating zero.
+#define UN_FILE_NAME_CHARS (ENTRY_FILE_NAME_MAX + 1)
+#define UN_ITEM_TITLE_CHARS 44
+#define UN_PRODUCT_NAME_CHARS (PRODUCT_NAME_MAX + 1)
+#define UN_GROUP_NAME_CHARS (GROUP_NAME_MAX + 1)
+#define UN_INI_FILE_NAME_CHARS (INI_FILE_NAME_MAX + 1)
+static_assert(UN_ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "a logged title must fit its buffer");
 #define LOG_LINE_CHARS 400
-#define MESSAGE_CHARS 2048
+#define UN_MESSAGE_CHARS 2048
 #define MAX_LOGGED_FILES 96
 #define MAX_LOGGED_GROUPS 16
 #define MAX_RECORD_ENTRIES 32
+static_assert(MAX_RECORD_ENTRIES >= MAX_ENTRIES, "the entry record must hold every entry of a setup file");
 #define MAX_KEPT 48
 #define COUNT_VALUE_CHARS 256
 
+// The destinations as the log writes them, one per destination kind of the format.
 enum LoggedKind { KIND_WINDOWS = 0, KIND_SYSTEM = 1, KIND_APP = 2 };
+static_assert(KIND_APP + 1 == DESTINATION_KIND_COUNT, "one logged kind per destination");
 
 // One file that a run of setup set out to install, with the directory of its
 // run's log block. groups has bit n set when the block's group is groups[n].
 struct LoggedFile {
-    char name[FILE_NAME_CHARS];
+    char name[UN_FILE_NAME_CHARS];
     char path[PATH_CHARS];
-    char title[ITEM_TITLE_CHARS];
+    char title[UN_ITEM_TITLE_CHARS];
     int kind;
     DWORD groups;
 };
 
 // One entry of the setup file, from the record behind the uninstaller's image.
 struct RecordEntry {
-    char name[FILE_NAME_CHARS];
+    char name[UN_FILE_NAME_CHARS];
     int kind;
     DWORD size;
     WORD dosDate;
@@ -59,17 +66,17 @@ struct UninstallContext {
     char windowsDir[PATH_CHARS];
     char systemDir[PATH_CHARS];
     char appDir[PATH_CHARS];
-    char loggedProduct[PRODUCT_NAME_CHARS];  // blanks written as underscores
-    char iniFileName[INI_FILE_NAME_CHARS];
+    char loggedProduct[UN_PRODUCT_NAME_CHARS];  // blanks written as underscores
+    char iniFileName[UN_INI_FILE_NAME_CHARS];
     char iniPath[PATH_CHARS];
     // Every block's files, each (kind, name) once; every block's group.
     LoggedFile files[MAX_LOGGED_FILES];
     int fileCount;
-    char groups[MAX_LOGGED_GROUPS][GROUP_NAME_CHARS];  // blanks written as underscores
+    char groups[MAX_LOGGED_GROUPS][UN_GROUP_NAME_CHARS];  // blanks written as underscores
     int groupCount;
     // The entry record; recordFound is FALSE for an image without one.
     BOOL recordFound;
-    char productName[PRODUCT_NAME_CHARS];
+    char productName[UN_PRODUCT_NAME_CHARS];
     RecordEntry record[MAX_RECORD_ENTRIES];
     int recordCount;
     // The run.
@@ -81,6 +88,8 @@ struct UninstallContext {
     int keptNotListed;
     // Something failed that a later run can still do: the log stays for it.
     BOOL unfinished;
+    // Something the product made stays that no later run can find either.
+    BOOL leftBehind;
     DWORD ddeInstance;
     HCONV conversation;
     // Set in the copy that the installed uninstaller hands the run to.
@@ -88,7 +97,7 @@ struct UninstallContext {
     DWORD originalProcess;
 };
 
-extern UninstallContext ctx;
+extern UninstallContext uninstall;
 
 // Kept reasons, in the system's words.
 extern const char KEPT_IN_USE[];
@@ -102,6 +111,7 @@ extern const char KEPT_HOLDS_OTHER_SETTINGS[];
 extern const char KEPT_GROUP_HOLDS_OTHER_ITEMS[];
 extern const char KEPT_GROUP_AMBIGUOUS[];
 extern const char KEPT_GROUP_UNNAMEABLE[];
+extern const char KEPT_GROUP_NOT_FOUND[];
 extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
@@ -116,12 +126,12 @@ BOOL FileExists(LPCSTR path);
 // Deletes a file; 0 on success, else the platform's error code.
 UINT DeleteNamedFile(LPCSTR path);
 
-// log_reader.cpp: reads ctx.logPath into ctx. FALSE when the log is missing,
+// log_reader.cpp: reads uninstall.logPath into uninstall. FALSE when the log is missing,
 // damaged or names a path outside its directories; the refusal has been shown.
 BOOL ReadUninstallLog(void);
 
 // entry_record.cpp
-// Reads the entry record behind the program's own image into ctx, if it has one.
+// Reads the entry record behind the program's own image into uninstall, if it has one.
 void ReadEntryRecord(void);
 // Whether a logged file differs in size or time from every entry of its name.
 BOOL ChangedSinceInstall(const LoggedFile *file);

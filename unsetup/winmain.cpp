@@ -3,6 +3,6 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    ctx.instance = instance;
+    uninstall.instance = instance;
     return RunUninstall(commandLine);
 }

@@ -20,11 +20,17 @@ struct DesktopEntry {
     int line;
 };
 
+// A hard disk of the platform's time: 20 MB/s.
+constexpr uint64_t kDefaultDriveSpeed = 20 * 1000 * 1000;
+
 struct Drive {
     char letter;                   // upper case
     std::string hostDir;           // absolute host directory
     long long freeBytes = -1;      // "free X = N KB" of the desktop, -1 for the host's figure
     unsigned clusterBytes = 1024;  // "cluster X = N": the bytes of one of its clusters
+    // "speed X = N MB/s": what reading and writing its files costs the virtual
+    // clock, in bytes per second; 0 for nothing.
+    uint64_t bytesPerSecond = kDefaultDriveSpeed;
 };
 
 struct Desktop {
@@ -42,6 +48,7 @@ struct Desktop {
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
+    uint32_t tickMs = 1;      // "tick = N ms": the step in which GetTickCount moves
     bool realTime = false;
     uint64_t stallLimitMs = 600000;       // virtual time without progress before a stall
     std::string transcript;               // host path of the transcript file
@@ -89,7 +96,8 @@ const FaultRule *FindFault(const std::string &operation, const std::string &winP
 // ---- The virtual clock --------------------------------------------------------
 // Milliseconds since the desktop started; shared by the processes of a desktop.
 uint64_t VirtualNow();
-// GetTickCount: clockStart plus VirtualNow, modulo 2^32.
+// GetTickCount: clockStart plus VirtualNow rounded down to the desktop's tick,
+// modulo 2^32.
 uint32_t TickCount();
 // Lets time pass: in virtual time the clock moves by ms, in real-time mode the
 // process sleeps that long.
@@ -97,6 +105,11 @@ void AdvanceClock(uint64_t ms);
 // Moves the clock to t when it is behind it (waiting for the next timer or
 // scripted action).
 void AdvanceClockTo(uint64_t t);
+// What reading or writing bytes on a drive costs: the clock moves by the time
+// that the drive's speed gives them, the parts of a millisecond carried over to
+// the next transfer on that drive. Nothing in real-time mode, where the transfer
+// took its own time.
+void ChargeTransfer(char driveLetter, uint64_t bytes);
 
 // ---- The transcript -----------------------------------------------------------
 // One JSON object per line: {"t":<virtual ms>,"proc":"setup"|"probe","ev":...,...}.
@@ -160,6 +173,8 @@ constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
 // The started program's whole command line as WinExec was given it (program name
 // included, blanks kept); without it the host's arguments are joined with blanks.
 constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+// The started program's current directory: its parent's when it started.
+constexpr const char *kCurrentDirVariable = "W32_CURRENT_DIR";
 
 // True once this process's desktop is loaded (the runtime wrappers pass to the
 // host until then).
@@ -191,6 +206,20 @@ void RegisterReset(void (*reset)());
 // without one the clock just moves.
 void SetModalWait(void (*wait)(uint64_t ms));
 void ModalWait(uint64_t ms);
+
+// A started program's waits, told to the program that started it: the platform's
+// WinExec returns once the started program waits for input, and a program that
+// waits for its parent to end learns when it ended. The desktop's programs
+// install the channel behind them; without it nothing is told.
+struct WaitNotices {
+    void (*waitingForInput)();                       // a look at the queue found nothing
+    void (*waitingForProcess)(uint32_t pid);         // blocks until that process ends
+    bool (*parentEndedAt)(uint32_t pid, uint64_t &at);  // pid is the parent, ended at virtual time at
+};
+void InstallWaitNotices(const WaitNotices &notices);
+void NoteWaitingForInput();
+void NoteWaitingForProcess(uint32_t pid);
+bool ParentEndedAt(uint32_t pid, uint64_t &at);
 
 }  // namespace w32
 

@@ -97,6 +97,12 @@ int AddObjectHandle(void (*close)(void *), void *object);
 void *HandleObject(int handle, void (*close)(void *));
 bool CloseAnyHandle(int handle);
 
+// A process handle's process (false for any other handle), and whether it has
+// ended; when it has, the virtual time it ended at moves this process's clock
+// where it can be known (the parent's end).
+bool ProcessOfHandle(HANDLE handle, uint32_t &pid);
+bool ProcessHasEnded(uint32_t pid);
+
 // The creation time kept by the layer for a host file (see kernel_file_times.cpp).
 void StoreCreationTime(const std::string &host, uint64_t fileTime);
 bool LoadCreationTime(const std::string &host, uint64_t &fileTime);

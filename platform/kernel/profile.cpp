@@ -1,6 +1,8 @@
 // Private-profile INI files. As on the platform, the most recently used file is
 // kept in a cache: writes change the cache, which is written out by the call
-// with no section, key and value, or when another INI file is used. A file name
+// with no section, key and value, or when another INI file is used. A cached file
+// that was changed or replaced on the disk meanwhile is read again, and the writes
+// not yet written out are made again over what it holds now. A file name
 // without a full path lives in the Windows directory. Sections and keys are found
 // without regard to case; lines are written "key=value" with CR LF ends, and every
 // other line of the file (comments, blank lines) is kept.
@@ -11,15 +13,42 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// What the disk held when the cache last read or wrote the file: another file
+// under the name, or the same one written since, has another stamp.
+struct Stamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const Stamp &o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
+    }
+};
+
+// One write of WritePrivateProfileStringA with a section: a key's value, a
+// key's deletion (no value) or the section's deletion (no key).
+struct Write {
+    std::string section;
+    bool hasKey = false;
+    std::string key;
+    bool hasValue = false;
+    std::string value;
+};
+
 struct Cache {
     bool loaded = false;
-    bool dirty = false;
     std::string win;  // full Windows path of the cached file
+    std::string host;
+    Stamp stamp;
     std::vector<std::string> lines;
+    std::vector<Write> pending;  // the writes since the file was read or written
 };
 
 Cache &TheCache() {
@@ -36,42 +65,70 @@ std::string IniPath(LPCSTR file) {
     return w32::FullWinPath(absolute ? name : w32::TheDesktop().windowsDir + "\\" + name);
 }
 
+Stamp StampOf(const std::string &host) {
+    Stamp stamp;
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+// Makes one write in the cached lines; FALSE when it changed nothing.
+bool ApplyWrite(Cache &c, const Write &w);
+
+// Reads the cached file's lines from the disk, as it is now.
+void ReadLines(Cache &c) {
+    c.lines.clear();
+    c.stamp = StampOf(c.host);
+    std::istringstream in(w32::ReadHostText(c.host));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        c.lines.push_back(line);
+    }
+}
+
 // Writes the cached file; 0 or the error.
 DWORD Flush() {
     Cache &c = TheCache();
-    if (!c.loaded || !c.dirty) return 0;
-    w32::WinFile f;
-    DWORD error = w32::ResolveWinPath(c.win.c_str(), f);
-    if (error) return error;
+    if (!c.loaded || c.pending.empty()) return 0;
+    if (c.host.empty()) return ERROR_PATH_NOT_FOUND;
     std::string text;
     for (const std::string &line : c.lines) text += line + "\r\n";
-    int fd = open(f.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return w32::ErrorFromErrno(errno, f.host);
+    int fd = open(c.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return w32::ErrorFromErrno(errno, c.host);
     ssize_t n = write(fd, text.data(), text.size());
     close(fd);
     if (n != (ssize_t)text.size()) return ERROR_DISK_FULL;
-    c.dirty = false;
+    c.pending.clear();
+    c.stamp = StampOf(c.host);
     return 0;
 }
 
-// Makes the file the cached one, writing out the one before.
+// Makes the file the cached one, writing out the one before. A file that the
+// disk holds otherwise than the cache last saw it is read again, with the
+// writes not yet written out made over it.
 Cache &Use(const std::string &win) {
     (void)registered;
     Cache &c = TheCache();
-    if (c.loaded && w32::SameTextNoCase(c.win, win)) return c;
+    if (c.loaded && w32::SameTextNoCase(c.win, win)) {
+        if (!(StampOf(c.host) == c.stamp)) {
+            ReadLines(c);
+            for (const Write &w : c.pending) ApplyWrite(c, w);
+        }
+        return c;
+    }
     Flush();
     c = Cache();
     c.loaded = true;
     c.win = win;
     w32::WinFile f;
-    if (w32::ResolveWinPath(win.c_str(), f) == 0) {
-        std::istringstream in(w32::ReadHostText(f.host));
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            c.lines.push_back(line);
-        }
-    }
+    if (w32::ResolveWinPath(win.c_str(), f) == 0) c.host = f.host;
+    ReadLines(c);
     return c;
 }
 
@@ -148,6 +205,38 @@ DWORD CopyValue(const std::string &value, LPSTR out, DWORD size) {
 std::string Unquoted(const std::string &v) {
     if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
     return v;
+}
+
+bool ApplyWrite(Cache &c, const Write &w) {
+    size_t header, end;
+    FindSection(c, w.section, header, end);
+    if (!w.hasKey) {
+        if (header == std::string::npos) return false;
+        c.lines.erase(c.lines.begin() + (long)header, c.lines.begin() + (long)end);
+        return true;
+    }
+    if (header == std::string::npos) {
+        if (!w.hasValue) return false;
+        if (!c.lines.empty() && !w32::Trim(c.lines.back()).empty()) c.lines.push_back("");
+        c.lines.push_back("[" + w.section + "]");
+        header = c.lines.size() - 1;
+        end = c.lines.size();
+    }
+    size_t at = FindKey(c, header, end, w.key);
+    if (!w.hasValue) {
+        if (at == std::string::npos) return false;
+        c.lines.erase(c.lines.begin() + (long)at);
+    } else if (at != std::string::npos) {
+        std::string k, v;
+        KeyValue(c.lines[at], k, v);
+        c.lines[at] = k + "=" + w.value;
+    } else {
+        // After the section's last non-blank line.
+        size_t insert = end;
+        while (insert > header + 1 && w32::Trim(c.lines[insert - 1]).empty()) --insert;
+        c.lines.insert(c.lines.begin() + (long)insert, w.key + "=" + w.value);
+    }
+    return true;
 }
 
 }  // namespace
@@ -230,36 +319,13 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
         w32::Fail(error);
         return FALSE;
     }
+    Write w;
+    w.section = lpAppName;
+    w.hasKey = lpKeyName != NULL;
+    if (lpKeyName) w.key = lpKeyName;
+    w.hasValue = lpString != NULL;
+    if (lpString) w.value = lpString;
     Cache &c = Use(win);
-    size_t header, end;
-    FindSection(c, lpAppName, header, end);
-    if (!lpKeyName) {
-        if (header != std::string::npos) {
-            c.lines.erase(c.lines.begin() + (long)header, c.lines.begin() + (long)end);
-            c.dirty = true;
-        }
-        return TRUE;
-    }
-    if (header == std::string::npos) {
-        if (!lpString) return TRUE;
-        if (!c.lines.empty() && !w32::Trim(c.lines.back()).empty()) c.lines.push_back("");
-        c.lines.push_back(std::string("[") + lpAppName + "]");
-        header = c.lines.size() - 1;
-        end = c.lines.size();
-    }
-    size_t at = FindKey(c, header, end, lpKeyName);
-    if (!lpString) {
-        if (at != std::string::npos) c.lines.erase(c.lines.begin() + (long)at);
-    } else if (at != std::string::npos) {
-        std::string k, v;
-        KeyValue(c.lines[at], k, v);
-        c.lines[at] = k + "=" + lpString;
-    } else {
-        // After the section's last non-blank line.
-        size_t insert = end;
-        while (insert > header + 1 && w32::Trim(c.lines[insert - 1]).empty()) --insert;
-        c.lines.insert(c.lines.begin() + (long)insert, std::string(lpKeyName) + "=" + lpString);
-    }
-    c.dirty = true;
+    if (ApplyWrite(c, w)) c.pending.push_back(w);
     return TRUE;
 }

@@ -1,3 +1,4 @@
+// The 3-D look of windows and controls, drawn with plain lines and fills.
 #include "user/draw_3d.h"
 
 #include "gdi/graphics.h"

@@ -16,8 +16,8 @@ python3 "$source/demo/make-wav.py" "$work/sample/start.wav"
 cmp "$work/INSTALLED.EXE" "$work/BUILT.EXE"
 listing=$("$work/prefix/bin/mksetup" --list "$work/INSTALLED.EXE")
 grep -qx "product name:  Sample Editor 2.0" <<<"$listing" || { echo "listing: $listing"; exit 1; }
-grep -q "^6   SAMPLIB.DLL   system   32 " <<<"$listing" || { echo "listing: $listing"; exit 1; }
-grep -q "^7   UNSETUP.EXE   app      common " <<<"$listing" || { echo "listing: $listing"; exit 1; }
+grep -q "^7   SAMPLIB.DLL   system   32 " <<<"$listing" || { echo "listing: $listing"; exit 1; }
+grep -q "^0   UNSETUP.EXE   app      common " <<<"$listing" || { echo "listing: $listing"; exit 1; }
 for file in share/man/man1/mksetup.1 share/doc/mksetup/mksetup.md share/doc/mksetup/README.md \
   share/mksetup/stubs/setup.exe share/mksetup/stubs/verprobe.exe share/mksetup/stubs/unsetup.exe; do
   [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }

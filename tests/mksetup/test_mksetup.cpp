@@ -13,6 +13,7 @@
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
+#include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace {
@@ -75,12 +76,23 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
         {"", "a.txt, app, common\n",
          "manifest.ini:7: expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]"},
         {"", "a.txt, app, common, file, , 1979-12-31 23:59:59\n",
-         "manifest.ini:7: unknown or repeated field '1979-12-31 23:59:59' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
-        {"", "missing.txt, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/missing.txt'"},
-        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub'"},
+         "manifest.ini:7: date and time '1979-12-31 23:59:59' is not a valid YYYY-MM-DD HH:MM:SS between 1980 and 2107"},
+        {"", "a.txt, app, common, file, , 2001-02-29 10:00:00\n",
+         "manifest.ini:7: date and time '2001-02-29 10:00:00' is not a valid YYYY-MM-DD HH:MM:SS between 1980 and 2107"},
+        {"", "a.txt, app, common, file, , 2001-02-28 10:00:00, 2001-03-01 10:00:00\n",
+         "manifest.ini:7: a second date and time '2001-03-01 10:00:00'"},
+        {"", "a.txt, app, common, file, , name=A.TXT, name=B.TXT\n", "manifest.ini:7: name= is given twice"},
+        {"", "a.txt, app, common, file, ,\n", "manifest.ini:7: an empty field after the title (remove the extra comma)"},
+        {"", "a.txt, app, common, file, , , name=A.TXT\n",
+         "manifest.ini:7: an empty field after the title (remove the extra comma)"},
+        {"", "a.txt, app, common, file, , newer\n",
+         "manifest.ini:7: unknown field 'newer' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
+        {"", "missing.txt, app, common, file, \n",
+         "manifest.ini:7: cannot read source file '" + dir + "/missing.txt': No such file or directory"},
+        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub': it is a directory"},
         {"ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice"},
         {"Version = 2\n", "", "manifest.ini:6: unknown key Version"},
-        {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'"},
+        {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav': No such file or directory"},
         {"[Extras]\n", "", "manifest.ini:6: unknown section [Extras]"},
         {"", "a.txt, app, common, file, , name=zlask.ini\n",
          "manifest.ini:7: file name 'ZLASK.INI' is one of setup's own files"},
@@ -187,6 +199,85 @@ TEST(Manifest, KindsNamesAndDates) {
     EXPECT_EQ(manifest.entries[2].role, 2);
 }
 
+// Sources that take no room on the host's disk, of the given sizes.
+void WriteSparse(const std::string &path, off_t size) {
+    support::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+}
+
+// A source of exactly 2 GiB is refused; packages that need at least what Windows
+// 95 and 98 can report free (2,097,120 KB) are warned about, each by itself, with
+// setup's own count of whole kilobytes per file.
+TEST(Manifest, TwoGibibyteSourcesAndNeedsBeyondWhatWindows95Reports) {
+    std::string dir = SourceDirectory();
+    WriteSparse(dir + "/two.dat", 2LL << 30);
+    EXPECT_EQ(Refusal(dir, std::string(SetupSection) + "[Files]\ntwo.dat, app, common, file, \n"),
+              "manifest.ini:7: source file '" + dir + "/two.dat' is 2 GiB or larger");
+    WriteSparse(dir + "/half.dat", 1LL << 30);
+    WriteSparse(dir + "/rest.dat", (1LL << 30) - 32 * 1024);          // with half.dat: 2,097,120 KB
+    WriteSparse(dir + "/short.dat", (1LL << 30) - 32 * 1024 - 1025);  // 1,025 bytes less: one KB less
+    struct Case {
+        std::string files;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {"half.dat, app, common, file, \nshort.dat, system, common, file, \n", {}},
+        {"half.dat, app, common, file, \nrest.dat, system, common, file, \n", {"the product needs 2,097,120 KB"}},
+        {"half.dat, app, common, file, \nrest.dat, app, 32, file, \na.txt, app, 16, file, \n",
+         {"the 32-bit package needs 2,097,120 KB"}},
+        {"half.dat, app, 16, file, \nrest.dat, app, 16, file, \nhalf.dat, app, 32, file, , name=B.DAT\n"
+         "rest.dat, app, 32, file, , name=C.DAT\n",
+         {"the 16-bit package needs 2,097,120 KB", "the 32-bit package needs 2,097,120 KB"}},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n" + c.files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        std::vector<std::string> warnings = mksetup::SpaceWarnings(manifest);
+        ASSERT_EQ(warnings.size(), c.warned.size()) << c.files;
+        for (size_t i = 0; i < warnings.size(); i++)
+            EXPECT_EQ(warnings[i], dir + "/manifest.ini: warning: " + c.warned[i] +
+                                       ", and Windows 95 and 98 report at most 2,097,120 KB free: there setup "
+                                       "always ends at \"Low Disk Space\"");
+    }
+}
+
+// The product INI file holds the marks of the counted files, so its entry is
+// installed before any of them; everything else keeps the manifest's order.
+TEST(Manifest, TheProductIniComesBeforeTheCountedFiles) {
+    std::string dir = SourceDirectory();
+    const struct {
+        const char *iniFile;
+        const char *files;  // destination and name of each entry
+        const char *order;  // the names as the archive holds them
+    } cases[] = {
+        {"SAMPLE.INI", "app A.EXE,system B.DLL,app C.TXT,windows sample.ini,windows D.INI",
+         "A.EXE SAMPLE.INI B.DLL C.TXT D.INI"},
+        {"sample.ini", "windows W.INI,windows SAMPLE.INI", "SAMPLE.INI W.INI"},
+        {"SAMPLE.INI", "windows SAMPLE.INI,system B.DLL", "SAMPLE.INI B.DLL"},
+        {"SAMPLE.INI", "system B.DLL,app SAMPLE.INI", "B.DLL SAMPLE.INI"},
+        {"", "system B.DLL,windows SAMPLE.INI", "B.DLL SAMPLE.INI"},
+        {"SAMPLE.INI", "app A.EXE,system SAMPLE.INI,windows B.INI", "A.EXE SAMPLE.INI B.INI"},
+    };
+    for (const auto &c : cases) {
+        std::string files = "[Files]\n";
+        std::stringstream list(c.files);
+        std::string one;
+        while (std::getline(list, one, ',')) {
+            size_t blank = one.find(' ');
+            files += "a.txt, " + one.substr(0, blank) + ", common, file, , name=" + one.substr(blank + 1) + "\n";
+        }
+        support::WriteFile(dir + "/manifest.ini",
+                           std::string("[Setup]\nProductName = P\nIniFile = ") + c.iniFile + "\n" + files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        std::string order;
+        for (const mksetup::ManifestEntry &entry : manifest.entries) order += (order.empty() ? "" : " ") + entry.fileName;
+        EXPECT_EQ(order, c.order) << c.files;
+    }
+}
+
 TEST(DosTime, FromUtcSecondsAndFromText) {
     struct Case {
         int64_t seconds;
@@ -279,9 +370,9 @@ TEST_F(BuiltSetup, RebuildingGivesTheSameBytes) {
     EXPECT_TRUE(support::ReadFile(again) == bytes);
 }
 
-// Entries compressed side by side come out as one thread writes them: a stream
-// too large to be held in memory (it goes through a temporary file) among small
-// ones. The progress ends with every entry done and read whole.
+// Entries compressed side by side come out as one thread writes them: an entry
+// of 18 blocks among small ones. The progress ends with every entry done and read
+// whole.
 TEST_F(BuiltSetup, ParallelBuildsEqualAOneThreadBuild) {
     std::string files = "big.dat, app, common, file, , name=BIG0.DAT\n";
     support::WriteFile(dir + "/huge.dat", support::NoiseBytes(9 * 1024 * 1024, 11));
@@ -319,6 +410,69 @@ TEST_F(BuiltSetup, ParallelBuildsEqualAOneThreadBuild) {
     EXPECT_EQ(archive.trailer.fileCrc, fixture::Crc(built[0].substr(0, built[0].size() - TRAILER_SIZE)));
 }
 
+// A text of words that repeat with variation, as program files and documents do:
+// matches reach back across a block's start into the block before.
+std::string WordsText(size_t count) {
+    static const char *const words[] = {"setup", "file", "install", "the", "of", "directory", "copy", "group"};
+    std::string text;
+    unsigned state = 7;
+    while (text.size() < count) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % 8];
+        text += (state >> 8) % 13 == 0 ? ".\n" : " ";
+    }
+    text.resize(count);
+    return text;
+}
+
+// A source larger than a block is compressed in blocks that make one zlib stream:
+// it inflates with its check value whatever its size against the block's (empty,
+// at and about a boundary), is the same on any number of threads, and the blocks
+// cost less than 0.5% against one stream of the whole source.
+TEST_F(BuiltSetup, LargeEntriesAreOneStreamOfBlocks) {
+    const size_t block = mksetup::BlockSize;
+    const size_t sizes[] = {0, 1, block - 1, block, block + 1, 5 * block / 2};
+    std::string text = WordsText(5 * block / 2), files;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++) {
+        std::string name = "size" + std::to_string(i) + ".txt";
+        support::WriteFile(dir + "/" + name, text.substr(0, sizes[i]));
+        files += name + ", app, common, file, \n";
+    }
+    support::WriteFile(dir + "/blocks.ini", std::string(SetupSection) + "[Files]\n" + files);
+    mksetup::Manifest parsed;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/blocks.ini", &parsed, &error)) << error;
+    std::string built[3];
+    const unsigned threads[3] = {1, 2, 7};
+    for (int k = 0; k < 3; k++) {
+        mksetup::BuildOptions options;
+        options.threads = threads[k];
+        std::string out = dir + "/blocks" + std::to_string(k) + ".exe";
+        ASSERT_TRUE(mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", out, &error, options)) << error;
+        built[k] = support::ReadFile(out);
+    }
+    EXPECT_TRUE(built[1] == built[0]);
+    EXPECT_TRUE(built[2] == built[0]);
+    fixture::Archive archive = fixture::Decode(built[0]);
+    size_t offset = archive.trailer.headerOffset + HEADER_SIZE + parsed.entries.size() * ENTRY_SIZE;
+    for (size_t i = 0; i < parsed.entries.size(); i++) {
+        const ArchiveEntry &entry = archive.entries[i];
+        std::string stream = built[0].substr(offset, entry.compressedSize);
+        std::string source = text.substr(0, sizes[i]);
+        EXPECT_TRUE(Inflate(stream, source.size() + 1) == source) << sizes[i];
+        EXPECT_EQ(entry.size, (int32_t)source.size());
+        EXPECT_EQ(entry.crc, fixture::Crc(source)) << sizes[i];
+        uLongf whole = compressBound((uLong)source.size());
+        std::string one(whole, 0);
+        ASSERT_EQ(compress2((Bytef *)&one[0], &whole, (const Bytef *)source.data(), (uLong)source.size(), 9), Z_OK);
+        if (sizes[i] <= block) {
+            EXPECT_EQ(stream, one.substr(0, whole)) << "one block is one plain stream";
+        }
+        EXPECT_LE(entry.compressedSize, whole + whole / 200) << sizes[i];
+        offset += entry.compressedSize;
+    }
+}
+
 // A source that cannot be read is reported at its line whichever thread met it,
 // and the first such line in the table is the one named.
 TEST_F(BuiltSetup, TheFirstUnreadableSourceIsReportedOnAnyNumberOfThreads) {
@@ -339,7 +493,7 @@ TEST_F(BuiltSetup, TheFirstUnreadableSourceIsReportedOnAnyNumberOfThreads) {
         options.threads = threads;
         EXPECT_FALSE(
             mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", dir + "/bad.exe", &error, options));
-        EXPECT_EQ(error.substr(dir.size() + 1), "bad.ini:11: cannot read '" + dir + "/missing4.txt'") << threads;
+        EXPECT_EQ(error.substr(dir.size() + 1), "bad.ini:11: cannot read '" + dir + "/missing4.txt': No such file or directory") << threads;
         EXPECT_FALSE(support::Exists(dir + "/bad.exe"));
     }
 }
@@ -451,13 +605,15 @@ TEST_F(BuiltSetup, AnOutputThatIsAnInputIsRefusedAndNothingIsLost) {
     support::WriteFile(dir + "/OLD.EXE", "an earlier setup file");
     ASSERT_EQ(std::remove((dir + "/big.dat").c_str()), 0);
     EXPECT_FALSE(mksetup::WriteSetupFile(parsed, dir + "/program.img", dir + "/probe.img", dir + "/OLD.EXE", &error));
-    EXPECT_EQ(error, dir + "/manifest.ini:9: cannot read '" + dir + "/big.dat'");
+    EXPECT_EQ(error, dir + "/manifest.ini:9: cannot read '" + dir + "/big.dat': No such file or directory");
     EXPECT_EQ(support::ReadFile(dir + "/OLD.EXE"), "an earlier setup file");
     struct stat status;
     EXPECT_NE(stat((dir + "/OLD.EXE.part").c_str(), &status), 0) << "the temporary file is removed";
 
     EXPECT_FALSE(mksetup::ReadManifest(dir, &parsed, &error));
-    EXPECT_EQ(error, dir + ": cannot read the manifest");
+    EXPECT_EQ(error, dir + ": cannot read the manifest: it is not a regular file");
+    EXPECT_FALSE(mksetup::ReadManifest(dir + "/gone.ini", &parsed, &error));
+    EXPECT_EQ(error, dir + "/gone.ini: cannot read the manifest: No such file or directory");
 }
 
 // The command line: exit codes and where the messages go.
@@ -496,8 +652,18 @@ TEST_F(BuiltSetup, CommandLine) {
     ProgramRun missingImage = RunMksetup(dir + "/manifest.ini --program " + dir + "/none.img --probe " + dir +
                                          "/probe.img -o " + dir + "/NOIMAGE.EXE");
     EXPECT_EQ(missingImage.code, 1);
-    EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image\n");
+    EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image: No such file or directory\n");
     EXPECT_NE(stat((dir + "/NOIMAGE.EXE").c_str(), &status), 0) << "a failed build leaves no output";
+
+    // The output's directory is named, not the uninstaller's temporary file beside it.
+    ProgramRun noDirectory = RunMksetup(dir + "/manifest.ini" + images + " --uninstaller " + dir + "/probe.img -o " +
+                                        dir + "/gone/OUT.EXE");
+    EXPECT_EQ(noDirectory.code, 1);
+    EXPECT_EQ(noDirectory.output, dir + "/gone/OUT.EXE: cannot create the setup file: No such file or directory\n");
+    ProgramRun fileAsDirectory = RunMksetup(dir + "/manifest.ini" + images + " -o " + dir + "/a.txt/OUT.EXE");
+    EXPECT_EQ(fileAsDirectory.code, 1);
+    EXPECT_EQ(fileAsDirectory.output,
+              dir + "/a.txt/OUT.EXE: cannot create the setup file: '" + dir + "/a.txt' is not a directory\n");
 
     std::string damaged = bytes;
     damaged[bytes.size() - TRAILER_SIZE - 1] ^= 1;

@@ -1,4 +1,4 @@
-// mksetup --uninstaller: the uninstaller becomes the last ordinary entry, with the
+// mksetup --uninstaller: the uninstaller becomes the first ordinary entry, with the
 // record of the other entries behind its image; the manifest may title it or
 // leave it out, and what cannot hold it is refused.
 #include <gtest/gtest.h>
@@ -58,26 +58,30 @@ std::string EntryContent(const std::string &bytes, const fixture::Archive &archi
     return out;
 }
 
-TEST(UninstallerEntry, IsTheLastEntryWithTheRecordOfTheOthers) {
+// First, so that a run cancelled after any file has the uninstaller that
+// removes it.
+TEST(UninstallerEntry, IsTheFirstEntryWithTheRecordOfTheOthers) {
     std::string dir = support::NewDirectory("uninstaller");
     Built built = Build(dir, std::string(SetupSection) + Files);
     ASSERT_EQ(built.code, 0) << built.output;
     fixture::Archive archive = fixture::Decode(built.bytes);
     ASSERT_EQ(archive.header.entryCount, 3);
-    const ArchiveEntry &entry = archive.entries[2];
+    EXPECT_STREQ(archive.entries[1].fileName, "A.TXT");
+    EXPECT_STREQ(archive.entries[2].fileName, "B.DLL");
+    const ArchiveEntry &entry = archive.entries[0];
     EXPECT_STREQ(entry.fileName, "UNSETUP.EXE");
     EXPECT_EQ(entry.destination, 2);
     EXPECT_EQ(entry.package, 0);
     EXPECT_EQ(entry.role, 0);
     EXPECT_STREQ(entry.itemTitle, "Uninstall");
-    std::string content = EntryContent(built.bytes, archive, 2);
+    std::string content = EntryContent(built.bytes, archive, 0);
     std::string text =
         "PRODUCT Test Product\n"
         "ENTRY 2 6 " +
-        std::to_string(archive.entries[0].dosDate) + " " + std::to_string(archive.entries[0].dosTime) +
+        std::to_string(archive.entries[1].dosDate) + " " + std::to_string(archive.entries[1].dosTime) +
         " A.TXT\n"
         "ENTRY 1 6 " +
-        std::to_string(archive.entries[1].dosDate) + " " + std::to_string(archive.entries[1].dosTime) + " B.DLL\n";
+        std::to_string(archive.entries[2].dosDate) + " " + std::to_string(archive.entries[2].dosTime) + " B.DLL\n";
     ASSERT_EQ(content.size(), 14 + text.size() + ENTRY_RECORD_TAIL_SIZE);
     EXPECT_EQ(content.substr(0, 14), "MZ uninstaller");
     EXPECT_EQ(content.substr(14, text.size()), text);
@@ -109,19 +113,20 @@ TEST_P(UninstallerManifest, TitlesLeavesOutOrRefuses) {
         return;
     }
     fixture::Archive archive = fixture::Decode(built.bytes);
-    const ArchiveEntry &last = archive.entries[archive.header.entryCount - 1];
+    const ArchiveEntry &first = archive.entries[0];
     if (!c.title) {
-        EXPECT_STRNE(last.fileName, "UNSETUP.EXE");
+        EXPECT_STRNE(first.fileName, "UNSETUP.EXE");
         return;
     }
-    EXPECT_STREQ(last.fileName, "UNSETUP.EXE");
-    EXPECT_STREQ(last.itemTitle, c.title);
+    EXPECT_STREQ(first.fileName, "UNSETUP.EXE");
+    EXPECT_EQ(first.destination, 2);
+    EXPECT_STREQ(first.itemTitle, c.title);
 }
 
 std::string ManyFiles(int count) {
     std::string files = "[Files]\n";
     for (int i = 0; i < count; i++)
-        files += "a.txt, app, common, file, , 1996-05-17 14:30:00, name=F" + std::to_string(i) + ".TXT\n";
+        files += "a.txt, app, 32, file, , 1996-05-17 14:30:00, name=F" + std::to_string(i) + ".TXT\n";
     return files;
 }
 
@@ -141,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(SetupSection) + "Uninstaller = no\n" + ManyFiles(24), 0, "", nullptr},
         ManifestCase{
             "an entry with the uninstaller's name",
-            std::string(SetupSection) + "[Files]\na.txt, app, common, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
+            std::string(SetupSection) + "[Files]\na.txt, app, 32, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
             1, "7: UNSETUP.EXE is the uninstaller's name (set Uninstaller = no to leave it out)", nullptr},
         ManifestCase{"the uninstaller's name in the System directory",
                      std::string(SetupSection) +
-                         "[Files]\na.txt, system, common, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
+                         "[Files]\na.txt, system, 32, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
                      0, "", "Uninstall"},
         ManifestCase{"neither yes nor no", std::string(SetupSection) + "Uninstaller = maybe\n" + Files, 1,
                      "6: Uninstaller wants yes or no", nullptr},

@@ -262,8 +262,12 @@ std::vector<ItemCase> ItemDirectoriesTable() {
         {"the first item",
          {File("SAMPLE.DLL", "library", "system"), File("SAMPLE.EXE", "program", "app", "32")},
          {CreateQuery("C:\\APP"), CreateQuery("C:\\WINDOWS\\NEWSYS"), kCompleted}},
-        {"a later item",
+        {"after the application's files",
          {File("SAMPLE.EXE", "program", "app", "32"), File("SAMPLE.DLL", "library", "system")},
+         {CreateQuery("C:\\APP"), CreateQuery("C:\\WINDOWS\\NEWSYS"), kCompleted}},
+        {"a later item",
+         {File("OTHER.DLL", "other", "windows"), File("SAMPLE.DLL", "library", "system"),
+          File("SAMPLE.EXE", "program", "app", "32")},
          {CreateQuery("C:\\APP"), kCompleted}},
     };
 }

@@ -38,6 +38,7 @@ struct Manifest {
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
+    int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
 };
 
@@ -46,8 +47,23 @@ struct Manifest {
 std::string Printable(const std::string &text);
 
 // Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
-// (or "MANIFEST: reason" when no line is to blame).
+// (or "MANIFEST: reason" when no line is to blame). The entries are in the order
+// of the archive's table: the manifest's, except that the product INI file's
+// entry comes before every entry of the Windows and System directories.
 bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+// Whether the entry is the product INI file: the Windows directory's file named
+// by IniFile (without regard to case).
+bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
+
+// The warnings for a package that needs at least as much space as Windows 95 and
+// 98 can report free (setup would always find too little there), one line each.
+std::vector<std::string> SpaceWarnings(const Manifest &manifest);
+
+// Refuses what the archive may hold but what would fail at every install: no
+// entry that setup would ever install, a license longer than setup shows, a
+// second license or README, or a file installed twice. *error is
+// "MANIFEST:LINE: reason, and what to write instead".
+bool CheckInstallable(const Manifest &manifest, std::string *error);
 
 // How far the compression of one entry has come.
 struct EntryProgress {
@@ -72,7 +88,7 @@ struct BuildOptions {
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 
-// Adds the uninstaller as the last entry, an application-directory file of the
+// Adds the uninstaller as the first entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries
 // behind it, written to recordedImage, which the entry then names. The caller
 // removes recordedImage once the setup file is written.
@@ -92,6 +108,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
+// the archive's code page (the ANSI code page of a Windows host).
+std::string PathAsUtf8(const std::string &path);
 
 // Writes a commented manifest (dir/app.ini) and the sample files it names into
 // dir, made when missing; refuses to overwrite anything. *written gets the

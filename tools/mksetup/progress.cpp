@@ -1,3 +1,5 @@
+// mksetup's progress on a terminal: each compressed entry on its line, and one
+// running line of the totals.
 #include "tools/mksetup/progress.h"
 
 #include <memory>

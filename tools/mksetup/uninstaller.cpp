@@ -97,7 +97,8 @@ bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, con
     entry.title = manifest->uninstallTitle;
     entry.line = manifest->setupLine;
     UnixTimeToDos(modified, &entry.dosDate, &entry.dosTime);
-    manifest->entries.push_back(entry);
+    // First, so that whatever a run installs before it is cancelled can be removed.
+    manifest->entries.insert(manifest->entries.begin(), entry);
     manifest->uninstallerImage = uninstallerImage;
     return true;
 }

@@ -62,6 +62,36 @@ TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
     EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\APP\r\n");
 }
 
+// A file replaced under the cache (renamed over, or written by another program)
+// is read again; the writes not yet written out go over what it holds now, so
+// neither the new file nor those writes are lost.
+TEST_F(System, IniCacheSeesAFileReplacedUnderIt) {
+    support::WriteFile(Host("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\OLD\r\n");
+    char buf[64];
+    GetPrivateProfileStringA("Main", "HelpLoc", "", buf, sizeof buf, "DEMO.INI");
+    EXPECT_STREQ(buf, "C:\\OLD");
+    support::WriteFile(Host("WINDOWS/NEW.TMP"), "[Main]\r\nHelpLoc=C:\\NEW\r\n");
+    ASSERT_EQ(MoveFileA("C:\\WINDOWS\\DEMO.INI", "C:\\WINDOWS\\DEMO.OLD"), TRUE);
+    ASSERT_EQ(MoveFileA("C:\\WINDOWS\\NEW.TMP", "C:\\WINDOWS\\DEMO.INI"), TRUE);
+    GetPrivateProfileStringA("Main", "HelpLoc", "", buf, sizeof buf, "DEMO.INI");
+    EXPECT_STREQ(buf, "C:\\NEW");
+
+    // A count written before the file was replaced survives the replacement.
+    EXPECT_TRUE(WritePrivateProfileStringA("WinCnt", "A_DLL", "1", "DEMO.INI"));
+    support::WriteFile(Host("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\THIRD\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("WinCnt", "B_DLL", "2", "DEMO.INI"));
+    WritePrivateProfileStringA(NULL, NULL, NULL, "DEMO.INI");
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\THIRD\r\n\r\n[WinCnt]\r\nA_DLL=1\r\nB_DLL=2\r\n");
+
+    // Written out, the cache holds nothing more to make again: a file written
+    // over afterwards stays as it was written.
+    support::WriteFile(Host("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\FOURTH\r\n");
+    WritePrivateProfileStringA(NULL, NULL, NULL, "DEMO.INI");
+    GetPrivateProfileStringA("WinCnt", "A_DLL", "", buf, sizeof buf, "DEMO.INI");
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\FOURTH\r\n");
+}
+
 TEST_F(System, IniReadsFollowThePlatform) {
     support::WriteFile(Host("WINDOWS/DEMO.INI"),
                        "[Main]\r\nHelpLoc = \"C:\\My App\" \r\n;Key=commented\r\nEmpty=\r\n[Second]\r\nK=v\r\n");
