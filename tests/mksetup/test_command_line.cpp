@@ -2,7 +2,11 @@
 // line and the usage for a wrong command line, where the stubs come from, the
 // JSON listing and the starter that builds at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <utime.h>
 
 #include <cstdio>
@@ -178,6 +182,33 @@ TEST_F(CommandLine, RefusesWhatEveryInstallWouldFailOn) {
             EXPECT_EQ(support::Exists(dir + "/CHECKED.EXE"), !refused) << c.what;
             std::remove((dir + "/CHECKED.EXE").c_str());
         }
+    }
+}
+
+// A build stopped by a signal removes its temporary files beside the output and
+// ends by that signal. The program image is a pipe that no one writes, so the
+// build waits with both files made.
+TEST_F(CommandLine, AnInterruptedBuildLeavesNothing) {
+    ASSERT_EQ(mkfifo((dir + "/held.img").c_str(), 0600), 0);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::string output = dir + "/HELD.EXE";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(support::BuilderProgram(), "mksetup", (dir + "/app.ini").c_str(), "--program",
+                  (dir + "/held.img").c_str(), "--probe", (dir + "/probe.img").c_str(), "--uninstaller",
+                  (dir + "/unsetup.img").c_str(), "-o", output.c_str(), "--quiet", (char *)nullptr);
+            _exit(127);
+        }
+        for (int waited = 0; waited < 500 && !support::Exists(output + ".part"); waited++) usleep(10000);
+        EXPECT_TRUE(support::Exists(output + ".uninstaller")) << signalNumber;
+        ASSERT_TRUE(support::Exists(output + ".part")) << signalNumber;
+        kill(pid, signalNumber);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_FALSE(support::Exists(output + ".part")) << signalNumber;
+        EXPECT_FALSE(support::Exists(output + ".uninstaller")) << signalNumber;
+        EXPECT_FALSE(support::Exists(output)) << signalNumber;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/mksetup/interrupt.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
 #include "tools/mksetup/stubs.h"
@@ -205,6 +206,7 @@ int Build(const CommandLine &line)
     // The uninstaller entry's source: its image with the record behind it, made
     // beside the output for the build and removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
+    mksetup::RemoveOnInterrupt({ recordedUninstaller, mksetup::PartPathOf(line.output) });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
     if (withUninstaller && !mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error))
         return Failed(error);

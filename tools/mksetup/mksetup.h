@@ -88,6 +88,9 @@ struct BuildOptions {
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 
+// The temporary name beside the output that the setup file is written under.
+std::string PartPathOf(const std::string &outputPath);
+
 // Adds the uninstaller as the first entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries
 // behind it, written to recordedImage, which the entry then names. The caller
