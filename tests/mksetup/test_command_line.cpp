@@ -130,7 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{"stubs with new", {"--new", "D", "--stubs", "S"}, "--stubs does not go with --new"},
                       WrongLine{"list and new", {"--list", "--new", "D"}, "--list and --new do not go together"},
                       WrongLine{"new without a directory", {"--new"}, "--new needs DIR"},
-                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"}),
+                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"},
+                      WrongLine{"define without a value", {"M", "-o", "X", "-D", "VERSION"},
+                                "-D wants NAME=VALUE, NAME of letters, digits and '_' not starting with a digit, "
+                                "not 'VERSION'"},
+                      WrongLine{"define of a wrong name", {"M", "-o", "X", "-D1X=2"},
+                                "-D wants NAME=VALUE, NAME of letters, digits and '_' not starting with a digit, "
+                                "not '1X=2'"},
+                      WrongLine{"define twice", {"M", "-o", "X", "-DV=1", "--define", "V=2"}, "-D defines V twice"},
+                      WrongLine{"define with list", {"--list", "M", "-D", "V=1"}, "--define does not go with --list"}),
     [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
 
 // What no install of the setup file could get through is refused at the line to
@@ -210,6 +218,28 @@ TEST_F(CommandLine, AnInterruptedBuildLeavesNothing) {
         EXPECT_FALSE(support::Exists(output + ".uninstaller")) << signalNumber;
         EXPECT_FALSE(support::Exists(output)) << signalNumber;
     }
+}
+
+// -D NAME=VALUE, --define NAME=VALUE and -DNAME=VALUE all define, again and again.
+TEST_F(CommandLine, DefinesComeFromTheCommandLine) {
+    support::WriteFile(dir + "/defined.ini", "[Setup]\nProductName = Tests ${VERSION} (${BUILD})\n[Files]\n"
+                                             "a.txt, app, 32, readme, , 1996-05-17 14:30:02\n");
+    for (const std::vector<std::string> &given :
+         {std::vector<std::string>{"-D", "VERSION=2.1", "-D", "BUILD=ci=7"},
+          std::vector<std::string>{"--define", "VERSION=2.1", "--define=BUILD=ci=7"},
+          std::vector<std::string>{"-DVERSION=2.1", "-DBUILD=ci=7"}}) {
+        std::vector<std::string> arguments = {dir + "/defined.ini", "-o", dir + "/DEFINED.EXE", "--stubs",
+                                              dir + "/stubs"};
+        arguments.insert(arguments.end(), given.begin(), given.end());
+        ToolRun run = Mksetup(arguments);
+        EXPECT_EQ(run.code, 0) << run.err;
+        ToolRun listed = Mksetup({"--list", dir + "/DEFINED.EXE"});
+        EXPECT_NE(listed.out.find("product name:  Tests 2.1 (ci=7)\n"), std::string::npos) << listed.out;
+    }
+    ToolRun undefined = Mksetup({dir + "/defined.ini", "-o", dir + "/UNDEFINED.EXE", "--stubs", dir + "/stubs",
+                                 "-D", "VERSION=2.1"});
+    EXPECT_EQ(undefined.code, 1);
+    EXPECT_EQ(undefined.err, dir + "/defined.ini:2: ${BUILD} is not defined (give -D BUILD=VALUE)\n");
 }
 
 TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
