@@ -16,6 +16,10 @@
 #include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 
+// Literals with a zero byte inside are std::string literals, so that no length
+// is counted by hand.
+using namespace std::string_literals;
+
 namespace {
 
 const char SetupSection[] =
@@ -110,9 +114,8 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
          "manifest.ini:7: file name 'A\\x7F.DLL' holds a control character"},
         {"", "a.txt, app, common, file, \"Tab\there\"\n", "manifest.ini:7: title holds a control character"},
         {"", "a.txt, app, common, file, Line\rbreak\n", "manifest.ini:7: title holds a control character"},
-        {"", std::string("a.txt, app, common, file, Cut\0here\n", 35),
-         "manifest.ini:7: title holds a control character"},
-        {std::string("Vers\0ion = 2\n", 13), "", "manifest.ini:6: unknown key Vers\\x00ion"},
+        {"", "a.txt, app, common, file, Cut\0here\n"s, "manifest.ini:7: title holds a control character"},
+        {"Vers\0ion = 2\n"s, "", "manifest.ini:6: unknown key Vers\\x00ion"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
@@ -166,7 +169,7 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
         {"DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)"},
         {"DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters"},
         {"ProductName = Editor\tPro", "manifest.ini:2: ProductName holds a control character"},
-        {std::string("ProductName = Cut\0here", 23), "manifest.ini:2: ProductName holds a control character"},
+        {"ProductName = Cut\0here"s, "manifest.ini:2: ProductName holds a control character"},
         {"ProductName = Editor\rFILE 1 KERNEL32.DLL", "manifest.ini:2: ProductName holds a control character"},
         {"GroupName = Tools\x7F", "manifest.ini:2: GroupName holds a control character"},
         {"IniFile = ..\\AUTOEXEC.BAT", "manifest.ini:2: IniFile '..\\AUTOEXEC.BAT' holds a path separator"},
@@ -353,7 +356,7 @@ protected:
         big = support::NoiseBytes(200000, 3) + std::string(100000, 'z');
         support::WriteFile(dir + "/big.dat", big);
         support::WriteFile(dir + "/empty.txt", "");
-        support::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+        support::WriteFile(dir + "/start.wav", "RIFF\x24\0\0\0WAVEfmt "s);
         manifest = std::string(SetupSection) +
                    "Sound = start.wav\n[Files]\n"
                    "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
@@ -377,7 +380,7 @@ TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks) {
     EXPECT_STREQ(archive.header.groupName, "Tests");
     EXPECT_EQ(archive.header.soundSize, 16u);
     size_t offset = 14 + HEADER_SIZE + 3 * ENTRY_SIZE;
-    EXPECT_EQ(bytes.substr(offset, 16), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    EXPECT_EQ(bytes.substr(offset, 16), "RIFF\x24\0\0\0WAVEfmt "s);
     offset += 16;
     const std::string sources[3] = {"alpha\n", big, ""};
     for (int i = 0; i < 3; i++) {
