@@ -62,10 +62,15 @@ bool PrepareSigning(const SigningOptions &options, std::string *signer, std::str
     return true;
 }
 
+std::string SignedCopyOf(const std::string &path)
+{
+    return path + ".signing";
+}
+
 bool SignImage(const SigningOptions &options, const std::string &signer, const std::string &path,
                const std::string &what, std::string *error)
 {
-    std::string signedPath = path + ".signing";
+    std::string signedPath = SignedCopyOf(path);
     std::remove(signedPath.c_str());  // the signer writes no file that is there
     int status = RunProgram(SignerArguments(options, signer, path, signedPath));
     std::error_code renamed;

@@ -24,10 +24,13 @@ struct SigningOptions {
 // anything is built; false with *error saying what is missing.
 bool PrepareSigning(const SigningOptions &options, std::string *signer, std::string *error);
 
-// Signs the PE image at path in place (through path + ".signing"); false with
+// Signs the PE image at path in place, through its signed copy; false with
 // *error naming what was to be signed.
 bool SignImage(const SigningOptions &options, const std::string &signer, const std::string &path,
                const std::string &what, std::string *error);
+
+// Where the signer writes the signed copy of path: path + ".signing".
+std::string SignedCopyOf(const std::string &path);
 
 // The platform's part: the program of that name on the PATH ("" when there is
 // none), and a run of a program to its end with its standard output discarded:
