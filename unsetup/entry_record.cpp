@@ -19,6 +19,8 @@ static int32_t ReadImage(void *file, void *buffer, uint32_t count)
     return (int32_t)_lread(*(HFILE *)file, buffer, (UINT)count);
 }
 
+static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
+
 static int RecordEndsThere(const unsigned char *tail, uint32_t end)
 {
     return DecodeEntryRecordTail(tail) != 0 && DecodeEntryRecordTail(tail) + ENTRY_RECORD_TAIL_SIZE <= end;

@@ -37,8 +37,7 @@ const size_t PeAt = 64, OptionalAt = PeAt + 24;
 // The name openssl gives a certificate's field, without its "subject=" start.
 std::string OpensslName(const std::string &certificate, const std::string &field) {
     std::string output;
-    RunTool({ToolOnPath("openssl"), "x509", "-in", certificate, "-noout", "-" + field, "-nameopt", "RFC2253"},
-            &output);
+    RunTool({ToolOnPath("openssl"), "x509", "-in", certificate, "-noout", "-" + field, "-nameopt", "RFC2253"}, &output);
     std::string prefix = field + "=";
     if (output.compare(0, prefix.size(), prefix) == 0) output = output.substr(prefix.size());
     while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
@@ -87,6 +86,28 @@ std::string PeImage(size_t extra, uint32_t checksum) {
     return image + std::string(extra, 'x');
 }
 
+std::string SignByHand(const std::string &file, const HandSignature &how) {
+    std::string bytes = file;
+    size_t padding = how.padded ? (8 - bytes.size() % 8) % 8 : 0;
+    std::string fill(padding, '\0');
+    if (!how.lastPadding.empty()) {
+        EXPECT_GT(padding, 0u);
+        if (padding > 0) fill.back() = how.lastPadding[0];
+    }
+    bytes += fill;
+    std::string table(8, '\0');
+    table += "PKCS #7 signed data, as far as setup is concerned";
+    Put32(&table, 0, (uint32_t)table.size());
+    Put16(&table, 4, 0x0200);  // revision 2
+    Put16(&table, 6, 0x0002);  // PKCS #7 signed data
+    uint32_t tableOffset = (uint32_t)bytes.size();
+    bytes += table + how.appended;
+    Put32(&bytes, OptionalAt + 64, 0x204CC);
+    Put32(&bytes, OptionalAt + 128, tableOffset);
+    Put32(&bytes, OptionalAt + 132, (uint32_t)(table.size() + how.tableSizeShift));
+    return bytes;
+}
+
 PeFields PeFieldsOf(const std::string &image) {
     PeFields fields;
     if (image.size() < OptionalAt + 136) return fields;
@@ -122,10 +143,11 @@ const Identity &TestIdentity() {
         made.password = "pkcs12 secret 4711";
         WriteFile(made.passwordFile, made.password + "\n");
         std::string openssl = ToolOnPath("openssl"), output;
-        EXPECT_EQ(RunTool({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", made.key, "-out",
-                           made.certificate, "-days", "30", "-subj", "/C=DE/O=Example\\, Ltd/OU=Builds/CN=Test Publisher"},
-                          &output),
-                  0)
+        EXPECT_EQ(
+            RunTool({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", made.key, "-out",
+                     made.certificate, "-days", "30", "-subj", "/C=DE/O=Example\\, Ltd/OU=Builds/CN=Test Publisher"},
+                    &output),
+            0)
             << output;
         EXPECT_EQ(RunTool({openssl, "pkcs12", "-export", "-in", made.certificate, "-inkey", made.key, "-out",
                            made.pkcs12, "-passout", "file:" + made.passwordFile},

@@ -14,6 +14,17 @@ namespace support {
 // (so that tests can pick the signer's padding). Its CheckSum is checksum.
 std::string PeImage(size_t extra = 0, uint32_t checksum = 0);
 
+// A file made of PeImage signed by hand as a signer signs it: the CheckSum and
+// the certificate-table entry set, zero padding to a multiple of 8 and a table
+// (a certificate header and filler) behind it; or signed the ways no signer signs.
+struct HandSignature {
+    std::string lastPadding;     // the padding's last byte, when it is not zero
+    bool padded = true;          // false: the table right behind the file's own bytes
+    int64_t tableSizeShift = 0;  // what the entry's size says more than the table holds
+    std::string appended;        // bytes after the table
+};
+std::string SignByHand(const std::string &file, const HandSignature &how = HandSignature());
+
 // The signing identity of the test program: a self-signed certificate and key
 // (PEM), the same in a PKCS#12 file with a password, and that password in a file.
 struct Identity {
