@@ -9,7 +9,7 @@
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
-#include "tests/support/signing.h"
+#include "tests/support/pe_image.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // OpenArchive and BuildInstallTable on a test desktop: the messages of every
 // failure, the state a failure leaves, and the install plan built from the table.
 #include "tests/archive/reader_desktop.h"
-#include "tests/support/signing.h"
+#include "tests/support/pe_image.h"
 
 #include <cstring>
 #include <functional>
