@@ -54,6 +54,9 @@
 #define PRODUCT_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define GROUP_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define DEFAULT_DIR_MAX (HEADER_DIR_WIDTH - 1)
+// The longest license text that the license dialog shows: its text block holds
+// the text and the terminating zero.
+#define LICENSE_TEXT_MAX 16379
 
 // The package kinds an entry may have: 0 common, 1 16-bit only, 2 32-bit only.
 #define PACKAGE_KIND_COUNT 3

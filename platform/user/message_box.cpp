@@ -40,6 +40,16 @@ const char *ButtonName(int id) {
     return "";
 }
 
+// The button that Enter presses: the one MB_DEFBUTTONn names, the first when the
+// box has no n-th button.
+int DefaultButton(UINT type) {
+    UINT kind = type & MB_TYPEMASK;
+    const int *buttons = kTypeButtons[kind < 6 ? kind : 0];
+    UINT index = (type >> 8) & 3;
+    int chosen = index < 3 ? buttons[index] : 0;
+    return chosen != 0 ? chosen : buttons[0];
+}
+
 int ButtonId(const std::string &name) {
     for (const Button &b : kButtons)
         if (w32::SameTextNoCase(name, b.name)) return b.id;
@@ -92,9 +102,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             if (!BoxHasButton(uType, answer))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) + ": the " +
                                   Describe(title, text) + " has no button " + action.args[0]);
+        } else if (action.verb == "key" && w32::SameTextNoCase(action.args[0], "Enter")) {
+            answer = DefaultButton(uType);
         } else {
             w32::DesktopError("desktop file line " + std::to_string(action.line) +
-                              ": a box rule can only wait and answer, not " + action.verb);
+                              ": a box rule can only wait, answer and key Enter, not " + action.verb);
         }
     }
     if (!answer)

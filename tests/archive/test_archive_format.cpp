@@ -12,6 +12,14 @@
 
 namespace {
 
+// An entry as the table stores it, ENTRY_SIZE bytes: entries compare by their
+// fields, never by the padding of their struct.
+std::string Record(const ArchiveEntry &entry) {
+    unsigned char plain[ENTRY_SIZE];
+    EncodeEntry(&entry, plain);
+    return std::string(reinterpret_cast<const char *>(plain), ENTRY_SIZE);
+}
+
 // A file in memory as an ArchiveSource; it records the size asked of every read.
 struct MemoryFile {
     std::string bytes;
@@ -275,8 +283,8 @@ TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24) {
 TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled) {
     Authentication result = Authenticate(fixture::Encode(archive, true));
     bool garbled = result.check != ARCHIVE_AUTHENTIC;
-    for (int i = 0; !garbled && i < MAX_ENTRIES; i++)
-        garbled = std::memcmp(&result.contents.entries[i], &archive.entries[i], sizeof(ArchiveEntry)) != 0;
+    for (size_t i = 0; !garbled && i < archive.entries.size(); i++)
+        garbled = Record(result.contents.entries[i]) != Record(archive.entries[i]);
     EXPECT_TRUE(garbled);
     EXPECT_EQ(Authenticate(fixture::Encode(archive, false)).check, ARCHIVE_AUTHENTIC);
 }

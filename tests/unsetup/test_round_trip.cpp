@@ -200,7 +200,7 @@ TEST(Uninstall, CancelledChangesNothing) {
 
 struct ChangedCase {
     const char *what;
-    const char *answer;
+    const char *answer;  // the box rule's action
     bool removed;
 };
 
@@ -216,7 +216,7 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     InstallProduct(sandbox, SharedProduct());
     sandbox.Write("c/APP/SAMPLE.HLP", "help with the user's notes\n");
     support::RunResult run =
-        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : answer ") + c.answer}));
+        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : ") + c.answer}));
     std::vector<std::string> expectedBoxes = {
         "Uninstall|Remove Sample Product and all of its components from C:\\APP?",
         "Uninstall Problem|C:\\APP\\SAMPLE.HLP\nhas changed since it was installed.\nRemove it anyway?",
@@ -231,7 +231,9 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
-                         testing::Values(ChangedCase{"kept", "NO", false}, ChangedCase{"removed", "YES", true}),
+                         testing::Values(ChangedCase{"kept", "answer NO", false},
+                                         ChangedCase{"removed", "answer YES", true},
+                                         ChangedCase{"keptByEnter", "key Enter", false}),
                          support::NameFromWhat());
 
 }  // namespace

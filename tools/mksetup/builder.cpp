@@ -7,6 +7,7 @@
 // sizes are known, and its CRC is combined with those of the parts around it, so
 // the file is written in one pass.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -68,6 +69,17 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
         result = READ_FAILED;
     std::fclose(input);
     return result;
+}
+
+// Why a file that could not be read cannot be opened, as ": REASON"; "" when it
+// opens now (the read itself failed).
+std::string ReadReason(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::string(": ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
 }
 
 void CopyText(char *field, size_t width, const std::string &text)
@@ -148,13 +160,13 @@ struct Build {
         if (result == WRITE_FAILED)
             return Fail(outputPath + ": cannot write the setup file");
         if (result == READ_FAILED)
-            return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'");
+            return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'" + ReadReason(path));
         return true;
     }
     bool CheckImage(CopyResult result, const std::string &path, const char *what)
     {
         if (result == READ_FAILED)
-            return Fail(path + ": cannot read the " + what);
+            return Fail(path + ": cannot read the " + what + ReadReason(path));
         return Check(result, 0, path);
     }
     // Blames the line that made the file too large, or the output when no line did.
@@ -336,7 +348,7 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
     Build build{ manifest, outputPath, options, Output(), "" };
     build.output.file = std::fopen(partPath.c_str(), "wb");
     if (build.output.file == nullptr) {
-        *error = Printable(outputPath + ": cannot create the setup file");
+        *error = Printable(outputPath + ": cannot create the setup file: " + std::strerror(errno));
         return false;
     }
     bool good = build.Run(programImage, probeImage);

@@ -130,7 +130,7 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
-    std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(path).c_str());
+    std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(PathAsUtf8(path)).c_str());
     std::fprintf(out, "  \"length\": %" PRIu32 ",\n  \"crc32\": %s,\n", trailer.fileLength,
                  Hex(trailer.fileCrc).c_str());
     std::fprintf(out, "  \"programImage\": {\"offset\": 0, \"size\": %" PRIu32 "},\n", contents.probeOffset);

@@ -3,6 +3,7 @@
 // mksetup --new DIR                        writes a starter manifest and its files
 // The options are one table (Options); the help and the checks are made from it.
 #include <cstdio>
+#include <filesystem>
 
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
@@ -17,6 +18,7 @@ struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe, uninstaller;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
+    bool noInstallChecks = false;
 };
 
 struct Option {
@@ -26,6 +28,7 @@ struct Option {
     bool CommandLine::*flag;
     int modes;
     const char *help;
+    const char *shortName = nullptr;  // another name for the option
 };
 
 const Option Options[] = {
@@ -37,11 +40,13 @@ const Option Options[] = {
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
       "unsetup's program image for the uninstaller entry (instead of unsetup.exe)" },
     { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
+    { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
+      "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
       "write a commented manifest (app.ini) and sample files into DIR" },
-    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit" },
+    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit", "-h" },
     { "--version", nullptr, nullptr, &CommandLine::version, BUILD | LIST | STARTER, "print the version and exit" },
 };
 
@@ -58,7 +63,7 @@ void PrintHelp()
                 "\noptions:\n",
                 UsageText);
     for (const Option &option : Options) {
-        std::string left = option.name;
+        std::string left = option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
         if (option.argument != nullptr)
             left += std::string(" ") + option.argument;
         std::printf("  %-16s %s\n", left.c_str(), option.help);
@@ -76,7 +81,7 @@ int Wrong(const std::string &what)
 const Option *FindOption(const std::string &name)
 {
     for (const Option &option : Options) {
-        if (name == option.name)
+        if (name == option.name || (option.shortName != nullptr && name == option.shortName))
             return &option;
     }
     return nullptr;
@@ -169,14 +174,34 @@ int List(const CommandLine &line)
     return 0;
 }
 
+// The output's directory must be there before anything is written beside it:
+// "" when it is, else the refusal, naming the output with the system's reason.
+std::string OutputDirectoryProblem(const std::string &output)
+{
+    std::filesystem::path directory = std::filesystem::path(output).parent_path();
+    if (directory.empty())
+        return "";
+    std::error_code status;
+    bool isDirectory = std::filesystem::is_directory(directory, status);
+    if (status)
+        return output + ": cannot create the setup file: " + status.message();
+    if (!isDirectory)
+        return output + ": cannot create the setup file: '" + directory.string() + "' is not a directory";
+    return "";
+}
+
 int Build(const CommandLine &line)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
     mksetup::Manifest manifest;
     std::string error;
     if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
+        (!line.noInstallChecks && !mksetup::CheckInstallable(manifest, &error)) ||
         !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error))
         return Failed(error);
+    error = OutputDirectoryProblem(line.output);
+    if (!error.empty())
+        return Failed(mksetup::Printable(error));
     // The uninstaller entry's source: its image with the record behind it, made
     // beside the output for the build and removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";

@@ -38,6 +38,7 @@ struct Manifest {
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
+    int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
 };
 
@@ -57,6 +58,12 @@ bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
 // The warnings for a package that needs at least as much space as Windows 95 and
 // 98 can report free (setup would always find too little there), one line each.
 std::vector<std::string> SpaceWarnings(const Manifest &manifest);
+
+// Refuses what the archive may hold but what would fail at every install: no
+// entry that setup would ever install, a license longer than setup shows, a
+// second license or README, or a file installed twice. *error is
+// "MANIFEST:LINE: reason, and what to write instead".
+bool CheckInstallable(const Manifest &manifest, std::string *error);
 
 // How far the compression of one entry has come.
 struct EntryProgress {
@@ -101,6 +108,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
+// the archive's code page (the ANSI code page of a Windows host).
+std::string PathAsUtf8(const std::string &path);
 
 // Writes a commented manifest (dir/app.ini) and the sample files it names into
 // dir, made when missing; refuses to overwrite anything. *written gets the

@@ -30,6 +30,23 @@ TEST_F(MessageBoxes, TakesTheScriptedAnswer) {
     EXPECT_EQ(support::FieldOf(boxes[1], "title"), "Error");
 }
 
+// Enter presses the default button that the box's style names, the first when
+// the box has no such button.
+TEST_F(MessageBoxes, EnterPressesTheDefaultButton) {
+    Load("[user]\non box \"Query\" : key Enter\n");
+    struct {
+        UINT type;
+        int pressed;
+    } cases[] = {
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},
+        {MB_YESNO | MB_DEFBUTTON3 | MB_DEFBUTTON2, IDYES},  // the fourth: there is none
+    };
+    for (const auto &c : cases) EXPECT_EQ(MessageBoxA(NULL, "text", "Query", c.type), c.pressed) << c.type;
+}
+
 // An owner that has been destroyed, or never was a window: no box, 0 at once, and
 // the script's rule is left for the next box.
 TEST_F(MessageBoxes, AnOwnerThatIsNoWindowGivesZeroAtOnce) {
