@@ -244,6 +244,8 @@ TEST_F(System, AnsiCharacterClassesAndUpperCase) {
         {'a', true, true, 'A'},   {'Z', true, true, 'Z'},     {'5', false, true, '5'},    {'_', false, false, '_'},
         {' ', false, false, ' '}, {0xE9, true, true, 0xC9},   {0xFF, true, true, 0x9F},   {0x9A, true, true, 0x8A},
         {0xDF, true, true, 0xDF}, {0xD7, false, false, 0xD7}, {0xF7, false, false, 0xF7}, {0xA9, false, false, 0xA9},
+        // The superscript digits count as digits of the code page.
+        {0xB2, false, true, 0xB2}, {0xB3, false, true, 0xB3}, {0xB9, false, true, 0xB9},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(IsCharAlphaA((CHAR)c.c) != 0, c.alpha) << (int)c.c;
