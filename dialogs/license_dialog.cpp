@@ -6,6 +6,8 @@
 #include "driver/commands.h"
 #include "driver/window_routines.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
 #define LICENSE_BLOCK_BYTES (LICENSE_TEXT_MAX + 1)
 
@@ -57,7 +59,8 @@ static void ShowLicense(HWND dialog)
     }
     // The dialog is about to go and is not yet the current dialog: the box belongs
     // to the main window.
-    MessageBoxA(ctx.mainWindow, problem, "Setup Error", MB_ICONSTOP | MB_OK);
+    NoteFailure(EXIT_DAMAGED);
+    AskUser(ctx.mainWindow, problem, "Setup Error", MB_ICONSTOP | MB_OK, IDOK);
     DestroyWindow(dialog);
     AbortSetup();
 }

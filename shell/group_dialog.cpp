@@ -9,6 +9,7 @@
 #include "driver/window_routines.h"
 #include "install/install.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
 
 // A name from the dialog holds at most 38 characters.
 #define GROUP_NAME_INPUT_CHARS 39
@@ -74,20 +75,22 @@ static void OnSetup(HWND dialog)
     char name[GROUP_NAME_INPUT_CHARS];
     GetDlgItemTextA(dialog, IDC_GRP_NAME, name, GROUP_NAME_INPUT_CHARS);
     if (!IsGroupName(name)) {
-        MessageBoxA(dialog,
-                    SpeaksOfFolders() ? "Folder names cannot contain \\ / : * ? \" < > | [ or ]"
-                                      : "Group names cannot contain \\ / : * ? \" < > | [ or ]",
-                    "Setup Problem", MB_ICONEXCLAMATION | MB_OK);
+        AskUser(dialog,
+                SpeaksOfFolders() ? "Folder names cannot contain \\ / : * ? \" < > | [ or ]"
+                                  : "Group names cannot contain \\ / : * ? \" < > | [ or ]",
+                "Setup Problem", MB_ICONEXCLAMATION | MB_OK, IDOK);
         return;
     }
     lstrcpynA(ctx.groupName, name, GROUP_NAME_INPUT_CHARS);
     DestroyWindow(dialog);
     PostSetupCommand(CMD_NEXT_ITEM);
     LogGroup();
+    LogStep("group: %s", ctx.groupName);
 }
 
 static void OnSkip(HWND dialog)
 {
+    LogStep("group: none (Skip)");
     ctx.skipProgramItems = TRUE;
     DestroyWindow(dialog);
     PostSetupCommand(CMD_NEXT_ITEM);
@@ -106,4 +109,21 @@ INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         break;
     }
     return FALSE;
+}
+
+void SettleGroupWithoutDialog(void)
+{
+    if (ctx.noGroup) {
+        LogStep("group: none (/NOGROUP)");
+        ctx.skipProgramItems = TRUE;
+        PostSetupCommand(CMD_NEXT_ITEM);
+        return;
+    }
+    ConnectShell();
+    // A shell that could not be reached has ended the run already.
+    if (ctx.aborting)
+        return;
+    LogGroup();
+    LogStep("group: %s", ctx.groupName);
+    PostSetupCommand(CMD_NEXT_ITEM);
 }

@@ -44,6 +44,7 @@ struct Desktop {
     std::string systemDir = "C:\\WINDOWS\\SYSTEM";
     std::string tempDir = "C:\\TEMP";
     std::string program;  // Windows path where the running program appears
+    std::string programArguments;  // what follows the program's path on the program line
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0

@@ -4,6 +4,7 @@
 // the demo, once and once more over the first run.
 #include "test_shell_support.h"
 #include "tests/support/cases.h"
+#include "archive/exit_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_P(WholeRuns, EndToEnd) {
     RunResult run = sandbox.Install(ShellProduct(), DesktopFor(c));
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(*c.cancelAt ? EXIT_CANCELLED : EXIT_DONE, t.ExitCode()) << run.errors << t.Dump();
 
     bool disabled = false;
     for (const Event *e : t.All("enable"))

@@ -333,13 +333,18 @@ std::string OutputProblem(const Manifest &manifest, const std::string &programIm
 
 }  // namespace
 
+std::string PartPathOf(const std::string &outputPath)
+{
+    return outputPath + ".part";
+}
+
 // The file is written beside the output under a temporary name and takes the
 // output's name only when it is whole, so that a failed build leaves any earlier
 // output as it was.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
-    std::string partPath = outputPath + ".part";
+    std::string partPath = PartPathOf(outputPath);
     *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
     if (!error->empty()) {
         *error = Printable(*error);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/mksetup/interrupt.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
 #include "tools/mksetup/stubs.h"
@@ -19,6 +20,7 @@ struct CommandLine {
     std::string output, stubs, program, probe, uninstaller;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
     bool noInstallChecks = false;
+    std::vector<std::string> defines;  // NAME=VALUE, as given
 };
 
 struct Option {
@@ -29,6 +31,8 @@ struct Option {
     int modes;
     const char *help;
     const char *shortName = nullptr;  // another name for the option
+    // The values of an option that may be given again and again, in their order.
+    std::vector<std::string> CommandLine::*values = nullptr;
 };
 
 const Option Options[] = {
@@ -39,6 +43,8 @@ const Option Options[] = {
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
       "unsetup's program image for the uninstaller entry (instead of unsetup.exe)" },
+    { "--define", "NAME=VALUE", nullptr, nullptr, BUILD,
+      "put VALUE into the manifest for every ${NAME} (again for more names)", "-D", &CommandLine::defines },
     { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
     { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
       "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
@@ -106,26 +112,39 @@ std::string Parse(int argc, char **argv, CommandLine *line, std::vector<const Op
         }
         size_t equals = argument.find('=');
         const Option *option = FindOption(argument.substr(0, equals));
+        bool attached = equals != std::string::npos;
+        std::string value = attached ? argument.substr(equals + 1) : "";
+        if (option == nullptr && argument[1] != '-') {
+            // A short option with its value attached: -DNAME=VALUE.
+            option = FindOption(argument.substr(0, 2));
+            if (option != nullptr && option->argument == nullptr)
+                option = nullptr;
+            attached = true;
+            value = argument.substr(2);
+        }
         if (option == nullptr)
             return "unknown option '" + argument + "'";
         for (const Option *seen : *given) {
-            if (seen == option)
+            if (seen == option && option->values == nullptr)
                 return std::string(option->name) + " is given twice";
         }
         given->push_back(option);
         if (option->argument == nullptr) {
-            if (equals != std::string::npos)
+            if (attached)
                 return std::string(option->name) + " takes no value";
             line->*(option->flag) = true;
-        } else if (equals != std::string::npos) {
-            line->*(option->text) = argument.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            line->*(option->text) = argv[++i];
-        } else {
-            return std::string(option->name) + " needs " + option->argument;
+            continue;
         }
-        if (option->argument != nullptr && (line->*(option->text)).empty())
+        if (!attached && i + 1 >= argc)
+            return std::string(option->name) + " needs " + option->argument;
+        if (!attached)
+            value = argv[++i];
+        if (value.empty())
             return std::string(option->name) + " needs " + option->argument + ", not an empty text";
+        if (option->values != nullptr)
+            (line->*(option->values)).push_back(value);
+        else
+            line->*(option->text) = value;
     }
     return "";
 }
@@ -190,12 +209,12 @@ std::string OutputDirectoryProblem(const std::string &output)
     return "";
 }
 
-int Build(const CommandLine &line)
+int Build(const CommandLine &line, const mksetup::Defines &defines)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
     mksetup::Manifest manifest;
     std::string error;
-    if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
+    if (!mksetup::ReadManifest(line.operand, &manifest, &error, defines) ||
         (!line.noInstallChecks && !mksetup::CheckInstallable(manifest, &error)) ||
         !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error))
         return Failed(error);
@@ -205,6 +224,7 @@ int Build(const CommandLine &line)
     // The uninstaller entry's source: its image with the record behind it, made
     // beside the output for the build and removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
+    mksetup::RemoveOnInterrupt({ recordedUninstaller, mksetup::PartPathOf(line.output) });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
     if (withUninstaller && !mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error))
         return Failed(error);
@@ -251,11 +271,14 @@ int main(int argc, char **argv)
     Mode mode = BUILD;
     if (wrong.empty())
         wrong = CheckMode(line, given, &mode);
+    mksetup::Defines defines;
+    for (size_t i = 0; wrong.empty() && i < line.defines.size(); i++)
+        wrong = mksetup::AddDefine(line.defines[i], &defines);
     if (!wrong.empty())
         return Wrong(wrong);
     if (mode == LIST)
         return List(line);
     if (mode == STARTER)
         return Starter(line);
-    return Build(line);
+    return Build(line, defines);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mksetup {
@@ -46,11 +47,21 @@ struct Manifest {
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
 
-// Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
-// (or "MANIFEST: reason" when no line is to blame). The entries are in the order
+// Defines given on the command line: names and values, in the order given.
+typedef std::vector<std::pair<std::string, std::string>> Defines;
+// Adds "NAME=VALUE" to *defines; "" when it is well formed and new, else what is wrong.
+std::string AddDefine(const std::string &text, Defines *defines);
+// text with every ${NAME} replaced by the value of NAME; "" when each is
+// defined, else what is wrong.
+std::string ExpandDefines(const std::string &text, const Defines &defines, std::string *expanded);
+
+// Reads and checks a manifest, the defines put in for ${NAME} in its lines
+// (comments aside). On a refusal *error is "MANIFEST:LINE: reason" (or
+// "MANIFEST: reason" when no line is to blame). The entries are in the order
 // of the archive's table: the manifest's, except that the product INI file's
 // entry comes before every entry of the Windows and System directories.
-bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error,
+                  const Defines &defines = Defines());
 // Whether the entry is the product INI file: the Windows directory's file named
 // by IniFile (without regard to case).
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
@@ -87,6 +98,9 @@ struct BuildOptions {
 // side by side; the file is the same whatever the number of threads.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
+
+// The temporary name beside the output that the setup file is written under.
+std::string PartPathOf(const std::string &outputPath);
 
 // Adds the uninstaller as the first entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries

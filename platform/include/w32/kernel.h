@@ -170,6 +170,17 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem);
 // ---- Version, ticks, processes, waiting ----------------------------------------
 DWORD WINAPI GetVersion(void);
 DWORD WINAPI GetTickCount(void);
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
+void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void WINAPI Sleep(DWORD dwMilliseconds);
 UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 #define SYNCHRONIZE 0x00100000L
