@@ -1,7 +1,9 @@
-// The entry record that mksetup puts behind the uninstaller's image: the
-// product's name and each entry's size and time, so that a file changed since
-// the install can be told from the one that setup put there.
+// The entry record that mksetup puts behind the uninstaller's image (before its
+// signature when it is signed): the product's name and each entry's size and
+// time, so that a file changed since the install can be told from the one that
+// setup put there.
 #include "unsetup/unsetup.h"
+#include "archive/format.h"
 #include "archive/install_records.h"
 #include "archive/entry_record_file.h"
 

@@ -2,7 +2,11 @@
 // line and the usage for a wrong command line, where the stubs come from, the
 // JSON listing and the starter that builds at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <utime.h>
 
 #include <cstdio>
@@ -126,7 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{"stubs with new", {"--new", "D", "--stubs", "S"}, "--stubs does not go with --new"},
                       WrongLine{"list and new", {"--list", "--new", "D"}, "--list and --new do not go together"},
                       WrongLine{"new without a directory", {"--new"}, "--new needs DIR"},
-                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"}),
+                      WrongLine{"switch with a value", {"--help=yes"}, "--help takes no value"},
+                      WrongLine{"define without a value", {"M", "-o", "X", "-D", "VERSION"},
+                                "-D wants NAME=VALUE, NAME of letters, digits and '_' not starting with a digit, "
+                                "not 'VERSION'"},
+                      WrongLine{"define of a wrong name", {"M", "-o", "X", "-D1X=2"},
+                                "-D wants NAME=VALUE, NAME of letters, digits and '_' not starting with a digit, "
+                                "not '1X=2'"},
+                      WrongLine{"define twice", {"M", "-o", "X", "-DV=1", "--define", "V=2"}, "-D defines V twice"},
+                      WrongLine{"define with list", {"--list", "M", "-D", "V=1"}, "--define does not go with --list"},
+                      WrongLine{"certificate without key", {"M", "-o", "X", "--sign-cert", "C"},
+                                "--sign-cert needs --sign-key"},
+                      WrongLine{"key without certificate", {"M", "-o", "X", "--sign-key", "K"},
+                                "--sign-key needs --sign-cert"},
+                      WrongLine{"two identities", {"M", "-o", "X", "--sign-pkcs12", "P", "--sign-cert", "C"},
+                                "--sign-pkcs12 does not go with --sign-cert and --sign-key"},
+                      WrongLine{"password without identity", {"M", "-o", "X", "--sign-password-file", "F"},
+                                "--sign-password-file needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"time stamp without identity", {"M", "-o", "X", "--timestamp", "http://ts"},
+                                "--timestamp needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"signing a listing", {"--list", "--sign-pkcs12", "P", "M"},
+                                "--sign-pkcs12 does not go with --list"}),
     [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
 
 // What no install of the setup file could get through is refused at the line to
@@ -179,6 +203,55 @@ TEST_F(CommandLine, RefusesWhatEveryInstallWouldFailOn) {
             std::remove((dir + "/CHECKED.EXE").c_str());
         }
     }
+}
+
+// A build stopped by a signal removes its temporary files beside the output and
+// ends by that signal. The program image is a pipe that no one writes, so the
+// build waits with both files made.
+TEST_F(CommandLine, AnInterruptedBuildLeavesNothing) {
+    ASSERT_EQ(mkfifo((dir + "/held.img").c_str(), 0600), 0);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        std::string output = dir + "/HELD.EXE";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(support::BuilderProgram(), "mksetup", (dir + "/app.ini").c_str(), "--program",
+                  (dir + "/held.img").c_str(), "--probe", (dir + "/probe.img").c_str(), "--uninstaller",
+                  (dir + "/unsetup.img").c_str(), "-o", output.c_str(), "--quiet", (char *)nullptr);
+            _exit(127);
+        }
+        for (int waited = 0; waited < 500 && !support::Exists(output + ".part"); waited++) usleep(10000);
+        EXPECT_TRUE(support::Exists(output + ".uninstaller")) << signalNumber;
+        ASSERT_TRUE(support::Exists(output + ".part")) << signalNumber;
+        kill(pid, signalNumber);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_FALSE(support::Exists(output + ".part")) << signalNumber;
+        EXPECT_FALSE(support::Exists(output + ".uninstaller")) << signalNumber;
+        EXPECT_FALSE(support::Exists(output)) << signalNumber;
+    }
+}
+
+// -D NAME=VALUE, --define NAME=VALUE and -DNAME=VALUE all define, again and again.
+TEST_F(CommandLine, DefinesComeFromTheCommandLine) {
+    support::WriteFile(dir + "/defined.ini", "[Setup]\nProductName = Tests ${VERSION} (${BUILD})\n[Files]\n"
+                                             "a.txt, app, 32, readme, , 1996-05-17 14:30:02\n");
+    for (const std::vector<std::string> &given :
+         {std::vector<std::string>{"-D", "VERSION=2.1", "-D", "BUILD=ci=7"},
+          std::vector<std::string>{"--define", "VERSION=2.1", "--define=BUILD=ci=7"},
+          std::vector<std::string>{"-DVERSION=2.1", "-DBUILD=ci=7"}}) {
+        std::vector<std::string> arguments = {dir + "/defined.ini", "-o", dir + "/DEFINED.EXE", "--stubs",
+                                              dir + "/stubs"};
+        arguments.insert(arguments.end(), given.begin(), given.end());
+        ToolRun run = Mksetup(arguments);
+        EXPECT_EQ(run.code, 0) << run.err;
+        ToolRun listed = Mksetup({"--list", dir + "/DEFINED.EXE"});
+        EXPECT_NE(listed.out.find("product name:  Tests 2.1 (ci=7)\n"), std::string::npos) << listed.out;
+    }
+    ToolRun undefined = Mksetup({dir + "/defined.ini", "-o", dir + "/UNDEFINED.EXE", "--stubs", dir + "/stubs",
+                                 "-D", "VERSION=2.1"});
+    EXPECT_EQ(undefined.code, 1);
+    EXPECT_EQ(undefined.err, dir + "/defined.ini:2: ${BUILD} is not defined (give -D BUILD=VALUE)\n");
 }
 
 TEST_F(CommandLine, TakesTheImagesFromAStubsFolderOrTheOptions) {
@@ -266,6 +339,7 @@ TEST_F(CommandLine, ListsAsJson) {
                   "  \"probeImage\": {\"offset\": 10, \"size\": 8},\n"
                   "  \"headerOffset\": 18,\n"
                   "  \"sound\": {\"offset\": 326, \"size\": 0},\n"
+                  "  \"signature\": null,\n"
                   "  \"productName\": \"Caf\xC3\xA9 \xE2\x82\xAC\",\n"
                   "  \"groupName\": \"Tests\",\n"
                   "  \"iniFile\": \"TEST.INI\",\n"

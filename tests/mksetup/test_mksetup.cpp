@@ -126,6 +126,37 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
         EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
 }
 
+// ${NAME} in a line takes the define's value before the line is read; comments
+// are left as they are.
+TEST(Manifest, DefinesGoIntoTheLines) {
+    std::string dir = SourceDirectory();
+    mksetup::Defines defines = {{"VERSION", "2.1"}, {"SRC", "sub"}, {"EMPTY", ""}, {"NUMBER", "21"}};
+    struct Case {
+        std::string line;  // line 2, in [Setup]
+        std::string productName;  // or the refusal
+    } cases[] = {
+        {"ProductName = Editor ${VERSION}", "Editor 2.1"},
+        {"ProductName = ${VERSION}${EMPTY}-${VERSION}", "2.1-2.1"},
+        {"ProductName = Editor ${RELEASE}", "manifest.ini:2: ${RELEASE} is not defined (give -D RELEASE=VALUE)"},
+        {"ProductName = Editor ${VERSION", "manifest.ini:2: '${' without its '}'"},
+        {"ProductName = Editor ${1X}", "manifest.ini:2: '${1X}' is not a define's name"},
+        {"ProductName = Editor $VERSION {VERSION}", "Editor $VERSION {VERSION}"},
+        {"ProductName = ${EMPTY}", "manifest.ini:2: ProductName is empty"},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", "[Setup]\n" + c.line + "\n; ${UNDEFINED} in a comment\n[Files]\n" +
+                                                      "${SRC}/b.dll, system, 32, file, , name=B${NUMBER}.DLL\n");
+        mksetup::Manifest manifest;
+        std::string error;
+        bool read = mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error, defines);
+        EXPECT_EQ(read ? manifest.productName : error.substr(dir.size() + 1), c.productName) << c.line;
+        if (!read) continue;
+        ASSERT_EQ(manifest.entries.size(), 1u);
+        EXPECT_EQ(manifest.entries[0].source, dir + "/sub/b.dll");
+        EXPECT_EQ(manifest.entries[0].fileName, "B21.DLL");
+    }
+}
+
 TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
     std::string dir = SourceDirectory();
     struct Case {
@@ -546,6 +577,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
         "probe image:   8, 6 bytes\n"
         "header:        14\n"
         "sound:         490, 16 bytes\n"
+        "signature:     none\n"
         "product name:  Test Product\n"
         "group name:    Tests\n"
         "INI file:      TEST.INI\n"

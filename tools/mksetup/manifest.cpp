@@ -263,7 +263,7 @@ public:
     explicit ManifestReader(Manifest *manifest) : manifest_(manifest)
     {
     }
-    bool ReadLine(const std::string &text, int line, Problem *problem);
+    bool ReadLine(const std::string &text, int line, const Defines &defines, Problem *problem);
     bool Finish(Problem *problem) const;
 
 private:
@@ -278,11 +278,18 @@ private:
     std::vector<std::string> keysSeen_;
 };
 
-bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem)
+bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &defines, Problem *problem)
 {
     std::string text = Trim(raw);
     if (text.empty() || text[0] == ';' || text[0] == '#')
         return true;
+    std::string expanded;
+    std::string reason = ExpandDefines(text, defines, &expanded);
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    text = Trim(expanded);
     if (text[0] == '[') {
         if (text.back() != ']') {
             *problem = { "section header without ']'", line };
@@ -499,7 +506,7 @@ std::string Printable(const std::string &text)
     return printable;
 }
 
-bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error)
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error, const Defines &defines)
 {
     *manifest = Manifest();
     manifest->path = path;
@@ -528,7 +535,7 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
             problem = { "the manifest is UTF-16; save it as UTF-8", line };
             good = false;
         } else {
-            good = reader.ReadLine(text, line, &problem);
+            good = reader.ReadLine(text, line, defines, &problem);
         }
     }
     if (good && file.bad()) {
