@@ -33,12 +33,6 @@ struct Measured {
     double load = 0;  // the machine's load over the last minute, at the end
 };
 
-double LoadAverage()
-{
-    double load[1] = { 0 };
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 // Runs what in a child process and measures it there.
 template <typename Work> Measured InChild(Work what)
 {
