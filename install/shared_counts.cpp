@@ -6,15 +6,16 @@
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
 #include "archive/install_records.h"
+#include "driver/run_mode.h"
 
 #define VALUE_CHARS 256
 
 static int AskToContinueUntracked(void)
 {
-    if (MessageBoxA(ctx.mainWindow,
-                    "Unable to track some system files\nUninstall will not be able to remove all files\n"
-                    "Continue anyway?",
-                    "Setup Problem", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (AskUser(ctx.mainWindow,
+                "Unable to track some system files\nUninstall will not be able to remove all files\n"
+                "Continue anyway?",
+                "Setup Problem", MB_ICONQUESTION | MB_YESNO, IDNO) == IDYES)
         return 1;
     ShowUserCanceled();
     AbortSetup();
@@ -33,16 +34,20 @@ int CountSharedFile(LONG index)
     char value[VALUE_CHARS];
     SharedCountKey(key, FILE_NAME_CHARS, item->fileName);
     GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
-    if (value[0])
+    if (value[0]) {
+        LogStep("count: %s [%s] %s counted already", COUNTER_FILE_NAME, section, key);
         return 1;
+    }
     GetPrivateProfileStringA(section, key, "0", value, VALUE_CHARS, COUNTER_FILE_NAME);
     LONG count = ParseSharedCount(value);
     if (count < 0x7FFFFFFF)
         count++;
     wsprintfA(value, "%d", (int)count);
     if (WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME) &&
-        WritePrivateProfileStringA(section, key, value, ctx.iniPath))
+        WritePrivateProfileStringA(section, key, value, ctx.iniPath)) {
+        LogStep("count: %s [%s] %s=%s", COUNTER_FILE_NAME, section, key, value);
         return 1;
+    }
     return AskToContinueUntracked();
 }
 

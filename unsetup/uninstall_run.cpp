@@ -89,13 +89,25 @@ static void RemoveLog(void)
     uninstall.unfinished = TRUE;
 }
 
+// A program's current directory cannot be removed on NT, and the uninstaller
+// started from its item (and so its copy) has the application directory as its
+// current directory: it moves to the Windows directory first.
 static void RemoveApplicationDirectory(void)
 {
-    if (uninstall.unfinished || RemoveDirectoryA(uninstall.appDir))
+    if (uninstall.unfinished)
+        return;
+    char windowsDir[PATH_CHARS];
+    UINT length = GetWindowsDirectoryA(windowsDir, PATH_CHARS);
+    if (length > 0 && length < PATH_CHARS)
+        SetCurrentDirectoryA(windowsDir);
+    if (RemoveDirectoryA(uninstall.appDir))
         return;
     DWORD reason = GetLastError();
-    if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_PATH_NOT_FOUND)
-        Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY ? KEPT_HOLDS_OTHER_FILES : KEPT_NOT_REMOVED);
+    if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND)
+        return;
+    Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY       ? KEPT_HOLDS_OTHER_FILES
+                           : reason == ERROR_SHARING_VIOLATION ? KEPT_IN_USE
+                                                               : KEPT_NOT_REMOVED);
 }
 
 // After the question: the removal itself, or nothing when the user said No.
@@ -121,12 +133,14 @@ static int UninstallConfirmed(void)
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
-    return uninstall.unfinished ? 1 : 0;
+    return uninstall.unfinished || uninstall.leftBehind ? 1 : 0;
 }
 
 int RunUninstall(LPCSTR commandLine)
 {
-    if (!GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS))
+    // A path that fills the buffer was cut (and has no terminator on NT): unknown.
+    DWORD length = GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS);
+    if (length == 0 || length >= PATH_CHARS)
         uninstall.programPath[0] = 0;
     if (!TakeLogPath(TakeCopyMarker(commandLine))) {
         MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",

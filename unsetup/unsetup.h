@@ -88,6 +88,8 @@ struct UninstallContext {
     int keptNotListed;
     // Something failed that a later run can still do: the log stays for it.
     BOOL unfinished;
+    // Something the product made stays that no later run can find either.
+    BOOL leftBehind;
     DWORD ddeInstance;
     HCONV conversation;
     // Set in the copy that the installed uninstaller hands the run to.
@@ -109,6 +111,7 @@ extern const char KEPT_HOLDS_OTHER_SETTINGS[];
 extern const char KEPT_GROUP_HOLDS_OTHER_ITEMS[];
 extern const char KEPT_GROUP_AMBIGUOUS[];
 extern const char KEPT_GROUP_UNNAMEABLE[];
+extern const char KEPT_GROUP_NOT_FOUND[];
 extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];

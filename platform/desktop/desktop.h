@@ -44,6 +44,7 @@ struct Desktop {
     std::string systemDir = "C:\\WINDOWS\\SYSTEM";
     std::string tempDir = "C:\\TEMP";
     std::string program;  // Windows path where the running program appears
+    std::string programArguments;  // what follows the program's path on the program line
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
@@ -172,6 +173,8 @@ constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
 // The started program's whole command line as WinExec was given it (program name
 // included, blanks kept); without it the host's arguments are joined with blanks.
 constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+// The started program's current directory: its parent's when it started.
+constexpr const char *kCurrentDirVariable = "W32_CURRENT_DIR";
 
 // True once this process's desktop is loaded (the runtime wrappers pass to the
 // host until then).
@@ -203,6 +206,20 @@ void RegisterReset(void (*reset)());
 // without one the clock just moves.
 void SetModalWait(void (*wait)(uint64_t ms));
 void ModalWait(uint64_t ms);
+
+// A started program's waits, told to the program that started it: the platform's
+// WinExec returns once the started program waits for input, and a program that
+// waits for its parent to end learns when it ended. The desktop's programs
+// install the channel behind them; without it nothing is told.
+struct WaitNotices {
+    void (*waitingForInput)();                       // a look at the queue found nothing
+    void (*waitingForProcess)(uint32_t pid);         // blocks until that process ends
+    bool (*parentEndedAt)(uint32_t pid, uint64_t &at);  // pid is the parent, ended at virtual time at
+};
+void InstallWaitNotices(const WaitNotices &notices);
+void NoteWaitingForInput();
+void NoteWaitingForProcess(uint32_t pid);
+bool ParentEndedAt(uint32_t pid, uint64_t &at);
 
 }  // namespace w32
 
