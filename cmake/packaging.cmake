@@ -1,7 +1,7 @@
 # Installing the packager's tools and packing them with CPack: on Linux a Debian
 # package of mksetup with the Windows stubs (SETUP_STUBS_DIR names the stubs/
 # folder of a Windows build; ./run package does), on Windows a zip of mksetup.exe
-# with the stubs beside it.
+# with the stubs in its stubs folder.
 set(SETUP_STUBS_DIR "" CACHE PATH "The Windows stubs to install with mksetup (the stubs folder of a Windows build); empty: this build's own")
 
 install(TARGETS mksetup RUNTIME DESTINATION ${SETUP_INSTALL_BINDIR})
