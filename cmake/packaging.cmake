@@ -59,6 +59,7 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS osslsigncode)  # mksetup --sign-cert and --sign-pkcs12 run it
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "mksetup appends a setup archive to the installer's program image: it reads a\nmanifest and the product's files and writes one SETUP.EXE for 32-bit Windows.\nThe Windows stubs (setup.exe, verprobe.exe, unsetup.exe) come with it.")
 endif()

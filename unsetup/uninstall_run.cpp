@@ -138,7 +138,9 @@ static int UninstallConfirmed(void)
 
 int RunUninstall(LPCSTR commandLine)
 {
-    if (!GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS))
+    // A path that fills the buffer was cut (and has no terminator on NT): unknown.
+    DWORD length = GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS);
+    if (length == 0 || length >= PATH_CHARS)
         uninstall.programPath[0] = 0;
     if (!TakeLogPath(TakeCopyMarker(commandLine))) {
         MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",

@@ -138,7 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "-D wants NAME=VALUE, NAME of letters, digits and '_' not starting with a digit, "
                                 "not '1X=2'"},
                       WrongLine{"define twice", {"M", "-o", "X", "-DV=1", "--define", "V=2"}, "-D defines V twice"},
-                      WrongLine{"define with list", {"--list", "M", "-D", "V=1"}, "--define does not go with --list"}),
+                      WrongLine{"define with list", {"--list", "M", "-D", "V=1"}, "--define does not go with --list"},
+                      WrongLine{"certificate without key", {"M", "-o", "X", "--sign-cert", "C"},
+                                "--sign-cert needs --sign-key"},
+                      WrongLine{"key without certificate", {"M", "-o", "X", "--sign-key", "K"},
+                                "--sign-key needs --sign-cert"},
+                      WrongLine{"two identities", {"M", "-o", "X", "--sign-pkcs12", "P", "--sign-cert", "C"},
+                                "--sign-pkcs12 does not go with --sign-cert and --sign-key"},
+                      WrongLine{"password without identity", {"M", "-o", "X", "--sign-password-file", "F"},
+                                "--sign-password-file needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"time stamp without identity", {"M", "-o", "X", "--timestamp", "http://ts"},
+                                "--timestamp needs --sign-cert and --sign-key, or --sign-pkcs12"},
+                      WrongLine{"signing a listing", {"--list", "--sign-pkcs12", "P", "M"},
+                                "--sign-pkcs12 does not go with --list"}),
     [](const ::testing::TestParamInfo<WrongLine> &info) { return support::CaseName(info.param.what); });
 
 // What no install of the setup file could get through is refused at the line to
@@ -327,6 +339,7 @@ TEST_F(CommandLine, ListsAsJson) {
                   "  \"probeImage\": {\"offset\": 10, \"size\": 8},\n"
                   "  \"headerOffset\": 18,\n"
                   "  \"sound\": {\"offset\": 326, \"size\": 0},\n"
+                  "  \"signature\": null,\n"
                   "  \"productName\": \"Caf\xC3\xA9 \xE2\x82\xAC\",\n"
                   "  \"groupName\": \"Tests\",\n"
                   "  \"iniFile\": \"TEST.INI\",\n"

@@ -572,6 +572,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
         "probe image:   8, 6 bytes\n"
         "header:        14\n"
         "sound:         490, 16 bytes\n"
+        "signature:     none\n"
         "product name:  Test Product\n"
         "group name:    Tests\n"
         "INI file:      TEST.INI\n"

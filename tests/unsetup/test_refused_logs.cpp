@@ -96,4 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                     false, kOutside, 6}),
     support::NameFromWhat());
 
+// A trailing backslash names a directory: the log is not found by that name, as
+// on the platform, and nothing is touched.
+TEST(Uninstall, ALogNamedWithATrailingBackslashIsNotFound) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    DesktopState before = StateOf(sandbox);
+    support::RunResult run =
+        sandbox.RunProgram(support::UninstallerProgram(), "\"C:\\APP\\ZLINSTAL.LOG\\\"", UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Error"),
+              "Cannot find the uninstall log\nC:\\APP\\ZLINSTAL.LOG\\\nNothing was removed.")
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+struct SignatureLayout;
+
 namespace mksetup {
 
 struct ManifestEntry {
@@ -89,6 +91,9 @@ struct BuildOptions {
     // Called on the building thread about ten times a second while the entries
     // are compressed, and once when they are.
     std::function<void(const std::vector<EntryProgress> &)> progress;
+    // Called with the whole file under its temporary name before it takes the
+    // output's name (the signature goes on there); false, with *error, fails the build.
+    std::function<bool(const std::string &path, std::string *error)> finish;
 };
 
 // Writes program image, probe image, header, entry table, sound and entry streams
@@ -108,6 +113,19 @@ std::string PartPathOf(const std::string &outputPath);
 // removes recordedImage once the setup file is written.
 bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, const std::string &recordedImage,
                     std::string *error);
+
+// One signature of a signed setup file: its signer's certificate's subject and
+// issuer, as RFC 4514 names.
+struct Signer {
+    std::string subject, issuer;
+};
+// The signers of a certificate table: each entry's primary signature first,
+// then those nested in it. A signer whose certificate is not in the table is
+// left out.
+std::vector<Signer> TableSigners(const std::vector<unsigned char> &table);
+// The certificate table of a signed file, when it has one and it is of a size
+// that a signature has; false otherwise.
+bool ReadCertificateTable(const std::string &path, const SignatureLayout &layout, std::vector<unsigned char> *table);
 
 enum ListingFormat { LISTING_TEXT, LISTING_JSON };
 
