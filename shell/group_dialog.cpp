@@ -13,6 +13,7 @@
 
 // A name from the dialog holds at most 38 characters.
 #define GROUP_NAME_INPUT_CHARS 39
+static_assert(GROUP_NAME_INPUT_CHARS <= GROUP_NAME_CHARS, "a name from the dialog must fit the record's group name");
 #define GROUP_LIST_NAME_CHARS 256
 
 static BOOL SpeaksOfFolders(void)
