@@ -253,6 +253,22 @@ TEST_F(StandInSigner, SignsTheUninstallerFirstAndTheSetupFileLastWithThePassword
     EXPECT_TRUE(Leftovers().empty());
 }
 
+TEST_F(StandInSigner, PassesTheDescriptionTheAddressAndTheTimeStampServer) {
+    std::vector<std::string> options = PemSigning();
+    options.insert(options.end(), {"--timestamp", "http://timestamp.example.com"});
+    ToolRun run = BuildWith(bin + ":/usr/bin:/bin", options);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const support::Identity &identity = support::TestIdentity();
+    std::string part = dir + "/OUT.EXE.part";
+    std::string log = support::ReadFile(dir + "/signer.log");
+    EXPECT_NE(log.find("sign -certs " + identity.certificate + " -key " + identity.key +
+                       " -h sha256 -n Signed Product -i https://example.com/signed -ts http://timestamp.example.com "
+                       "-in " +
+                       part + " -out " + part + ".signing\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {
     support::WriteFile(dir + "/OUT.EXE", "an earlier build");
     support::WriteFile(dir + "/fail", "");
