@@ -13,6 +13,7 @@
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
 #include "tests/support/signing.h"
+#include "tools/mksetup/mksetup.h"
 
 namespace {
 
@@ -205,6 +206,35 @@ TEST_F(Signing, TheSignersNamesAreTheCertificatesOwn) {
     const support::Identity &identity = support::TestIdentity();
     EXPECT_EQ(identity.subject, "CN=Test Publisher,OU=Builds,O=Example\\, Ltd,C=DE");
     EXPECT_EQ(identity.issuer, identity.subject);
+}
+
+// The table comes from the file unchecked: cut short or changed anywhere, it
+// names its signer or none, and is never read beyond its end.
+TEST_F(Signing, ADamagedTableNamesItsSignerOrNone) {
+    std::string path = Build("SIGNED.EXE", PemSigning());
+    std::string bytes = support::ReadFile(path);
+    support::PeFields fields = support::PeFieldsOf(bytes);
+    ASSERT_EQ((size_t)fields.tableOffset + fields.tableSize, bytes.size());
+    std::vector<unsigned char> table(bytes.begin() + fields.tableOffset, bytes.end());
+    ASSERT_EQ(mksetup::TableSigners(table).size(), 1u);
+    EXPECT_EQ(mksetup::TableSigners(table)[0].subject, support::TestIdentity().subject);
+    // The signature's DER element, behind the certificate's 8-byte header.
+    ASSERT_EQ(table[8], 0x30);
+    ASSERT_EQ(table[9], 0x82);
+    size_t signatureEnd = 8 + 4 + (table[10] << 8 | table[11]);
+    for (size_t length = 0; length < table.size(); length++) {
+        std::vector<unsigned char> cut(table.begin(), table.begin() + length);
+        EXPECT_TRUE(mksetup::TableSigners(cut).empty()) << length;
+        // The same, with the certificate's length saying where the cut is.
+        if (length < 8) continue;
+        PutLE32(cut.data(), (uint32_t)length);
+        EXPECT_EQ(mksetup::TableSigners(cut).size(), length < signatureEnd ? 0u : 1u) << length;
+    }
+    for (size_t at = 0; at < table.size(); at++) {
+        std::vector<unsigned char> changed = table;
+        changed[at] ^= 0xFF;
+        EXPECT_LE(mksetup::TableSigners(changed).size(), 1u) << at;
+    }
 }
 
 // ---- The signer as mksetup runs it ---------------------------------------------------
