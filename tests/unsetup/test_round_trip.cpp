@@ -4,6 +4,8 @@
 // file; a cancelled uninstall; files changed since the install.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -228,6 +230,21 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
     EXPECT_FALSE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"));
+}
+
+// A file that the user made hidden is the file that was installed: it goes
+// without a question, as the others do.
+TEST(Uninstall, AHiddenFileGoesAsAnyOther) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    struct stat status;
+    ASSERT_EQ(stat(sandbox.Host("c/APP/SAMPLE.HLP").c_str(), &status), 0);
+    chmod(sandbox.Host("c/APP/SAMPLE.HLP").c_str(), status.st_mode | S_ISVTX);  // the desktop's hidden attribute
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
 }
 
 // Without the entry record (the installed uninstaller is gone, and this one comes
