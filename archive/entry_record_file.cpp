@@ -16,6 +16,8 @@ static int32_t ReadImage(void *file, void *buffer, uint32_t count)
     return (int32_t)_lread(*(HFILE *)file, buffer, (UINT)count);
 }
 
+static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
+
 static int RecordEndsThere(const unsigned char *tail, uint32_t end)
 {
     return DecodeEntryRecordTail(tail) != 0 && DecodeEntryRecordTail(tail) + ENTRY_RECORD_TAIL_SIZE <= end;
@@ -56,7 +58,6 @@ BOOL ReadEntryRecordText(LPCSTR imagePath, char *text, UINT capacity)
     text[good ? length : 0] = 0;
     return good;
 }
-
 
 BOOL EntryRecordField(const char *text, const char *keyword, char *value, UINT capacity)
 {
