@@ -21,8 +21,9 @@ static BOOL IsProductIni(const LoggedFile *file)
     return uninstall.iniPath[0] && SameDirectory(file->path, uninstall.iniPath);
 }
 
-// No is the default button: Enter must not delete the user's work. Without an
-// entry of the file's name in the record, nothing tells whether it changed.
+// No is the default button: Enter must not delete the user's work; a quiet run
+// keeps it too. Without an entry of the file's name in the record, nothing tells
+// whether it changed.
 static BOOL AgreesToRemoveChanged(const LoggedFile *file, int change)
 {
     char text[UN_MESSAGE_CHARS];
@@ -31,7 +32,7 @@ static BOOL AgreesToRemoveChanged(const LoggedFile *file, int change)
                   ? "%s\nUninstall cannot tell whether it has changed since it was installed.\nRemove it anyway?"
                   : "%s\nhas changed since it was installed.\nRemove it anyway?",
               file->path);
-    return MessageBoxA(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+    return AskPerson(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, IDNO) == IDYES;
 }
 
 // TRUE when the file is gone; a file kept is listed with its reason.
