@@ -26,9 +26,15 @@ static BOOL IsQuestion(UINT style)
     return (style & MB_TYPEMASK) != MB_OK;
 }
 
+// Once the run is ending (its main window gone or its quit requested), a box may
+// end at once with any of its buttons or none (the platform shows none without
+// an owner and 0 comes back; a pending quit ends the box's loop, and OK may come
+// back): no such answer counts, and the question gives up.
 int AskUser(HWND owner, LPCSTR text, LPCSTR title, UINT style, int unattendedAnswer)
 {
     int answer = ctx.unattended ? unattendedAnswer : MessageBoxA(owner, text, title, style);
+    if (!ctx.unattended && ctx.aborting && IsQuestion(style))
+        answer = 0;
     if (IsQuestion(style))
         LogStep("question \"%s\": %s -> %s%s", title, text, AnswerName(answer),
                 ctx.unattended ? " (unattended)" : "");

@@ -74,6 +74,6 @@ void ShowFinalReport(void)
     }
     if (uninstall.unfinished)
         Append(text, again);
-    MessageBoxA(NULL, text, incomplete ? "Uninstall Incomplete" : "Uninstall Completed",
-                MB_OK | (incomplete ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    AskPerson(NULL, text, incomplete ? "Uninstall Incomplete" : "Uninstall Completed",
+              MB_OK | (incomplete ? MB_ICONEXCLAMATION : MB_ICONINFORMATION), IDOK);
 }

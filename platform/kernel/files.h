@@ -16,7 +16,7 @@ namespace w32 {
 // A Windows path and the host file it names.
 struct WinFile {
     std::string win;   // full Windows path
-    std::string host;  // host path
+    std::string host;  // host path; ends with '/' when the Windows path ends with a backslash
 };
 
 // Fills f, or gives the platform's error: ERROR_INVALID_NAME for characters that

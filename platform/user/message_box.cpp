@@ -1,6 +1,7 @@
 // MessageBoxA: the box waits in a modal loop for the scripted user's answer. As on
-// the platform, a box whose owner is not a window is not made, and a pending quit
-// request ends the box's modal loop at once; both return 0, none of its buttons.
+// the platform, a box whose owner is not a window is not made (it returns 0, none
+// of its buttons), and a pending quit request ends the box's modal loop at once
+// (it returns IDOK, as the platform's does).
 #include <windows.h>
 
 #include "desktop/desktop.h"
@@ -65,12 +66,14 @@ void RecordBox(const std::string &title, const std::string &text, UINT type, HWN
                         w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ButtonName(answer))});
 }
 
-// A box that ends without an answer: its event says why, and it returns 0.
-int ClosedBox(const std::string &title, const std::string &text, UINT type, HWND owner, const char *why) {
+// A box that ends without an answer: its event says why, and it returns what
+// the platform returns then.
+int ClosedBox(const std::string &title, const std::string &text, UINT type, HWND owner, const char *why,
+              int returned = 0) {
     w32::Record("box",
                 {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)type),
                  w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ""), w32::Field("closed", why)});
-    return 0;
+    return returned;
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
         return ClosedBox(title, text, uType, hWnd, "invalid owner");
     }
-    if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit");
+    if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit", IDOK);
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
     UINT kind = uType & MB_TYPEMASK;
@@ -96,7 +99,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             if (!w32::ParseUnsigned(action.args[0], ms))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) +
                                   ": not a number of ms: " + action.args[0]);
-            if (w32::UserModalWait(ms)) return ClosedBox(title, text, uType, hWnd, "quit");
+            if (w32::UserModalWait(ms)) return ClosedBox(title, text, uType, hWnd, "quit", IDOK);
         } else if (action.verb == "answer") {
             answer = ButtonId(action.args[0]);
             if (!BoxHasButton(uType, answer))

@@ -86,7 +86,8 @@ CANCEL_RULES = [
 # name, setup file, Windows version, the user's rules, a run before it on the same
 # desktop (the name of another scenario), directories and files on C: before the run;
 # a scenario with "arguments" runs the uninstaller (D:\UNSETUP.EXE) with them instead
-# of setup.
+# of setup ("uninstaller": "installed" puts the installed one there, under Wine);
+# "verify" names a file whose signature osslsigncode checks after the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -130,6 +131,12 @@ SCENARIOS = [
      "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
     {"name": "uninstall", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller",
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    # Signed by mksetup: the setup file and the uninstaller in it; the installed
+    # uninstaller's signature holds, and (under Wine) the installed copy itself runs.
+    {"name": "signed", "setup": "signed", "windows": "win98", "verify": "C:/SAMPLE/UNSETUP.EXE",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "signed-uninstall", "setup": "signed", "windows": "win98", "before": "signed",
+     "uninstaller": "installed", "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -199,7 +206,33 @@ def make_products(top, host, win, work):
             f.seek(-1, os.SEEK_CUR)
             f.write(bytes([byte[0] ^ 0x20]))
         files[(side, "forged")] = forged
+        files[(side, "signed")] = make_signed(mksetup, product, work, side, probe, win)
     return files
+
+
+def make_signed(mksetup, product, work, side, probe, win):
+    """The sample signed by mksetup with a certificate made here. Only a PE image
+    takes a signature, so the simulated side's file carries the Windows build's
+    setup.exe and unsetup.exe too: the host's setup reads it as its own program
+    file, and the host's uninstaller reads its record from the installed copy."""
+    keys = os.path.join(work, "signing")
+    os.makedirs(keys, exist_ok=True)
+    cert, key = os.path.join(keys, "cert.pem"), os.path.join(keys, "key.pem")
+    if not os.path.exists(cert):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "30", "-subj", "/CN=Wine Test Publisher"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    out = os.path.join(work, "setup-files", side, "signed.exe")
+    subprocess.run([mksetup, os.path.join(product, "sample.ini"), "--program", os.path.join(win, "driver", "setup.exe"),
+                    "--probe", probe, "--uninstaller", os.path.join(win, "unsetup", "unsetup.exe"),
+                    "--sign-cert", cert, "--sign-key", key, "-o", out], check=True, stdout=subprocess.DEVNULL)
+    return out
+
+
+def signature_holds(work, path):
+    verified = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(work, "signing", "cert.pem"),
+                               "-in", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return "holds" if verified.returncode == 0 else "does not hold"
 
 
 # ---- State of the drives -----------------------------------------------------------
@@ -443,6 +476,8 @@ def run_sim(host, files, work, scenario, by_name):
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
     result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()))
+    if scenario.get("verify"):
+        result["signature"] = signature_holds(work, os.path.join(sandbox, "c", scenario["verify"][3:]))
     # A run that the desktop ended with an error has no exit event: its exit code is the process's.
     for key, code in zip(("sequence", "second"), codes):
         if not result[key] or not result[key][-1].startswith("exit "):
@@ -607,14 +642,19 @@ def run_wine(win, files, work, template, scenario, by_name):
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
     if "arguments" in scenario:
-        shutil.copyfile(files[("wine", "unsetup")], os.path.join(side, "d", "UNSETUP.EXE"))
+        installed = os.path.join(prefix, "drive_c", "SAMPLE", "UNSETUP.EXE")
+        shutil.copyfile(installed if scenario.get("uninstaller") == "installed" else files[("wine", "unsetup")],
+                        os.path.join(side, "d", "UNSETUP.EXE"))
     start = wine_state(side)
     began = time.time()
     if not run_wine_once(win, side, scenario, "transcript.jsonl"):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
-    return result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+    result = result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+    if scenario.get("verify"):
+        result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
+    return result
 
 
 def check_mksetup(args, files, template, product):
@@ -628,6 +668,10 @@ def check_mksetup(args, files, template, product):
     tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
     out = os.path.join(side, "sample.exe")
     found = []
+    # The tools' folder as the zip holds it: SETUP.EXE written beside mksetup.exe
+    # is no stub on a file system that ignores case, since the stubs lie in stubs\.
+    tools = os.path.join(side, "tools")
+    subprocess.run(["cmake", "--install", args.win, "--prefix", tools], check=True, stdout=subprocess.DEVNULL)
     try:
         built = subprocess.run(["wine", tool, z_path(os.path.join(product, "sample.ini")), "--program",
                                 z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
@@ -635,6 +679,10 @@ def check_mksetup(args, files, template, product):
                                env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
         listed = subprocess.run(["wine", tool, "--list", z_path(out)], env=env, capture_output=True,
                                 timeout=WINE_TIME_LIMIT)
+        beside = subprocess.run(["wine", "mksetup.exe", z_path(os.path.join(product, "sample.ini")), "-o",
+                                 "SETUP.EXE"], cwd=tools, env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        beside_listed = subprocess.run(["wine", "mksetup.exe", "--list", "SETUP.EXE"], cwd=tools, env=env,
+                                       capture_output=True, timeout=WINE_TIME_LIMIT)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -649,10 +697,14 @@ def check_mksetup(args, files, template, product):
     host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
     if wine_lines != host_lines:
         found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    if beside.returncode != 0 or beside_listed.returncode != 0 or b"UNSETUP.EXE" not in beside_listed.stdout:
+        found.append("the installed mksetup.exe cannot build and list SETUP.EXE beside itself (%d, %d): %s" % (
+            beside.returncode, beside_listed.returncode, (beside.stderr + beside_listed.stderr).decode("latin-1")))
     if not found:
         shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
-                           "same: builds the setup file byte for byte and lists it as mksetup does")
+                           "same: builds the setup file byte for byte and lists it as mksetup does; "
+                           "installed, it builds SETUP.EXE beside itself")
     say(report)
     return not found
 
@@ -674,6 +726,9 @@ def differences(sim, wine):
             found.append("%s: simulated %s, Wine %s" % (path, a, b))
     if sim["shell"] != wine["shell"]:
         found.append("shell: simulated %s, Wine %s" % (sim["shell"], wine["shell"]))
+    for side, result in (("simulated", sim), ("Wine", wine)):
+        if result.get("signature", "holds") != "holds":
+            found.append("%s run: the signature of %s does not hold" % (side, "the installed uninstaller"))
     for side, result in (("simulated", sim), ("Wine", wine)):
         if result["temporary files"]:
             found.append("%s run left temporary files: %s" % (side, result["temporary files"]))

@@ -270,6 +270,9 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup) {
     const SplashCancelCase &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop;
+    // The times of the cases are the start's own: reading setup's own file (whose
+    // size is the build's) costs them nothing.
+    desktop.Desktop("speed D", "0");
     if (*c.processes) desktop.Add("processes", c.processes);
     desktop.User("on dialog MYSPLASH : wait " + std::to_string(c.escapeAfter) + " ; key Escape");
     // The first Cancel queues a second Escape, which comes once the box is closed.

@@ -13,6 +13,7 @@
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
 #include "tests/unsetup/uninstall_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(Uninstall, AGroupTheShellRenamedIsNotCalledRemoved) {
               "Sample Product was not completely removed.\n\nThese were kept:\n"
               "Program group Sample:_Group (the shell keeps it under another name; remove it yourself)\n")
         << run.transcript.Dump();
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LEFT_OVER);
     EXPECT_FALSE(sandbox.Exists("c/APP"));
     std::vector<std::string> groups = StateOf(sandbox).shell;
     EXPECT_NE(std::find(groups.begin(), groups.end(), "group \"Sample_ Group\""), groups.end());
@@ -193,7 +194,7 @@ TEST(Uninstall, CancelledChangesNothing) {
     DesktopState installed = StateOf(sandbox);
     support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall\" : answer NO"}));
     EXPECT_EQ(run.transcript.BoxTitles(), std::vector<std::string>{"Uninstall"});
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 0);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_CANCELLED);
     EXPECT_TRUE(run.transcript.Dde("initialize").empty());
     EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
 }

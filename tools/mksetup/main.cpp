@@ -83,7 +83,8 @@ void PrintHelp()
                 "\noptions:\n",
                 UsageText);
     auto left = [](const Option &option) {
-        std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
+        std::string text =
+            option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
         return text + (option.argument != nullptr ? std::string(" ") + option.argument : "");
     };
     size_t width = 0;
@@ -203,6 +204,13 @@ mksetup::SigningOptions SigningOf(const CommandLine &line)
     return signing;
 }
 
+// Signs the image at path when the command line asks for signing.
+bool SignWhenAsked(const mksetup::SigningOptions &signing, const std::string &signer, const std::string &path,
+                   const char *what, std::string *error)
+{
+    return !signing.Wanted() || mksetup::SignImage(signing, signer, path, what, error);
+}
+
 const char *ModeName(int modes)
 {
     return (modes & LIST) != 0 ? "--list" : (modes & STARTER) != 0 ? "--new" : "a build";
@@ -282,13 +290,11 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
     // removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
     std::string part = mksetup::PartPathOf(line.output);
-    mksetup::RemoveOnInterrupt({ recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller),
-                                 mksetup::SignedCopyOf(part) });
+    mksetup::RemoveOnInterrupt(
+        { recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller), mksetup::SignedCopyOf(part) });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
-    bool added = withUninstaller && mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error);
-    if (withUninstaller &&
-        (!added || (signing.Wanted() &&
-                    !mksetup::SignImage(signing, signer, recordedUninstaller, "the uninstaller", &error)))) {
+    if (withUninstaller && (!mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error) ||
+                            !SignWhenAsked(signing, signer, recordedUninstaller, "the uninstaller", &error))) {
         std::remove(recordedUninstaller.c_str());
         return Failed(error);
     }

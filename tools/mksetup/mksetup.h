@@ -40,6 +40,10 @@ struct Manifest {
     bool uninstaller = true;
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
+    // The registry identity: the Uninstall key's name, the version, the publisher.
+    std::string productKey;
+    std::string version;
+    std::string publisher;
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
     int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
@@ -48,6 +52,11 @@ struct Manifest {
 // A message with its control characters written as \xNN, so that none is cut
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
+
+// product_identity.cpp: why a ProductKey, Version or Publisher (key in lower
+// case) cannot be taken, "" when it can; and the defaults of those not given.
+std::string IdentityProblem(const std::string &key, const std::string &value);
+void SettleIdentity(Manifest *manifest);
 
 // Defines given on the command line: names and values, in the order given.
 typedef std::vector<std::pair<std::string, std::string>> Defines;

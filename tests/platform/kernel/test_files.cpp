@@ -309,8 +309,11 @@ TEST_F(Files, DirectoriesProgramAndDiskSpaceComeFromTheDesktop) {
     EXPECT_EQ(GetSystemDirectoryA(buf, 5), 16u);
     EXPECT_EQ(GetModuleFileNameA(NULL, buf, MAX_PATH), 18u);
     EXPECT_STREQ(buf, "C:\\SETUP\\SETUP.EXE");
+    // Too short a buffer is filled to its end, with no terminator, as on NT.
+    memset(buf, 'x', sizeof buf);
     EXPECT_EQ(GetModuleFileNameA(NULL, buf, 6), 6u);
-    EXPECT_STREQ(buf, "C:\\SE");
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(buf, 7), "C:\\SETx");
 
     DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
     ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeClusters, &total));
