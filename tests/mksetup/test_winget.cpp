@@ -63,6 +63,27 @@ TEST(Winget, TheManifestIsValidAndNamesWhatADeployerNeeds) {
     EXPECT_NE(locale.find("Publisher: 'Sample Makers ''n'' Co'\n"), std::string::npos) << locale;
 }
 
+// --list shows the identity from the record behind the uninstaller entry.
+TEST(Winget, TheListingShowsTheProductsIdentity) {
+    std::string dir = support::NewDirectory("identity-list");
+    std::string output;
+    ASSERT_EQ(0, BuildWithWinget(dir, "ProductKey = {Sample-1}\nVersion = 3.0+b_2\nPublisher = Caf\xC3\xA9 Ltd\n", {},
+                                 &output))
+        << output;
+    std::string listing;
+    ASSERT_EQ(0, support::RunTool({support::BuilderProgram(), "--list", dir + "/SETUP.EXE"}, &listing)) << listing;
+    EXPECT_NE(listing.find("default dir:   C:\\SAMPLE\nproduct key:   {Sample-1}\nversion:       3.0+b_2\n"
+                           "publisher:     Caf\xC3\xA9 Ltd\nentries:       2\n"),
+              std::string::npos)
+        << listing;
+    std::string json;
+    ASSERT_EQ(0, support::RunTool({support::BuilderProgram(), "--list", "--json", dir + "/SETUP.EXE"}, &json)) << json;
+    EXPECT_NE(json.find("  \"productKey\": \"{Sample-1}\",\n  \"version\": \"3.0+b_2\",\n  \"publisher\": \"Caf\xC3\xA9 "
+                        "Ltd\",\n"),
+              std::string::npos)
+        << json;
+}
+
 // The SHA-256 against the values FIPS 180-4's examples give, across the
 // padding's edge.
 TEST(Winget, Sha256OfKnownTexts) {
