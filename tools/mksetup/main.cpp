@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/mksetup/brand.h"
 #include "tools/mksetup/interrupt.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
@@ -263,6 +264,29 @@ std::string OutputDirectoryProblem(const std::string &output)
     return "";
 }
 
+// The branded copies of the program images, removed when the build ends.
+struct BrandedImages {
+    std::string program, uninstaller;
+
+    ~BrandedImages()
+    {
+        std::remove(program.c_str());
+        std::remove(uninstaller.c_str());
+    }
+    // Makes the copies and has *images name them.
+    bool Make(const mksetup::Manifest &manifest, bool withUninstaller, mksetup::StubImages *images,
+              std::string *error) const
+    {
+        if (!mksetup::WriteBrandedImage(images->program, manifest, false, program, error) ||
+            (withUninstaller && !mksetup::WriteBrandedImage(images->uninstaller, manifest, true, uninstaller, error)))
+            return false;
+        images->program = program;
+        if (withUninstaller)
+            images->uninstaller = uninstaller;
+        return true;
+    }
+};
+
 int Build(const CommandLine &line, const mksetup::Defines &defines)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
@@ -282,9 +306,13 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
     // removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
     std::string part = mksetup::PartPathOf(line.output);
+    // A brand goes into copies of the program images, made beside the output too.
+    BrandedImages branded = { line.output + ".program", line.output + ".unsetup" };
     mksetup::RemoveOnInterrupt({ recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller),
-                                 mksetup::SignedCopyOf(part) });
+                                 mksetup::SignedCopyOf(part), branded.program, branded.uninstaller });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
+    if (manifest.brand.line > 0 && !branded.Make(manifest, withUninstaller, &images, &error))
+        return Failed(mksetup::Printable(error));
     bool added = withUninstaller && mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error);
     if (withUninstaller &&
         (!added || (signing.Wanted() &&
