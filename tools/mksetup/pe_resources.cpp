@@ -16,6 +16,9 @@ const uint32_t ResourceDirectoryIndex = 2;
 const uint32_t SectionHeaderSize = 40;
 const uint32_t DirectorySize = 16, DirectoryEntrySize = 8, DataEntrySize = 16;
 const uint32_t NamedFlag = 0x80000000u;
+// A damaged tree may point many entries at the same directory or data: reading
+// stops at these totals, far above any program's.
+const size_t MostEntries = 65536, MostLeafBytes = 64u * 1024 * 1024;
 
 uint32_t Read16(const std::string &bytes, size_t at)
 {
@@ -132,6 +135,8 @@ private:
         if (!Fits(at + DirectorySize, count * DirectoryEntrySize))
             return false;
         for (uint32_t i = 0; i < count; i++) {
+            if (++entries_ > MostEntries)
+                return false;
             uint32_t entry = at + DirectorySize + i * DirectoryEntrySize;
             uint32_t name = Read32(section_, entry), target = Read32(section_, entry + 4);
             bool subdirectory = (target & NamedFlag) != 0;
@@ -148,12 +153,12 @@ private:
         }
         return true;
     }
-    bool Leaf(uint32_t at, ResourceLeaf leaf, std::vector<ResourceLeaf> *leaves) const
+    bool Leaf(uint32_t at, ResourceLeaf leaf, std::vector<ResourceLeaf> *leaves)
     {
         if (!Fits(at, DataEntrySize))
             return false;
         uint32_t rva = Read32(section_, at), size = Read32(section_, at + 4);
-        if (rva < base_ || !Fits(rva - base_, size))
+        if (rva < base_ || !Fits(rva - base_, size) || (leafBytes_ += size) > MostLeafBytes)
             return false;
         leaf.data = section_.substr(rva - base_, size);
         leaf.codePage = Read32(section_, at + 8);
@@ -163,6 +168,7 @@ private:
 
     std::string section_;
     uint32_t base_;
+    size_t entries_ = 0, leafBytes_ = 0;
 };
 
 // Named entries come first, in the order of their texts; then numbers, rising.
