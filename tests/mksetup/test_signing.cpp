@@ -43,9 +43,15 @@ public:
         support::WriteFile(dir + "/unsetup.exe", support::PeImage(0));
     }
     std::vector<std::string> BuildLine(const std::string &output, const std::vector<std::string> &extra = {}) {
-        std::vector<std::string> argv = {support::BuilderProgram(), dir + "/app.ini",  "--program",
-                                         dir + "/program.exe",      "--probe",         dir + "/probe.img",
-                                         "--uninstaller",           dir + "/unsetup.exe", "-o",
+        std::vector<std::string> argv = {support::BuilderProgram(),
+                                         dir + "/app.ini",
+                                         "--program",
+                                         dir + "/program.exe",
+                                         "--probe",
+                                         dir + "/probe.img",
+                                         "--uninstaller",
+                                         dir + "/unsetup.exe",
+                                         "-o",
                                          dir + "/" + output};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return argv;
@@ -57,8 +63,8 @@ public:
     }
     std::vector<std::string> PemSigning() const {
         const support::Identity &identity = support::TestIdentity();
-        return {"--sign-cert", identity.certificate, "--sign-key", identity.key, "--sign-name", "Signed Product",
-                "--sign-url", "https://example.com/signed"};
+        return {"--sign-cert", identity.certificate, "--sign-key", identity.key,
+                "--sign-name", "Signed Product",     "--sign-url", "https://example.com/signed"};
     }
     std::vector<std::string> Pkcs12Signing() const {
         const support::Identity &identity = support::TestIdentity();
@@ -184,9 +190,8 @@ TEST_P(SignedFiles, AreListedWithTheirSignersOrRefused) {
     std::string table = std::to_string(fields.tableOffset) + ", " + std::to_string(fields.tableSize) + " bytes";
     EXPECT_NE(text.out.find("\nsignature:     certificate table at " + table + "\n" + signerLines), std::string::npos)
         << text.out;
-    EXPECT_NE(json.out.find("\n  \"signature\": {\"offset\": " + std::to_string(fields.tableOffset) +
-                            ", \"size\": " + std::to_string(fields.tableSize) + ", \"signers\": [" + signerJson +
-                            "]},\n"),
+    EXPECT_NE(json.out.find("\n  \"signature\": {\"offset\": " + std::to_string(fields.tableOffset) + ", \"size\": " +
+                            std::to_string(fields.tableSize) + ", \"signers\": [" + signerJson + "]},\n"),
               std::string::npos)
         << json.out;
     std::string verified;
@@ -211,12 +216,17 @@ protected:
     void SetUp() override {
         Signing::SetUp();
         bin = dir + "/bin";
-        support::WriteFile(bin + "/osslsigncode",
-                           "#!/bin/sh\n"
-                           "echo \"$@\" >> \"" + dir + "/signer.log\"\n"
-                           "[ -e \"" + dir + "/fail\" ] && { echo 'signer: cannot sign' >&2; exit 3; }\n"
-                           "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;; esac; shift; done\n"
-                           "cp \"$in\" \"$out\"\n");
+        support::WriteFile(
+            bin + "/osslsigncode",
+            "#!/bin/sh\n"
+            "echo \"$@\" >> \"" +
+                dir +
+                "/signer.log\"\n"
+                "[ -e \"" +
+                dir +
+                "/fail\" ] && { echo 'signer: cannot sign' >&2; exit 3; }\n"
+                "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;; esac; shift; done\n"
+                "cp \"$in\" \"$out\"\n");
         chmod((bin + "/osslsigncode").c_str(), 0755);
     }
     ToolRun BuildWith(const std::string &path, const std::vector<std::string> &extra) {
@@ -257,8 +267,9 @@ TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {
 TEST_F(StandInSigner, WithoutTheSignerNothingIsBuilt) {
     ToolRun run = BuildWith(dir + "/empty", PemSigning());
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
-                       "osslsigncode)\n");
+    EXPECT_EQ(run.err,
+              "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
+              "osslsigncode)\n");
     EXPECT_FALSE(support::Exists(dir + "/OUT.EXE"));
     EXPECT_TRUE(Leftovers().empty());
     ToolRun unreadable = BuildWith(bin, {"--sign-pkcs12", dir + "/missing.p12"});

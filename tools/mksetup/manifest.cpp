@@ -210,7 +210,7 @@ std::string AnsiText(const std::string &what, std::string *text)
 bool IsTextKey(const std::string &key)
 {
     return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir" ||
-           key == "uninstalltitle";
+           key == "uninstalltitle" || key == "productkey" || key == "version" || key == "publisher";
 }
 
 std::string Upper(std::string text)
@@ -400,6 +400,10 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->uninstallTitle = value;
         reason = TextProblemText("UninstallTitle", ShellArgumentProblem(value.data(), Length(value), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
+    } else if (key == "productkey" || key == "version" || key == "publisher") {
+        (key == "productkey" ? manifest_->productKey : key == "version" ? manifest_->version : manifest_->publisher) =
+            value;
+        reason = IdentityProblem(key, value);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }
@@ -571,8 +575,10 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
     }
     if (good)
         good = reader.Finish(&problem);
-    if (good)
+    if (good) {
+        SettleIdentity(manifest);
         PlaceProductIniBeforeCountedEntries(manifest);
+    }
     if (!good) {
         *error = Printable(problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
                                             : path + ": " + problem.reason);

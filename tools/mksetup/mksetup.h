@@ -54,6 +54,10 @@ struct Manifest {
     bool uninstaller = true;
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
+    // The registry identity: the Uninstall key's name, the version, the publisher.
+    std::string productKey;
+    std::string version;
+    std::string publisher;
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
     int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
@@ -63,6 +67,21 @@ struct Manifest {
 // A message with its control characters written as \xNN, so that none is cut
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
+
+// sha256.cpp: the SHA-256 of a file as 64 upper-case hex digits; false when it
+// cannot be read.
+bool FileSha256(const std::string &path, std::string *hex);
+// winget.cpp: the package manager's manifest of a built setup file, three files
+// in dir (made when missing); false with the problem in *error. The package's
+// identifier is the publisher's and the key's letters and digits.
+std::string WingetIdentifier(const Manifest &manifest);
+bool WriteWingetManifest(const Manifest &manifest, const std::string &setupFile, const std::string &dir,
+                         const std::string &url, std::string *error);
+
+// product_identity.cpp: why a ProductKey, Version or Publisher (key in lower
+// case) cannot be taken, "" when it can; and the defaults of those not given.
+std::string IdentityProblem(const std::string &key, const std::string &value);
+void SettleIdentity(Manifest *manifest);
 
 // Defines given on the command line: names and values, in the order given.
 typedef std::vector<std::pair<std::string, std::string>> Defines;
