@@ -15,21 +15,26 @@ extern char **environ;
 
 namespace mksetup {
 
+// Only the PATH's directories are looked in: an empty entry, which would name the
+// current directory, is passed over, so that no program left there is run in the
+// signer's place.
 std::string FindProgram(const std::string &name)
 {
     const char *path = std::getenv("PATH");
     std::string directories = path != nullptr ? path : "";
     size_t start = 0;
-    while (start <= directories.size()) {
+    while (start < directories.size()) {
         size_t colon = directories.find(':', start);
         if (colon == std::string::npos)
             colon = directories.size();
         std::string directory = directories.substr(start, colon - start);
-        std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+        start = colon + 1;
+        if (directory.empty())
+            continue;
+        std::string candidate = directory + "/" + name;
         struct stat status;
         if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return candidate;
-        start = colon + 1;
     }
     return "";
 }

@@ -1,4 +1,4 @@
-// The signer's process on Windows: found on the PATH by SearchPathA and run by
+// The signer's process on Windows: found in the PATH's folders and run by
 // CreateProcessA, its standard output sent to NUL; each argument quoted by the
 // runtime's rules, so that it reaches the signer as it was given.
 #include <windows.h>
@@ -30,11 +30,28 @@ std::string Quoted(const std::string &argument)
 
 }  // namespace
 
+// Only the PATH's folders are looked in, not the current folder, so that no
+// program left there is run in the signer's place.
 std::string FindProgram(const std::string &name)
 {
-    char path[MAX_PATH];
-    DWORD length = SearchPathA(NULL, name.c_str(), ".exe", sizeof path, path, NULL);
-    return length > 0 && length < sizeof path ? std::string(path, length) : "";
+    char path[32768];
+    DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
+    std::string folders = length > 0 && length < sizeof path ? std::string(path, length) : "";
+    size_t start = 0;
+    while (start < folders.size()) {
+        size_t end = folders.find(';', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty())
+            continue;
+        std::string candidate = folder + (folder.back() == '\\' ? "" : "\\") + name + ".exe";
+        DWORD attributes = GetFileAttributesA(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return candidate;
+    }
+    return "";
 }
 
 int RunProgram(const std::vector<std::string> &argv)
