@@ -770,6 +770,108 @@ def check_mksetup(args, files, template, product):
     return not found
 
 
+BRAND = ("\n[Brand]\nIcon = brand.ico\nVersion = 2.1.0.7\nCompany = Sample Software Ltd\n"
+         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n")
+
+
+def check_brand(args, template, product):
+    """A setup file built with a brand carries it where the real platform reads it:
+    the version resource (GetFileVersionInfoA) and the icon (ExtractIconA) of the
+    setup file, and of the uninstaller that an unattended install puts in place."""
+    side = os.path.join(args.work, "brand")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    shutil.copyfile(os.path.join(args.win, "resources", "art", "total_copy.ico"), os.path.join(product, "brand.ico"))
+    with open(os.path.join(product, "sample.ini")) as f:
+        manifest = f.read()
+    with open(os.path.join(product, "branded.ini"), "w") as f:
+        f.write(manifest + BRAND)
+    branded = os.path.join(side, "branded.exe")
+    subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), os.path.join(product, "branded.ini"),
+                    "--stubs", os.path.join(args.win, "stubs"), "-o", branded], check=True, stdout=subprocess.DEVNULL)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    reader = z_path(os.path.join(args.win, "tests", "realplatform", "read_brand.exe"))
+    xvfb = Xvfb()
+    env = wine_env(os.path.join(side, "pfx"), xvfb.display)
+
+    def read(path):
+        run = subprocess.run(["wine", reader, path], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        return run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+
+    try:
+        of_icon = read(z_path(os.path.join(product, "brand.ico")))
+        of_setup = read(z_path(branded))
+        subprocess.run(["wine", z_path(branded), "/S", "/NOGROUP", "/D=C:\\BRAND"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIME_LIMIT)
+        of_uninstaller = read("C:\\BRAND\\UNSETUP.EXE")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.stop()
+    common = ["fixed: 2.1.0.7", "CompanyName: Sample Software Ltd", "FileVersion: 2.1.0.7",
+              "LegalCopyright: Copyright 2027 Sample Software Ltd", "ProductName: Sample Editor 2.0",
+              "ProductVersion: 2.1.0.7"] + [line for line in of_icon if line.startswith("icon: ")]
+    found = []
+    for what, lines, description in (("setup file", of_setup, "Sample Editor Setup"),
+                                      ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0")):
+        expected = sorted(common + ["FileDescription: " + description])
+        if sorted(lines) != expected:
+            found.append("%s: read %s, expected %s" % (what, lines, expected))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("brand", "differs\n  " + "\n  ".join(found) if found else
+                      "the version resource and the icon read back from the setup file and the installed "
+                      "uninstaller"))
+    return not found
+
+
+def check_mksetup_signing(args, files, template, product):
+    """mksetup.exe on the real platform starts the signer found on its PATH (here a
+    stand-in that records its arguments and signs by copying) with every argument as
+    it was given, the password by its file, and the setup file signed last."""
+    side = os.path.join(args.work, "mksetup-signing", "wine")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(os.path.join(side, "key files"))
+    copy_prefix(template, os.path.join(side, "pfx"))
+    env = wine_env(os.path.join(side, "pfx"))
+    env["WINEPATH"] = z_path(os.path.join(args.win, "tests", "realplatform", "signer"))
+    keys = {name: os.path.join(side, "key files", name) for name in ("cert.pem", "key.pem", "pass word.txt")}
+    for path in keys.values():
+        with open(path, "w") as f:
+            f.write("not read by the stand-in\n")
+    out = os.path.join(side, "signed.exe")
+    try:
+        built = subprocess.run(["wine", z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe")),
+                                z_path(os.path.join(product, "sample.ini")), "--program",
+                                z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
+                                z_path(os.path.join(args.win, "probe", "verprobe.exe")),
+                                "--sign-cert", z_path(keys["cert.pem"]), "--sign-key", z_path(keys["key.pem"]),
+                                "--sign-password-file", z_path(keys["pass word.txt"]),
+                                "--sign-name", 'Sample "Editor" 2.0 \\', "-o", z_path(out)],
+                               env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    part = z_path(out) + ".part"
+    expected = ["sign", "-certs", z_path(keys["cert.pem"]), "-key", z_path(keys["key.pem"]), "-readpass",
+                z_path(keys["pass word.txt"]), "-h", "sha256", "-n", 'Sample "Editor" 2.0 \\', "-in", part,
+                "-out", part + ".signing"]
+    record = os.path.join(side, "signed.exe.part.signing.args")
+    found = []
+    if built.returncode != 0 or not os.path.exists(out):
+        found.append("mksetup.exe failed to sign (%d): %s" % (built.returncode, built.stderr.decode("latin-1")))
+    elif open(out, "rb").read() != open(files[("wine", "sample")], "rb").read():
+        found.append("mksetup.exe's signed setup file is not the setup file that the stand-in copied")
+    arguments = open(record, encoding="latin-1").read().split("\n")[:-1] if os.path.exists(record) else []
+    if arguments != expected:
+        found.append("the signer got %s, not %s" % (arguments, expected))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("mksetup signing", "differs\n  " + "\n  ".join(found) if found else
+                      "same: the signer gets every argument as given, the password by its file"))
+    return not found
+
+
 # ---- The comparison -----------------------------------------------------------------------
 
 def differences(sim, wine):
@@ -834,10 +936,14 @@ def main():
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
+        signing = pool.submit(check_mksetup_signing, args, files, template, os.path.join(args.work, "product"))
+        brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
+    failed += [] if brand.result() else ["brand"]
+    failed += [] if signing.result() else ["mksetup signing"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,
+        len(chosen) + 3 - len(failed), len(chosen) + 3, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 
