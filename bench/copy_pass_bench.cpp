@@ -244,9 +244,13 @@ double LibdeflateInflation(const std::string &setupPath, const std::string &outp
                                        &produced) != LIBDEFLATE_SUCCESS ||
             libdeflate_crc32(0, output.data(), produced) != entry->crc)
             Refuse("libdeflate", index);
+        // Written in WORK_CHUNK pieces, as the other sides write.
         int out = CreateFresh(outputDir, index);
-        if (write(out, output.data(), produced) != (ssize_t)produced)
-            Refuse("libdeflate", index);
+        for (size_t at = 0; at < produced; at += WORK_CHUNK) {
+            size_t count = std::min<size_t>(WORK_CHUNK, produced - at);
+            if (write(out, output.data() + at, count) != (ssize_t)count)
+                Refuse("libdeflate", index);
+        }
         close(out);
     }
     close(in);
