@@ -87,7 +87,7 @@ void WriteSources(const std::string &dir, uint64_t fileSize)
     for (int i = 0; i < kFiles; i++) {
         WriteGenerated(dir + "/src/" + SourceName(i), fileSize, i % 4 == 3, 777u + (uint32_t)i);
         const char *destination = i < 2 ? "windows" : i < 4 ? "system" : "app";
-        manifest += SourceName(i) + ", " + destination + ", common, file, , 1996-05-17 14:30:00\n";
+        manifest += SourceName(i) + ", " + destination + ", 32, file, , 1996-05-17 14:30:00\n";
     }
     std::ofstream(dir + "/src/bench.ini") << manifest;
     std::ofstream(dir + "/src/image.bin") << "MZ benchmark program image";
