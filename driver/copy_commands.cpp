@@ -127,6 +127,7 @@ void OnNextFileCommand(void)
     if (!AdvanceToNextItem()) {
         DestroyWindow(ctx.currentDialog);
         ctx.currentItem = -1;
+        RegisterUninstall();
         PostSetupCommand(CMD_GROUP);
         return;
     }

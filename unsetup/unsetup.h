@@ -10,6 +10,7 @@
 
 #include "archive/format.h"
 #include "archive/path_routines.h"
+#include "archive/install_records.h"
 
 // unsetup's own buffer widths. The texts it reads back were written by setup and
 // mksetup within the setup file's limits, and each fits with its terminating zero.
@@ -77,6 +78,7 @@ struct UninstallContext {
     // The entry record; recordFound is FALSE for an image without one.
     BOOL recordFound;
     char productName[UN_PRODUCT_NAME_CHARS];
+    char productKey[PRODUCT_KEY_CHARS];  // the name of its Uninstall key, empty when the record has none
     RecordEntry record[MAX_RECORD_ENTRIES];
     int recordCount;
     // The run.
@@ -90,6 +92,7 @@ struct UninstallContext {
     BOOL unfinished;
     // Something the product made stays that no later run can find either.
     BOOL leftBehind;
+    BOOL quiet;  // /S: nothing on the screen
     DWORD ddeInstance;
     HCONV conversation;
     // Set in the copy that the installed uninstaller hands the run to.
@@ -103,6 +106,7 @@ extern UninstallContext uninstall;
 extern const char KEPT_IN_USE[];
 extern const char KEPT_NOT_REMOVED[];
 extern const char KEPT_CHANGED[];
+extern const char KEPT_MAYBE_CHANGED[];
 extern const char KEPT_STILL_COUNTED[];
 extern const char KEPT_NOT_COUNTED[];
 extern const char KEPT_COUNT_NOT_UPDATED[];
@@ -133,8 +137,11 @@ BOOL ReadUninstallLog(void);
 // entry_record.cpp
 // Reads the entry record behind the program's own image into uninstall, if it has one.
 void ReadEntryRecord(void);
-// Whether a logged file differs in size or time from every entry of its name.
-BOOL ChangedSinceInstall(const LoggedFile *file);
+// Whether a logged file differs in size or time from every entry of its name;
+// CHANGE_UNKNOWN when the record has no entry of its name (or there is no record)
+// to tell by.
+enum FileChange { CHANGE_NONE, CHANGE_FOUND, CHANGE_UNKNOWN };
+int ChangeSinceInstall(const LoggedFile *file);
 
 // progress_dialog.cpp
 BOOL OpenProgressDialog(void);
@@ -165,7 +172,7 @@ void DisconnectFromShell(void);
 void Keep(LPCSTR what, const char *why);
 // The end of the run: what was removed and what was kept, and why.
 void ShowFinalReport(void);
-// The product's name for messages.
+// The product's name for messages: the record's, else the log's with its blanks.
 LPCSTR ProductName(void);
 
 // self_removal.cpp
@@ -181,6 +188,16 @@ void WaitForOriginal(void);
 // In the copy: asks the platform to delete the copy's file when it restarts,
 // else lists it as kept.
 void ArrangeOwnDeletion(void);
+
+// quiet_run.cpp: /S at the start of a command line sets quiet; the rest of the
+// command line. AskPerson shows the box, or gives quietAnswer in a quiet run.
+LPCSTR TakeQuietSwitch(LPCSTR commandLine);
+int AskPerson(HWND owner, LPCSTR text, LPCSTR title, UINT style, int quietAnswer);
+
+// uninstall_key.cpp: the product's Uninstall key goes once nothing is left for a
+// later run; while something is, it stays, so that the product can still be
+// found and its uninstall run again.
+void RemoveUninstallKey(void);
 
 // uninstall_run.cpp: the whole run; the program's exit code.
 int RunUninstall(LPCSTR commandLine);

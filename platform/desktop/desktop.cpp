@@ -227,6 +227,15 @@ void ApplyDesktopSection(DesktopState &state) {
             d.program = FullWinPath(path);
             size_t arguments = e.value.find_first_not_of(" \t", end);
             d.programArguments = arguments == std::string::npos ? "" : e.value.substr(arguments);
+        } else if (key == "registry") {
+            d.registryFile = AbsoluteHostPath(e.value, d.baseDir);
+        } else if (key == "administrator") {
+            if (SameTextNoCase(e.value, "yes"))
+                d.administrator = true;
+            else if (SameTextNoCase(e.value, "no"))
+                d.administrator = false;
+            else
+                LineError(e.line, "administrator wants yes or no: " + e.value);
         } else if (key == "current dir") {
             d.currentDir = FullWinPath(e.value);
             currentDirGiven = true;
@@ -339,6 +348,13 @@ Desktop &TheDesktop() {
     DesktopState &state = State();
     if (!state.loaded && !state.loading) LoadFromEnvironment();
     return state.desktop;
+}
+
+std::string DesktopStateDirectory() {
+    const Desktop &d = TheDesktop();
+    std::string dir = d.file.empty() ? d.baseDir + "/.w32-state" : d.file + ".state";
+    mkdir(dir.c_str(), 0755);
+    return dir;
 }
 
 bool DesktopLoaded() { return State().loaded && !State().loading; }

@@ -45,6 +45,8 @@ struct Desktop {
     std::string tempDir = "C:\\TEMP";
     std::string program;  // Windows path where the running program appears
     std::string programArguments;  // what follows the program's path on the program line
+    std::string registryFile;      // host path of the registry's starting contents (REGEDIT4), or empty
+    bool administrator = true;     // on Windows NT: whether the user may write the machine's keys
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
@@ -62,6 +64,10 @@ struct Desktop {
 // environment variable W32_DESKTOP (a DesktopError when it is missing).
 Desktop &TheDesktop();
 const std::vector<DesktopEntry> &DesktopSection(const std::string &name);
+// The host directory that the desktop's processes share their state in (the
+// named mutexes, the registry): "<desktop file>.state", or ".w32-state" in the
+// base directory of a test desktop. Made when missing.
+std::string DesktopStateDirectory();
 // True for a process started by WinExec on the desktop (the probe), false for
 // the first program of the desktop.
 bool IsStartedProcess();

@@ -95,7 +95,12 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
          "manifest.ini:7: cannot read source file '" + dir + "/missing.txt': No such file or directory"},
         {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub': it is a directory"},
         {"ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice"},
-        {"Version = 2\n", "", "manifest.ini:6: unknown key Version"},
+        {"Release = 2\n", "", "manifest.ini:6: unknown key Release"},
+        {"ProductKey = Sample\\Tools\n", "", "manifest.ini:6: ProductKey may hold only letters, digits and ._-{}"},
+        {"ProductKey =\n", "", "manifest.ini:6: ProductKey is empty"},
+        {"ProductKey = " + std::string(64, 'K') + "\n", "", "manifest.ini:6: ProductKey is longer than 63 characters"},
+        {"Version = 1.0 beta\n", "", "manifest.ini:6: Version may hold only letters, digits and .-+_"},
+        {"Publisher = " + std::string(64, 'P') + "\n", "", "manifest.ini:6: Publisher is longer than 63 characters"},
         {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav': No such file or directory"},
         {"[Extras]\n", "", "manifest.ini:6: unknown section [Extras]"},
         {"", "a.txt, app, common, file, , name=zlask.ini\n",
@@ -577,6 +582,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
         "group name:    Tests\n"
         "INI file:      TEST.INI\n"
         "default dir:   C:\\TEST\n"
+        "product key:   none (no uninstaller)\n"
         "entries:       3\n"
         "\n"
         "#   name          dest     package  role           size  compressed  crc       date/time            title\n";

@@ -77,6 +77,7 @@ TEST(UninstallerEntry, IsTheFirstEntryWithTheRecordOfTheOthers) {
     std::string content = EntryContent(built.bytes, archive, 0);
     std::string text =
         "PRODUCT Test Product\n"
+        "KEY TestProduct\nVERSION 1.0\nPUBLISHER Test Product\n"
         "ENTRY 2 6 " +
         std::to_string(archive.entries[1].dosDate) + " " + std::to_string(archive.entries[1].dosTime) +
         " A.TXT\n"

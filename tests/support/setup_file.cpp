@@ -98,6 +98,7 @@ std::string ManifestOf(const Product &product) {
     manifest += "IniFile = " + product.iniFile + "\n";
     manifest += "DefaultDir = " + product.defaultDir + "\n";
     if (!product.sound.empty()) manifest += "Sound = SOUND.WAV\n";
+    manifest += product.setupLines;
     manifest += "[Files]\n";
     for (const ProductFile &file : product.files)
         manifest += file.name + ", " + file.destination + ", " + file.package + ", " + file.role + ", " +

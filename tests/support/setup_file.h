@@ -52,6 +52,7 @@ struct Product {
     std::string defaultDir = "C:\\SAMPLE";
     std::string sound;         // the WAV file's bytes; empty: no sound
     bool uninstaller = false;  // mksetup adds the uninstaller entry
+    std::string setupLines;    // further lines of [Setup] ("Version = 2.0\n")
     std::vector<ProductFile> files;
 };
 

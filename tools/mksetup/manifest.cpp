@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "archive/format.h"
+#include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace mksetup {
@@ -209,7 +210,7 @@ std::string AnsiText(const std::string &what, std::string *text)
 bool IsTextKey(const std::string &key)
 {
     return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir" ||
-           key == "uninstalltitle";
+           key == "uninstalltitle" || key == "productkey" || key == "version" || key == "publisher";
 }
 
 std::string Upper(std::string text)
@@ -269,6 +270,7 @@ public:
 private:
     bool SetupLine(const std::string &text, int line, Problem *problem);
     bool FilesLine(const std::string &text, int line, Problem *problem);
+    bool BrandLine(const std::string &text, int line, Problem *problem);
     bool EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
                       std::string *reason);
 
@@ -302,7 +304,9 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &d
         }
         if (section_ == "files")
             manifest_->filesLine = line;
-        if (section_ != "setup" && section_ != "files") {
+        if (section_ == "brand")
+            manifest_->brand.line = line;
+        if (section_ != "setup" && section_ != "files" && section_ != "brand") {
             *problem = { "unknown section " + text, line };
             return false;
         }
@@ -312,8 +316,35 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &d
         return SetupLine(text, line, problem);
     if (section_ == "files")
         return FilesLine(text, line, problem);
+    if (section_ == "brand")
+        return BrandLine(text, line, problem);
     *problem = { "line outside [Setup] and [Files]", line };
     return false;
+}
+
+bool ManifestReader::BrandLine(const std::string &text, int line, Problem *problem)
+{
+    size_t equals = text.find('=');
+    std::string key = Trim(text.substr(0, equals));
+    std::string seenKey = "brand." + Lower(key);
+    std::string reason = equals == std::string::npos ? "expected KEY = VALUE" : "";
+    for (const std::string &seen : keysSeen_) {
+        if (reason.empty() && seen == seenKey)
+            reason = key + " is given twice";
+    }
+    keysSeen_.push_back(seenKey);
+    if (reason.empty())
+    {
+        std::string value = Trim(text.substr(equals + 1));
+        if (Lower(key) == "icon" && !value.empty())
+            value = Resolve(manifest_->path, value);
+        reason = ReadBrandLine(Lower(key), value, line, &manifest_->brand);
+    }
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    return true;
 }
 
 bool ManifestReader::SetupLine(const std::string &text, int line, Problem *problem)
@@ -369,6 +400,10 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->uninstallTitle = value;
         reason = TextProblemText("UninstallTitle", ShellArgumentProblem(value.data(), Length(value), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
+    } else if (key == "productkey" || key == "version" || key == "publisher") {
+        (key == "productkey" ? manifest_->productKey : key == "version" ? manifest_->version : manifest_->publisher) =
+            value;
+        reason = IdentityProblem(key, value);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }
@@ -540,8 +575,10 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
     }
     if (good)
         good = reader.Finish(&problem);
-    if (good)
+    if (good) {
+        SettleIdentity(manifest);
         PlaceProductIniBeforeCountedEntries(manifest);
+    }
     if (!good) {
         *error = Printable(problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
                                             : path + ": " + problem.reason);

@@ -27,6 +27,20 @@ struct ManifestEntry {
     int line = 0;  // the manifest line of the entry
 };
 
+// What [Brand] gives: the icon and the version resource of the program images.
+struct Brand {
+    std::string icon;  // resolved path of the .ico file, "" for the stubs' own
+    int iconLine = 0;
+    std::string version;                 // as written: 1 to 4 numbers with dots between
+    uint16_t versionParts[4] = { 0, 0, 0, 0 };
+    std::string company, description, copyright;  // UTF-8
+    int line = 0;                        // the [Brand] line, 0 without one
+    bool HasVersion() const
+    {
+        return !version.empty() || !company.empty() || !description.empty() || !copyright.empty();
+    }
+};
+
 struct Manifest {
     std::string path;
     std::string productName;
@@ -40,14 +54,34 @@ struct Manifest {
     bool uninstaller = true;
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
+    // The registry identity: the Uninstall key's name, the version, the publisher.
+    std::string productKey;
+    std::string version;
+    std::string publisher;
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
     int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
+    Brand brand;
 };
 
 // A message with its control characters written as \xNN, so that none is cut
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
+
+// sha256.cpp: the SHA-256 of a file as 64 upper-case hex digits; false when it
+// cannot be read.
+bool FileSha256(const std::string &path, std::string *hex);
+// winget.cpp: the package manager's manifest of a built setup file, three files
+// in dir (made when missing); false with the problem in *error. The package's
+// identifier is the publisher's and the key's letters and digits.
+std::string WingetIdentifier(const Manifest &manifest);
+bool WriteWingetManifest(const Manifest &manifest, const std::string &setupFile, const std::string &dir,
+                         const std::string &url, std::string *error);
+
+// product_identity.cpp: why a ProductKey, Version or Publisher (key in lower
+// case) cannot be taken, "" when it can; and the defaults of those not given.
+std::string IdentityProblem(const std::string &key, const std::string &value);
+void SettleIdentity(Manifest *manifest);
 
 // Defines given on the command line: names and values, in the order given.
 typedef std::vector<std::pair<std::string, std::string>> Defines;
@@ -140,6 +174,10 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// UTF-8 text as UTF-16; false when it is not UTF-8.
+bool Utf8ToUtf16(const std::string &text, std::u16string *wide);
+// UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string &wide);
 // A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
 // the archive's code page (the ANSI code page of a Windows host).
 std::string PathAsUtf8(const std::string &path);
