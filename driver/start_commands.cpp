@@ -27,7 +27,7 @@ static void PlayStartupSound(void)
     if (!MakeTempFile(tempFile))
         return;
     if (!ExtractSound(tempFile)) {
-        DeleteFileByName(tempFile);
+        DeleteNowOrAtRestart(tempFile);
         return;
     }
     if (!ReplaceExtension(ctx.soundPath, tempFile, "WAV")) {
