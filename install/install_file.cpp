@@ -163,5 +163,8 @@ InstallResult InstallFile(const char *targetDir, const char *fileName)
     BOOL deleteOld = DeletesOldCopy(targetDir);
     if (deleteOld && RemovalProblem(ctx.existingCopyPath))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
+    // The marks of the counted files survive the product INI file's replacement.
+    if (IsMarkStore(target) && FileExists(target) && !CarryMarksInto(ctx.tempFilePath))
+        return VIF_CANNOTREADDST | VIF_TEMPFILE;
     return ReplaceTarget(target, targetDir, deleteOld);
 }

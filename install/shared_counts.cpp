@@ -8,6 +8,9 @@
 #include "archive/install_records.h"
 
 #define VALUE_CHARS 256
+// Room for the keys of one count section: far more marks than a product of 24
+// entries, installed in many versions, makes.
+#define MARK_KEYS_CHARS 4096
 
 static int AskToContinueUntracked(void)
 {
@@ -35,15 +38,50 @@ int CountSharedFile(LONG index)
     GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
     if (value[0])
         return 1;
-    GetPrivateProfileStringA(section, key, "0", value, VALUE_CHARS, COUNTER_FILE_NAME);
-    LONG count = ParseSharedCount(value);
+    char before[VALUE_CHARS];
+    GetPrivateProfileStringA(section, key, "", before, VALUE_CHARS, COUNTER_FILE_NAME);
+    LONG count = ParseSharedCount(before);
     if (count < 0x7FFFFFFF)
         count++;
     wsprintfA(value, "%d", (int)count);
-    if (WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME) &&
-        WritePrivateProfileStringA(section, key, value, ctx.iniPath))
+    if (!WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME))
+        return AskToContinueUntracked();
+    if (WritePrivateProfileStringA(section, key, value, ctx.iniPath))
         return 1;
+    // Without its mark no uninstall could lower the count: it goes back.
+    WritePrivateProfileStringA(section, key, before[0] ? before : NULL, COUNTER_FILE_NAME);
     return AskToContinueUntracked();
+}
+
+// One section's marks, read whole from the product INI file and written into the
+// new copy; FALSE when they do not fit or cannot be written.
+static BOOL CarrySection(const char *section, const char *newIniPath)
+{
+    char keys[MARK_KEYS_CHARS];
+    char value[VALUE_CHARS];
+    DWORD length = GetPrivateProfileStringA(section, NULL, "", keys, MARK_KEYS_CHARS, ctx.iniPath);
+    if (length >= MARK_KEYS_CHARS - 2)
+        return FALSE;
+    for (const char *key = keys; *key; key += lstrlenA(key) + 1) {
+        GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
+        if (!WritePrivateProfileStringA(section, key, value, newIniPath))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CarryMarksInto(const char *newIniPath)
+{
+    BOOL carried = CarrySection(CountSection(DEST_WINDOWS), newIniPath) &&
+                   CarrySection(CountSection(DEST_SYSTEM), newIniPath);
+    // Written out now, while the new copy still has its temporary name.
+    WritePrivateProfileStringA(NULL, NULL, NULL, newIniPath);
+    return carried;
+}
+
+BOOL IsMarkStore(const char *path)
+{
+    return ctx.iniFileName[0] && lstrcmpiA(path, ctx.iniPath) == 0;
 }
 
 void FlushCounterFile(void)
