@@ -43,6 +43,10 @@ BOOL ExtractEntryToText(LPSTR text, UINT textSize, LONG index);
 void ReportExtractProgress(LONG count);
 // A byte count of the copy as the progress commands carry it.
 LPARAM ProgressBytes(LONGLONG bytes);
+// The bytes done in all as IDC_TOTAL_PROGRESS carries them (scaled down for an
+// install beyond 4 GiB), and the kilobytes that such a value stands for.
+LPARAM TotalProgressBytes(LONGLONG bytes);
+LONG TotalProgressKB(LPARAM carried);
 
 // raw_block.cpp
 BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);

@@ -21,6 +21,30 @@ LPARAM ProgressBytes(LONGLONG bytes)
     return (LPARAM)(bytes > (LONGLONG)0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)bytes);
 }
 
+// The total's commands carry 32 bits. An install of more than 4 GiB (the format
+// holds up to 24 files of 2 GiB - 1) has its byte counts shifted right by as
+// many bits as bring its whole within them; the dialog shifts them back. The
+// whole is at most 2^31 - 1 KB, so the shift stays below the 10 bits of a KB and
+// the kilobytes come out exactly as the unshifted count's.
+static int TotalProgressShift(void)
+{
+    ULONGLONG whole = (ULONGLONG)(ctx.totalInstallKB > 0 ? ctx.totalInstallKB : 0) * 1024;
+    int shift = 0;
+    while ((whole >> shift) > 0xFFFFFFFFu)
+        shift++;
+    return shift;
+}
+
+LPARAM TotalProgressBytes(LONGLONG bytes)
+{
+    return ProgressBytes(bytes < 0 ? bytes : bytes >> TotalProgressShift());
+}
+
+LONG TotalProgressKB(LPARAM carried)
+{
+    return (LONG)((((ULONGLONG)(DWORD)carried) << TotalProgressShift()) / 1024);
+}
+
 // Sent, not posted: the copy dialog redraws its bars before the next chunk. An
 // entry never passes its size, so the file's count stays within 32 bits; the
 // total is formed in 64.
@@ -29,7 +53,7 @@ void ReportExtractProgress(LONG count)
     ctx.fileBytesDone += count;
     SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), ProgressBytes(ctx.fileBytesDone));
     SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_TOTAL_PROGRESS, 0),
-                 ProgressBytes(ctx.bytesDone + ctx.fileBytesDone));
+                 TotalProgressBytes(ctx.bytesDone + ctx.fileBytesDone));
 }
 
 // The table holds names of at most 13 characters and the reasons are short, so
@@ -146,9 +170,6 @@ BOOL ExtractEntry(LONG index, HFILE file)
         ShowExtractError(entry, ExtractionErrorText);
         return FALSE;
     }
-    // The entry's CRC-32 from the authenticated table covers the same bytes, so the
-    // stream's own check value is not computed again; its trailer is still read.
-    inflateValidate(&stream, 0);
     stream.next_out = archiveReader.outputBuffer;
     stream.avail_out = WORK_CHUNK;
     uLong crc = crc32(0L, Z_NULL, 0);

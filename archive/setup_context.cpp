@@ -11,7 +11,7 @@ static SetupContext InitialContext()
     initial.fileBar.lit = -1;
     initial.totalBar.lit = -1;
     initial.groupPending = 1;
-    initial.twinkle.countdown = -10000;
+    initial.twinkle.countdown = TWINKLE_UNSEEDED;
     return initial;
 }
 

@@ -1,7 +1,7 @@
-// The one program-wide record of setup: the install plan built from the archive,
-// the directories and windows of the run, and the state of the install sequence.
-// With it the values that every part of setup shares: buffer widths, the kinds of
-// entries and the Windows classes.
+// setup_base: the one program-wide record of setup: the install plan built from
+// the archive, the directories and windows of the run, and the state of the
+// install sequence. With it the values that every part of setup shares: buffer
+// widths, the kinds of entries and the Windows classes.
 #ifndef SETUP_CONTEXT_H
 #define SETUP_CONTEXT_H
 
@@ -9,21 +9,27 @@
 #include <ddeml.h>
 #include <stdio.h>
 
+#include "archive/format.h"
 #include "archive/path_routines.h"
 
-#define MAX_ITEMS 24
-#define FILE_NAME_CHARS 14   // 13 characters and the terminating zero
+// The install plan holds one item per entry of the archive, and each text of an
+// item or of the header fits its buffer with the terminating zero.
+#define MAX_ITEMS MAX_ENTRIES
+#define FILE_NAME_CHARS (ENTRY_FILE_NAME_MAX + 1)
 #define ITEM_TITLE_CHARS 44  // 43 characters and the terminating zero
-#define PRODUCT_NAME_CHARS 40
-#define GROUP_NAME_CHARS 40
-#define INI_FILE_NAME_CHARS 32
+#define PRODUCT_NAME_CHARS (PRODUCT_NAME_MAX + 1)
+#define GROUP_NAME_CHARS (GROUP_NAME_MAX + 1)
+#define INI_FILE_NAME_CHARS (INI_FILE_NAME_MAX + 1)
+static_assert(ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "an item's title must fit its buffer");
 #define VERSION_TEXT_CHARS 32
 // Room for the longest message text built by any routine: a full path, a product
 // name and the longest fixed wording, with space to spare.
 #define MESSAGE_CHARS 512
 
 enum DestinationKind { DEST_WINDOWS = 0, DEST_SYSTEM = 1, DEST_APP = 2 };
+static_assert(DEST_APP + 1 == DESTINATION_KIND_COUNT, "one kind per destination of the format");
 enum PackageKind { PACKAGE_COMMON = 0, PACKAGE_16BIT = 1, PACKAGE_32BIT = 2 };
+static_assert(PACKAGE_32BIT + 1 == PACKAGE_KIND_COUNT, "one kind per package of the format");
 enum EntryRole { ROLE_README = 1, ROLE_LICENSE = 2 };
 
 // The Windows family that setup runs on, from the version word that verprobe reports.
@@ -90,6 +96,8 @@ struct LogoBuffer {
     HPALETTE previousPalette;
 };
 
+#define TWINKLE_UNSEEDED (-10000)  // the twinkle's countdown before its generator is seeded
+
 struct TwinkleState {
     int countdown;
     int tileLeft;
@@ -145,6 +153,10 @@ struct SetupContext {
     LONG totalInstallKB;
     ProgressBar fileBar;
     ProgressBar totalBar;
+    // When the copy dialog last looked at its queue (GetTickCount), and whether it
+    // looks at the next report whatever the tick (a file has just ended).
+    DWORD queueLookTick;
+    BOOL queueLookDue;
     BOOL aborting;
     BOOL skipProgramItems;
     WORD defaultInstallFlags;

@@ -5,12 +5,11 @@
 
 #include <windows.h>
 
-#include "archive/setup_context.h"  // LOGO_FONT_COUNT
+#include "archive/setup_context.h"  // LOGO_FONT_COUNT, TWINKLE_UNSEEDED
 
 #define LOGO_PHASE_COUNT 9  // phases 1 to 8 run between the 9 phase ends; 9 is the end
 #define TWINKLE_TIMER_ID 1
 #define TWINKLE_PERIOD_MS 60
-#define TWINKLE_UNSEEDED (-10000)  // the twinkle's countdown before its generator is seeded
 
 // The backdrop palette's entries: the twinkling glyph's, then the field's shades.
 #define TWINKLE_ENTRY 32

@@ -13,10 +13,6 @@ bool PlainInflateEntry(int in, int out, LONG index, unsigned char *input, unsign
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     inflateInit(&stream);
-    // With the CRC-32 the loop does what setup does: the CRC stands in for the
-    // stream's own check value, which is then not computed.
-    if (withCrc)
-        inflateValidate(&stream, 0);
     uint64_t remaining = ArchiveEntryAt(index)->compressedSize;
     uLong crc = crc32(0L, Z_NULL, 0);
     int status = Z_OK;

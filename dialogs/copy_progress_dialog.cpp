@@ -2,6 +2,7 @@
 // where to where, a bar for the current file and one for the whole installation,
 // and Cancel.
 #include "dialogs/dialogs.h"
+#include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
@@ -33,14 +34,26 @@ static void FindBar(ProgressBar *bar, HWND dialog, int controlId)
     bar->lit = -1;
 }
 
-// Every chunk is reported to the file's bar and then to the total's, so the queue
-// is looked at once a chunk, after the second: a click (the user's Cancel among
-// what waits) is handled within the chunk in which it came, and a look that would
-// find nothing costs no pump. What the pump handles may paint over either bar, so
-// both are drawn whole at their next report.
+// The queue is looked at after the total's report once per timer tick (when
+// GetTickCount has moved on since the last look) and after each file, not once a
+// chunk: a look can cost a round trip to the window system, and a click (the
+// user's Cancel among what waits) then waits at most one tick, about 16 ms on NT
+// and 55 ms on Windows 95.
+static BOOL QueueLookIsDue(void)
+{
+    DWORD now = GetTickCount();
+    if (!ctx.queueLookDue && now == ctx.queueLookTick)
+        return FALSE;
+    ctx.queueLookDue = FALSE;
+    ctx.queueLookTick = now;
+    return TRUE;
+}
+
+// A look that would find nothing costs no pump. What the pump handles may paint
+// over either bar, so both are drawn whole at their next report.
 static void PumpWaitingMessages(HWND dialog)
 {
-    if (GetQueueStatus(PUMPED_KINDS) != 0) {
+    if (QueueLookIsDue() && GetQueueStatus(PUMPED_KINDS) != 0) {
         ShowAndPump(dialog, TRUE);
         ctx.fileBar.lit = -1;
         ctx.totalBar.lit = -1;
@@ -53,6 +66,7 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_INITDIALOG:
         FindBar(&ctx.fileBar, dialog, IDC_FILE_PROGRESS);
         FindBar(&ctx.totalBar, dialog, IDC_TOTAL_PROGRESS);
+        ctx.queueLookDue = TRUE;
         // The first file is installed once the dialog is on screen.
         PostSetupCommand(CMD_NEXT_FILE);
         CenterAndShow(dialog);
@@ -60,10 +74,13 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_FILE_PROGRESS:
+            // A file's first report (0 bytes, from the copy loop) follows the file before.
+            if (lParam == 0)
+                ctx.queueLookDue = TRUE;
             ShowProgress(&ctx.fileBar, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255));
             return TRUE;
         case IDC_TOTAL_PROGRESS:
-            ShowProgress(&ctx.totalBar, (LONG)((DWORD)lParam / 1024), ctx.totalInstallKB, RGB(0, 255, 0));
+            ShowProgress(&ctx.totalBar, TotalProgressKB(lParam), ctx.totalInstallKB, RGB(0, 255, 0));
             PumpWaitingMessages(dialog);
             return TRUE;
         case IDCANCEL: CancelFromDialog(dialog); return TRUE;

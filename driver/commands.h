@@ -1,6 +1,6 @@
-// The install sequence's SetupCommand identifiers, posted to the main window
-// (WM_COMMAND, the whole wParam is the identifier, lParam 0). Every part of setup
-// may post them; their handlers are the driver's (driver/command_handlers.h).
+// setup_base: the install sequence's SetupCommand identifiers, posted to the main
+// window (WM_COMMAND, the whole wParam is the identifier, lParam 0). Every part of
+// setup may post them; their handlers are the driver's (driver/command_handlers.h).
 #ifndef SETUP_COMMANDS_H
 #define SETUP_COMMANDS_H
 

@@ -104,7 +104,7 @@ void OnNextFileCommand(void)
     // The bars' redrawing lets the copy dialog's Cancel through: once it has been
     // confirmed, nothing more is installed.
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
-    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, ProgressBytes(ctx.bytesDone));
+    SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, TotalProgressBytes(ctx.bytesDone));
     if (ctx.aborting)
         return;
     InstallItem *item = &ctx.items[ctx.currentItem];

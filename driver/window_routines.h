@@ -1,4 +1,4 @@
-// The main message loop and the window routines that every dialog uses.
+// setup_base: the main message loop and the window routines that every room uses.
 #ifndef SETUP_WINDOW_ROUTINES_H
 #define SETUP_WINDOW_ROUTINES_H
 

@@ -1,7 +1,7 @@
-// InstallResult: the outcome of installing one file as a bit set, 0 when the file
-// is installed or already present unchanged. The low bits are the platform's own
-// version-installer result bits (VIF_*, with the install flags VIFF_*, declared
-// by <winver.h>); the four high bits are setup's own.
+// setup_base: InstallResult, the outcome of installing one file as a bit set, 0
+// when the file is installed or already present unchanged. The low bits are the
+// platform's own version-installer result bits (VIF_*, with the install flags
+// VIFF_*, declared by <winver.h>); the four high bits are setup's own.
 #ifndef INSTALL_INSTALL_RESULT_H
 #define INSTALL_INSTALL_RESULT_H
 

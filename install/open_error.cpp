@@ -1,5 +1,5 @@
-// setup_base: OpenErrorToResult, turns the system error code of a failed OpenFile into the
-// InstallResult bit that the problem reports understand.
+// setup_base: OpenErrorToResult, turns the system error code of a failed OpenFile
+// into the InstallResult bit that the problem reports understand.
 #include "install/install_result.h"
 
 struct OpenErrorRow {

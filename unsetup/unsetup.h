@@ -8,22 +8,29 @@
 #include <windows.h>
 #include <ddeml.h>
 
+#include "archive/format.h"
 #include "archive/path_routines.h"
 
-#define UN_FILE_NAME_CHARS 14
+// unsetup's own buffer widths. The texts it reads back were written by setup and
+// mksetup within the setup file's limits, and each fits with its terminating zero.
+#define UN_FILE_NAME_CHARS (ENTRY_FILE_NAME_MAX + 1)
 #define UN_ITEM_TITLE_CHARS 44
-#define UN_PRODUCT_NAME_CHARS 40
-#define UN_GROUP_NAME_CHARS 40
-#define UN_INI_FILE_NAME_CHARS 32
+#define UN_PRODUCT_NAME_CHARS (PRODUCT_NAME_MAX + 1)
+#define UN_GROUP_NAME_CHARS (GROUP_NAME_MAX + 1)
+#define UN_INI_FILE_NAME_CHARS (INI_FILE_NAME_MAX + 1)
+static_assert(UN_ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "a logged title must fit its buffer");
 #define LOG_LINE_CHARS 400
 #define UN_MESSAGE_CHARS 2048
 #define MAX_LOGGED_FILES 96
 #define MAX_LOGGED_GROUPS 16
 #define MAX_RECORD_ENTRIES 32
+static_assert(MAX_RECORD_ENTRIES >= MAX_ENTRIES, "the entry record must hold every entry of a setup file");
 #define MAX_KEPT 48
 #define COUNT_VALUE_CHARS 256
 
+// The destinations as the log writes them, one per destination kind of the format.
 enum LoggedKind { KIND_WINDOWS = 0, KIND_SYSTEM = 1, KIND_APP = 2 };
+static_assert(KIND_APP + 1 == DESTINATION_KIND_COUNT, "one logged kind per destination");
 
 // One file that a run of setup set out to install, with the directory of its
 // run's log block. groups has bit n set when the block's group is groups[n].

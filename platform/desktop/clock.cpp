@@ -4,6 +4,7 @@
 #include "desktop/text.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace w32 {
@@ -14,6 +15,7 @@ struct ClockState {
     uint64_t origin = 0;  // virtual time at this process's start
     uint64_t passed = 0;  // virtual time that passed in this process
     std::chrono::steady_clock::time_point realStart;
+    std::map<char, uint64_t> transferCarry;  // per drive: bytes x 1000 not yet charged as a whole millisecond
 };
 
 ClockState &State() {
@@ -49,7 +51,10 @@ uint64_t VirtualNow() {
     return c.origin + c.passed;
 }
 
-uint32_t TickCount() { return (uint32_t)(TheDesktop().clockStart + VirtualNow()); }
+uint32_t TickCount() {
+    uint64_t tick = TheDesktop().tickMs;
+    return (uint32_t)((TheDesktop().clockStart + VirtualNow()) / tick * tick);
+}
 
 void AdvanceClock(uint64_t ms) {
     ClockState &c = Started();
@@ -57,6 +62,15 @@ void AdvanceClock(uint64_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     else
         c.passed += ms;
+}
+
+void ChargeTransfer(char driveLetter, uint64_t bytes) {
+    const Drive *drive = FindDrive(driveLetter);
+    if (!drive || drive->bytesPerSecond == 0 || bytes == 0 || TheDesktop().realTime) return;
+    uint64_t &carry = Started().transferCarry[drive->letter];
+    carry += bytes * 1000;
+    AdvanceClock(carry / drive->bytesPerSecond);
+    carry %= drive->bytesPerSecond;
 }
 
 void AdvanceClockTo(uint64_t t) {

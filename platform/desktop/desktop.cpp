@@ -156,7 +156,27 @@ unsigned ParseClusterSize(const DesktopEntry &e) {
     return (unsigned)n;
 }
 
-// The drive of a "free X" or "cluster X" line, which must be on the desktop.
+// A time of the [desktop] section: "N ms" or a bare N.
+uint64_t ParseMilliseconds(const DesktopEntry &e, const std::string &key) {
+    std::vector<std::string> v = SplitWords(e.value);
+    if (v.empty() || v.size() > 2 || (v.size() == 2 && !SameTextNoCase(v[1], "ms")))
+        LineError(e.line, key + " wants N ms: " + e.value);
+    return ParseNumber(v[0], e.line, key.c_str());
+}
+
+// A drive's speed: "N MB/s", "N KB/s" or "0" (reads and writes cost no time).
+uint64_t ParseDriveSpeed(const DesktopEntry &e) {
+    std::vector<std::string> words = SplitWords(e.value);
+    if (words.size() == 1 && words[0] == "0") return 0;
+    if (words.size() == 2) {
+        uint64_t n = ParseNumber(words[0], e.line, "drive speed");
+        if (SameTextNoCase(words[1], "MB/s")) return n * 1000 * 1000;
+        if (SameTextNoCase(words[1], "KB/s")) return n * 1000;
+    }
+    LineError(e.line, "a drive speed is N MB/s, N KB/s or 0: " + e.value);
+}
+
+// The drive of a "free X", "cluster X" or "speed X" line, which must be on the desktop.
 Drive &DriveOfLine(char letter, const DesktopEntry &e, const char *what) {
     Drive *drive = const_cast<Drive *>(FindDrive(letter));
     if (!drive) LineError(e.line, std::string(what) + " of drive " + letter + ", which is not on the desktop");
@@ -165,7 +185,7 @@ Drive &DriveOfLine(char letter, const DesktopEntry &e, const char *what) {
 
 void ApplyDesktopSection(DesktopState &state) {
     Desktop &d = state.desktop;
-    std::vector<std::pair<char, const DesktopEntry *>> freeLines, clusterLines;
+    std::vector<std::pair<char, const DesktopEntry *>> freeLines, clusterLines, speedLines;
     bool currentDirGiven = false;
     for (const DesktopEntry &e : DesktopSection("desktop")) {
         std::vector<std::string> words = SplitWords(ToLower(e.key));
@@ -182,6 +202,8 @@ void ApplyDesktopSection(DesktopState &state) {
             freeLines.push_back({DriveLetterOf(words[1], e.line), &e});
         } else if (words.size() == 2 && words[0] == "cluster") {
             clusterLines.push_back({DriveLetterOf(words[1], e.line), &e});
+        } else if (words.size() == 2 && words[0] == "speed") {
+            speedLines.push_back({DriveLetterOf(words[1], e.line), &e});
         } else if (key == "windows") {
             d.windowsDir = FullWinPath(e.value);
         } else if (key == "system") {
@@ -199,6 +221,9 @@ void ApplyDesktopSection(DesktopState &state) {
             d.versionProbe = (uint32_t)ParseNumber(e.value, e.line, "version probe");
         } else if (key == "clock start") {
             d.clockStart = (uint32_t)ParseNumber(e.value, e.line, "clock start");
+        } else if (key == "tick") {
+            d.tickMs = (uint32_t)ParseMilliseconds(e, key);
+            if (d.tickMs == 0) LineError(e.line, "tick wants 1 ms or more: " + e.value);
         } else if (key == "time") {
             if (SameTextNoCase(e.value, "real"))
                 d.realTime = true;
@@ -223,10 +248,7 @@ void ApplyDesktopSection(DesktopState &state) {
             else
                 LineError(e.line, "fault points wants record or none: " + e.value);
         } else if (key == "frames" || key == "frames until") {
-            std::vector<std::string> v = SplitWords(e.value);
-            if (v.empty() || v.size() > 2 || (v.size() == 2 && !SameTextNoCase(v[1], "ms")))
-                LineError(e.line, key + " wants N ms: " + e.value);
-            uint64_t ms = ParseNumber(v[0], e.line, key.c_str());
+            uint64_t ms = ParseMilliseconds(e, key);
             if (key == "frames") {
                 if (!ms) LineError(e.line, "frames wants a period of 1 ms or more: " + e.value);
                 d.frameEveryMs = ms;
@@ -234,10 +256,7 @@ void ApplyDesktopSection(DesktopState &state) {
                 d.framesUntilMs = ms;
             }
         } else if (key == "stall limit") {
-            std::vector<std::string> v = SplitWords(e.value);
-            if (v.empty() || v.size() > 2 || (v.size() == 2 && !SameTextNoCase(v[1], "ms")))
-                LineError(e.line, "stall limit wants N ms: " + e.value);
-            d.stallLimitMs = ParseNumber(v[0], e.line, "stall limit");
+            d.stallLimitMs = ParseMilliseconds(e, key);
         } else {
             LineError(e.line, "unknown [desktop] setting: " + e.key);
         }
@@ -245,6 +264,7 @@ void ApplyDesktopSection(DesktopState &state) {
     for (auto &f : freeLines) DriveOfLine(f.first, *f.second, "free space").freeBytes = ParseFreeSpace(*f.second);
     for (auto &c : clusterLines)
         DriveOfLine(c.first, *c.second, "cluster size").clusterBytes = ParseClusterSize(*c.second);
+    for (auto &v : speedLines) DriveOfLine(v.first, *v.second, "speed").bytesPerSecond = ParseDriveSpeed(*v.second);
     if (!currentDirGiven && !d.program.empty()) {
         size_t slash = d.program.rfind('\\');
         d.currentDir = d.program.substr(0, slash <= 2 ? 3 : slash);

@@ -20,11 +20,17 @@ struct DesktopEntry {
     int line;
 };
 
+// A hard disk of the platform's time: 20 MB/s.
+constexpr uint64_t kDefaultDriveSpeed = 20 * 1000 * 1000;
+
 struct Drive {
     char letter;                   // upper case
     std::string hostDir;           // absolute host directory
     long long freeBytes = -1;      // "free X = N KB" of the desktop, -1 for the host's figure
     unsigned clusterBytes = 1024;  // "cluster X = N": the bytes of one of its clusters
+    // "speed X = N MB/s": what reading and writing its files costs the virtual
+    // clock, in bytes per second; 0 for nothing.
+    uint64_t bytesPerSecond = kDefaultDriveSpeed;
 };
 
 struct Desktop {
@@ -41,6 +47,7 @@ struct Desktop {
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
+    uint32_t tickMs = 1;      // "tick = N ms": the step in which GetTickCount moves
     bool realTime = false;
     uint64_t stallLimitMs = 600000;       // virtual time without progress before a stall
     std::string transcript;               // host path of the transcript file
@@ -96,7 +103,8 @@ const FaultRule *FindFault(const std::string &operation, const std::string &subj
 // ---- The virtual clock --------------------------------------------------------
 // Milliseconds since the desktop started; shared by the processes of a desktop.
 uint64_t VirtualNow();
-// GetTickCount: clockStart plus VirtualNow, modulo 2^32.
+// GetTickCount: clockStart plus VirtualNow rounded down to the desktop's tick,
+// modulo 2^32.
 uint32_t TickCount();
 // Lets time pass: in virtual time the clock moves by ms, in real-time mode the
 // process sleeps that long.
@@ -104,6 +112,11 @@ void AdvanceClock(uint64_t ms);
 // Moves the clock to t when it is behind it (waiting for the next timer or
 // scripted action).
 void AdvanceClockTo(uint64_t t);
+// What reading or writing bytes on a drive costs: the clock moves by the time
+// that the drive's speed gives them, the parts of a millisecond carried over to
+// the next transfer on that drive. Nothing in real-time mode, where the transfer
+// took its own time.
+void ChargeTransfer(char driveLetter, uint64_t bytes);
 
 // ---- The transcript -----------------------------------------------------------
 // One JSON object per line: {"t":<virtual ms>,"proc":"setup"|"probe","ev":...,...}.

@@ -46,6 +46,8 @@ void LoadDesktopFile(const std::string &path) {
 
 void ResetDesktop() { w32::ForgetDesktop(); }
 
+void AdvanceClock(unsigned ms) { w32::AdvanceClock(ms); }
+
 std::vector<std::string> TranscriptLines() {
     if (!w32::DesktopLoaded()) return {};
     const w32::Desktop &d = w32::TheDesktop();

@@ -20,6 +20,9 @@ void LoadDesktopFile(const std::string &path);
 // memory, INI caches, windows, the clock, the scripted user's counts.
 void ResetDesktop();
 
+// Lets virtual time pass, as a program that waits that long would see it.
+void AdvanceClock(unsigned ms);
+
 // The transcript's lines so far (the file's, when the desktop writes one).
 std::vector<std::string> TranscriptLines();
 // The tests' own helpers read these lines and the host's files (tests/support).

@@ -140,6 +140,7 @@ bool ReadHandle(int handle, void *buf, uint32_t n, uint32_t &done, DWORD &error)
         done += (uint32_t)got;
     }
     h->readCount += done;
+    ChargeTransfer(h->file.win[0], done);
     if (done == want && want < n && h->readError) return (error = h->readError), false;
     return true;
 }
@@ -158,6 +159,7 @@ bool WriteHandle(int handle, const void *buf, uint32_t n, uint32_t &done, DWORD 
         done += (uint32_t)put;
     }
     h->written += done;
+    ChargeTransfer(h->file.win[0], done);
     if (want < n) return (error = h->writeError ? h->writeError : ERROR_DISK_FULL), false;
     return true;
 }

@@ -263,6 +263,31 @@ TEST_F(ExtractTest, TotalsPastTwoGibibytesAreCarriedWhole) {
     EXPECT_EQ(ProgressBytes(-5), 0);
 }
 
+// An install beyond 4 GiB has its totals carried scaled down by a power of two,
+// so that the largest the format holds still fits; what the dialog reads back is
+// the kilobytes of the unscaled count, to the kilobyte.
+TEST_F(ExtractTest, TotalsOfInstallsBeyondFourGibibytesAreScaled) {
+    struct Case {
+        LONG totalKB;
+        LONGLONG bytes;
+        DWORD carried;
+    } cases[] = {
+        {4 * 1024 * 1024 - 1, (4LL << 30) - 1025, 0xFFFFFBFFu},  // within 4 GiB: carried as it is
+        {4 * 1024 * 1024, 4LL << 30, 0x80000000u},               // 4 GiB: halved
+        {6 * 1024 * 1024, (6LL << 30) - 1, 0xBFFFFFFFu},
+        {24 * 2 * 1024 * 1024, 24 * ((2LL << 30) - 1), 0xBFFFFFFEu},  // 24 files of 2 GiB - 1: a 16th
+        {0x7FFFFFFF, 0x7FFFFFFFLL * 1024, 0xFFFFFFFEu},             // the largest whole: a 512th
+    };
+    for (const Case &c : cases) {
+        ctx.totalInstallKB = c.totalKB;
+        LPARAM carried = TotalProgressBytes(c.bytes);
+        EXPECT_EQ((DWORD)carried, c.carried) << c.totalKB;
+        EXPECT_EQ(TotalProgressKB(carried), (LONG)(c.bytes / 1024)) << c.totalKB;
+    }
+    ctx.totalInstallKB = 6 * 1024 * 1024;
+    EXPECT_EQ(TotalProgressBytes(-5), 0);
+}
+
 TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
     std::string bytes = BuildEntries();
     fixture::Archive archive = fixture::Decode(bytes);
@@ -288,9 +313,9 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
         {"stream cut short", fixture::Encode(cutShort), "", [this] { return ExtractToFile(1); }, "File is corrupted"},
         {"reserved block type", fixture::Encode(reservedBlock), "", [this] { return ExtractToFile(1); },
          "File is corrupted"},
-        // The stream still inflates; only the CRC-32 of what came out shows it.
+        // The stream still inflates; its own check value at the end shows it.
         {"stream data damaged", fixture::Encode(damaged), "", [this] { return ExtractToFile(1); },
-         "Extracted file is corrupt"},
+         "File is corrupted"},
         {"stored CRC one bit off", fixture::Encode(wrongCrc), "", [this] { return ExtractToFile(1); },
          "Extracted file is corrupt"},
         {"disk full", bytes, "write C:\\OUT.TMP after 1000 = disk full\n", [this] { return ExtractToFile(1); },
@@ -325,17 +350,20 @@ TEST_F(ExtractTest, AWrongCrcIsFoundAfterAllDataIsWritten) {
     EXPECT_EQ(Notifications().back(), std::make_pair((int)IDC_TOTAL_PROGRESS, (long)big.size()));
 }
 
-// The table's CRC-32 checks what the stream gives; the stream's own check value
-// is read but not compared, so a wrong one with whole data still installs.
-TEST_F(ExtractTest, TheStreamsOwnCheckValueIsNotCompared) {
+// The stream's own check value is compared as well as the table's CRC-32: a wrong
+// one refuses the file even though every byte is right and the CRC matches.
+TEST_F(ExtractTest, TheStreamsOwnCheckValueIsCompared) {
     fixture::Archive archive = fixture::Decode(BuildEntries());
     size_t streamEnd = archive.trailer.headerOffset + HEADER_SIZE + 5 * ENTRY_SIZE + archive.header.soundSize +
                        archive.entries[0].compressedSize + archive.entries[1].compressedSize;
     archive.bytes[streamEnd - 1] ^= 0x5A;
     WriteSetup(fixture::Encode(archive));
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
-    EXPECT_TRUE(ExtractToFile(1));
-    EXPECT_TRUE(Output() == big);
+    EXPECT_FALSE(ExtractToFile(1));
+    std::string written = Output();
+    EXPECT_GE(written.size(), (size_t)WORK_CHUNK) << "the chunks before the trailer's were written";
+    EXPECT_EQ(big.compare(0, written.size(), written), 0);
+    EXPECT_EQ(OnlyBoxText(), "BIG.DAT cannot be extracted.\nFile is corrupted");
 }
 
 TEST_F(ExtractTest, AFailedWriteStillReportsItsChunk) {

@@ -1,4 +1,4 @@
-// The shared path routines, DeleteFileByName and OpenErrorToResult.
+// The shared path routines and DeleteFileByName.
 #include "tests/archive/reader_desktop.h"
 
 #include <sys/stat.h>
@@ -85,43 +85,6 @@ TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError) {
     support::WriteFile(HostPath("c/WINDOWS/BUSY.DLL"), "x");
     LoadDesktop("file C:\\WINDOWS\\BUSY.DLL = in use\n");
     EXPECT_EQ(DeleteFileByName("C:\\WINDOWS\\BUSY.DLL"), (InstallResult)VIF_SHARINGVIOLATION);
-}
-
-TEST(OpenErrorToResult, MapsEveryCodeOfTheTable) {
-    struct Row {
-        WORD code;
-        InstallResult result;
-    } rows[] = {
-        {0, 0},
-        {2, INSTALL_ABANDONED},
-        {3, INSTALL_ABANDONED},
-        {15, INSTALL_ABANDONED},
-        {34, INSTALL_ABANDONED},
-        {5, VIF_ACCESSVIOLATION},
-        {12, VIF_ACCESSVIOLATION},
-        {86, VIF_ACCESSVIOLATION},
-        {8, VIF_OUTOFMEMORY},
-        {36, VIF_OUTOFMEMORY},
-        {68, VIF_OUTOFMEMORY},
-        {69, VIF_OUTOFMEMORY},
-        {84, VIF_OUTOFMEMORY},
-        {18, VIF_OUTOFSPACE},
-        {61, VIF_OUTOFSPACE},
-        {62, VIF_OUTOFSPACE},
-        {19, VIF_WRITEPROT},
-        {32, VIF_SHARINGVIOLATION},
-        {33, VIF_FILEINUSE},
-        {81, INSTALL_ERROR_81},
-        {1, INSTALL_OTHER_ERROR},
-        {4, INSTALL_OTHER_ERROR},
-        {112, INSTALL_OTHER_ERROR},
-        {0xFFFF, INSTALL_OTHER_ERROR},
-    };
-    for (const Row &row : rows) {
-        OFSTRUCT of = {};
-        of.nErrCode = row.code;
-        EXPECT_EQ(OpenErrorToResult(&of), row.result) << row.code;
-    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "dialogs/dialogs.h"
 #include "resources/resource.h"
@@ -17,6 +18,7 @@
 namespace {
 
 const COLORREF kBlue = RGB(0, 0, 255);
+const COLORREF kGreen = RGB(0, 255, 0);
 const COLORREF kDarkGrey = RGB(64, 64, 64);
 const COLORREF kBlack = RGB(0, 0, 0);
 
@@ -28,9 +30,10 @@ class CopyDialog : public ::testing::Test {
 protected:
     // The dialog opened over a main window, every message it starts with handled;
     // a file of 2000 bytes in an install of 100 KB.
-    void Open(const std::string &user = "") {
+    void Open(const std::string &user = "", const std::string &settings = "") {
         ResetSetupContext();
-        w32test::LoadDesktop("[desktop]\ndrive C = c\n[user]\n" + user, support::NewDirectory("copydialog"));
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n" + settings + "[user]\n" + user,
+                             support::NewDirectory("copydialog"));
         WNDCLASSA wc = {};
         wc.lpfnWndProc = TestMainProc;
         wc.lpszClassName = "TESTMAIN";
@@ -64,8 +67,10 @@ protected:
         Report(IDC_TOTAL_PROGRESS, fileBytes);
     }
     // The file bar's segments as B (blue), g (dark grey) or k (black, not drawn).
-    std::string FileBar() {
-        HWND bar = GetDlgItem(dialog, IDC_FILE_PROGRESS);
+    std::string FileBar() { return Bar(IDC_FILE_PROGRESS, kBlue, 'B'); }
+    std::string TotalBar() { return Bar(IDC_TOTAL_PROGRESS, kGreen, 'G'); }
+    std::string Bar(int id, COLORREF lit, char litLetter) {
+        HWND bar = GetDlgItem(dialog, id);
         RECT client;
         GetClientRect(bar, &client);
         int width = client.right - client.left;
@@ -75,12 +80,12 @@ protected:
         std::string seen;
         for (int i = 0; i < 20; i++) {
             COLORREF c = GetPixel(dc, left + i * pitch + (pitch - 2) / 2, client.bottom / 2);
-            seen += c == kBlue ? 'B' : c == kDarkGrey ? 'g' : c == kBlack ? 'k' : '?';
+            seen += c == lit ? litLetter : c == kDarkGrey ? 'g' : c == kBlack ? 'k' : '?';
         }
         ReleaseDC(bar, dc);
         return seen;
     }
-    static std::string Lit(int lit) { return std::string(lit, 'B') + std::string(20 - lit, 'g'); }
+    static std::string Lit(int lit, char letter = 'B') { return std::string(lit, letter) + std::string(20 - lit, 'g'); }
     HWND dialog = NULL;
 };
 
@@ -99,6 +104,49 @@ TEST_F(CopyDialog, ABarPaintedOverIsDrawnAtTheNextChunk) {
     EXPECT_EQ(FileBar(), Lit(5));
     ReportChunk(2000);
     EXPECT_EQ(FileBar(), Lit(20));
+}
+
+// The largest install the format holds, 24 files of 2 GiB - 1: its total bar
+// moves all the way, as the carried counts are scaled to fit their 32 bits.
+TEST_F(CopyDialog, TheTotalBarReachesItsEndBeyondFourGibibytes) {
+    Open();
+    const LONGLONG file = (2LL << 30) - 1;
+    ctx.totalInstallKB = 24 * (LONG)((file + 1023) / 1024);
+    struct Step {
+        LONGLONG bytes;
+        int lit;
+    } steps[] = {{0, 0}, {6 * file, 5}, {13 * file, 11}, {18 * file, 15}, {23 * file, 19}, {24 * file, 20}};
+    for (const Step &step : steps) {
+        Report(IDC_TOTAL_PROGRESS, (LONG)TotalProgressBytes(step.bytes));
+        EXPECT_EQ(TotalBar(), Lit(step.lit, 'G')) << step.bytes;
+    }
+}
+
+// Within one tick of GetTickCount the queue is looked at once: a click that
+// comes after the tick's look waits for the next tick, or for the next file,
+// whose first report (0 bytes) always looks.
+TEST_F(CopyDialog, TheQueueIsLookedAtOncePerTickAndAfterEachFile) {
+    struct Case {
+        const char *what;
+        bool nextTick;  // the clock moves on to the next tick; else a new file starts
+    } cases[] = {{"the next tick", true}, {"the next file", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Open("on command 1014 500 #1 : click 2\non box \"Cancel Setup Query\" : answer NO\n", "tick = 1000 ms\n");
+        ReportChunk(100);  // the dialog's first look
+        ReportChunk(500);  // the click comes
+        ReportChunk(600);
+        EXPECT_TRUE(support::RecordedEvents("box").empty()) << "looked again within the tick";
+        if (c.nextTick) {
+            w32test::AdvanceClock(1000);
+            ReportChunk(700);
+        } else {
+            Report(IDC_FILE_PROGRESS, 0);
+            Report(IDC_TOTAL_PROGRESS, 2000);
+        }
+        EXPECT_EQ(support::RecordedEvents("box").size(), 1u);
+        TearDown();
+    }
 }
 
 // The click comes during a chunk whose reports light nothing new; that chunk

@@ -1,12 +1,12 @@
 // LogoStep: the phase moves on by at most one per step and only past a phase's
 // end, fraction and fontIndex follow the elapsed time, the twinkle timer starts
 // with phase 8 when there is a palette, and CMD_LICENSE is posted once.
-#include "driver_fixture.h"
+#include "tests/base/window_fixture.h"
 
 #include "backdrop/backdrop.h"
 #include "driver/commands.h"
 
-using namespace driver_test;
+using namespace window_test;
 
 namespace {
 
@@ -38,7 +38,7 @@ const StepCase StepCases[] = {
     {8, 7661, 9, -1, 15, CMD_LICENSE},
 };
 
-class LogoStepCase : public DriverTest, public testing::WithParamInterface<StepCase> {};
+class LogoStepCase : public WindowTest, public testing::WithParamInterface<StepCase> {};
 
 TEST_P(LogoStepCase, AdvancesMeasuresAndPostsTheNextCommand) {
     const StepCase &c = GetParam();
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, LogoStepCase, testing::ValuesIn(StepCases));
 
 // Stepping through the whole animation as the posted commands come: every phase
 // in turn and CMD_LICENSE once, no sooner than 7,660 ms after the start.
-TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand) {
+TEST_F(WindowTest, WholeAnimationEndsWithOneLicenseCommand) {
     StartDesktop();
     ctx.mainWindow = MakeWindow();
     ctx.logoAnimation.phase = 1;
@@ -85,7 +85,7 @@ TEST_F(DriverTest, WholeAnimationEndsWithOneLicenseCommand) {
     EXPECT_TRUE(TakePostedCommands(ctx.mainWindow).empty());
 }
 
-class TwinkleStart : public DriverTest, public testing::WithParamInterface<bool> {};
+class TwinkleStart : public WindowTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(TwinkleStart, StartsWithPhase8OnlyWithAPalette) {
     bool palette = GetParam();

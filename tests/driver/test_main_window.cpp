@@ -1,16 +1,16 @@
 // The main window: what its creation sets, the focus going straight back, its
 // destruction ending the loop and the twinkle timer, and the commands it takes.
-#include "driver_fixture.h"
+#include "tests/base/window_fixture.h"
 
 #include "driver/command_handlers.h"
 #include "driver/main_window.h"
 #include "driver/window_routines.h"
 
-using namespace driver_test;
+using namespace window_test;
 
 namespace {
 
-class MainWindow : public DriverTest {
+class MainWindow : public WindowTest {
 protected:
     void Create() {
         StartDesktop("windows = C:\\WIN\nsystem = C:\\WIN\\SYS32\n");

@@ -128,9 +128,6 @@ Inflated InflateIndependently(const std::string &stream, const ArchiveEntry &ent
     z_stream z;
     std::memset(&z, 0, sizeof z);
     if (inflateInit(&z) != Z_OK) return result;
-    // What setup checks is the table's CRC-32 of the inflated bytes; the stream's
-    // own check value is read but not compared.
-    inflateValidate(&z, 0);
     z.next_in = (Bytef *)stream.data();
     z.avail_in = (uInt)stream.size();
     std::vector<unsigned char> out(65536);

@@ -13,6 +13,7 @@
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
+#include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace {
@@ -187,6 +188,49 @@ TEST(Manifest, KindsNamesAndDates) {
     EXPECT_EQ(manifest.entries[2].role, 2);
 }
 
+// Sources that take no room on the host's disk, of the given sizes.
+void WriteSparse(const std::string &path, off_t size) {
+    support::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+}
+
+// A source of exactly 2 GiB is refused; packages that need at least what Windows
+// 95 and 98 can report free (2,097,120 KB) are warned about, each by itself, with
+// setup's own count of whole kilobytes per file.
+TEST(Manifest, TwoGibibyteSourcesAndNeedsBeyondWhatWindows95Reports) {
+    std::string dir = SourceDirectory();
+    WriteSparse(dir + "/two.dat", 2LL << 30);
+    EXPECT_EQ(Refusal(dir, std::string(SetupSection) + "[Files]\ntwo.dat, app, common, file, \n"),
+              "manifest.ini:7: source file '" + dir + "/two.dat' is 2 GiB or larger");
+    WriteSparse(dir + "/half.dat", 1LL << 30);
+    WriteSparse(dir + "/rest.dat", (1LL << 30) - 32 * 1024);          // with half.dat: 2,097,120 KB
+    WriteSparse(dir + "/short.dat", (1LL << 30) - 32 * 1024 - 1025);  // 1,025 bytes less: one KB less
+    struct Case {
+        std::string files;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {"half.dat, app, common, file, \nshort.dat, system, common, file, \n", {}},
+        {"half.dat, app, common, file, \nrest.dat, system, common, file, \n", {"the product needs 2,097,120 KB"}},
+        {"half.dat, app, common, file, \nrest.dat, app, 32, file, \na.txt, app, 16, file, \n",
+         {"the 32-bit package needs 2,097,120 KB"}},
+        {"half.dat, app, 16, file, \nrest.dat, app, 16, file, \nhalf.dat, app, 32, file, , name=B.DAT\n"
+         "rest.dat, app, 32, file, , name=C.DAT\n",
+         {"the 16-bit package needs 2,097,120 KB", "the 32-bit package needs 2,097,120 KB"}},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", std::string(SetupSection) + "[Files]\n" + c.files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        std::vector<std::string> warnings = mksetup::SpaceWarnings(manifest);
+        ASSERT_EQ(warnings.size(), c.warned.size()) << c.files;
+        for (size_t i = 0; i < warnings.size(); i++)
+            EXPECT_EQ(warnings[i], dir + "/manifest.ini: warning: " + c.warned[i] +
+                                       ", and Windows 95 and 98 report at most 2,097,120 KB free: there setup "
+                                       "always ends at \"Low Disk Space\"");
+    }
+}
+
 // The product INI file holds the marks of the counted files, so its entry is
 // installed before any of them; everything else keeps the manifest's order.
 TEST(Manifest, TheProductIniComesBeforeTheCountedFiles) {
@@ -315,9 +359,9 @@ TEST_F(BuiltSetup, RebuildingGivesTheSameBytes) {
     EXPECT_TRUE(support::ReadFile(again) == bytes);
 }
 
-// Entries compressed side by side come out as one thread writes them: a stream
-// too large to be held in memory (it goes through a temporary file) among small
-// ones. The progress ends with every entry done and read whole.
+// Entries compressed side by side come out as one thread writes them: an entry
+// of 18 blocks among small ones. The progress ends with every entry done and read
+// whole.
 TEST_F(BuiltSetup, ParallelBuildsEqualAOneThreadBuild) {
     std::string files = "big.dat, app, common, file, , name=BIG0.DAT\n";
     support::WriteFile(dir + "/huge.dat", support::NoiseBytes(9 * 1024 * 1024, 11));
@@ -353,6 +397,69 @@ TEST_F(BuiltSetup, ParallelBuildsEqualAOneThreadBuild) {
     EXPECT_TRUE(built[2] == built[0]);
     fixture::Archive archive = fixture::Decode(built[0]);
     EXPECT_EQ(archive.trailer.fileCrc, fixture::Crc(built[0].substr(0, built[0].size() - TRAILER_SIZE)));
+}
+
+// A text of words that repeat with variation, as program files and documents do:
+// matches reach back across a block's start into the block before.
+std::string WordsText(size_t count) {
+    static const char *const words[] = {"setup", "file", "install", "the", "of", "directory", "copy", "group"};
+    std::string text;
+    unsigned state = 7;
+    while (text.size() < count) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % 8];
+        text += (state >> 8) % 13 == 0 ? ".\n" : " ";
+    }
+    text.resize(count);
+    return text;
+}
+
+// A source larger than a block is compressed in blocks that make one zlib stream:
+// it inflates with its check value whatever its size against the block's (empty,
+// at and about a boundary), is the same on any number of threads, and the blocks
+// cost less than 0.5% against one stream of the whole source.
+TEST_F(BuiltSetup, LargeEntriesAreOneStreamOfBlocks) {
+    const size_t block = mksetup::BlockSize;
+    const size_t sizes[] = {0, 1, block - 1, block, block + 1, 5 * block / 2};
+    std::string text = WordsText(5 * block / 2), files;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; i++) {
+        std::string name = "size" + std::to_string(i) + ".txt";
+        support::WriteFile(dir + "/" + name, text.substr(0, sizes[i]));
+        files += name + ", app, common, file, \n";
+    }
+    support::WriteFile(dir + "/blocks.ini", std::string(SetupSection) + "[Files]\n" + files);
+    mksetup::Manifest parsed;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/blocks.ini", &parsed, &error)) << error;
+    std::string built[3];
+    const unsigned threads[3] = {1, 2, 7};
+    for (int k = 0; k < 3; k++) {
+        mksetup::BuildOptions options;
+        options.threads = threads[k];
+        std::string out = dir + "/blocks" + std::to_string(k) + ".exe";
+        ASSERT_TRUE(mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", out, &error, options)) << error;
+        built[k] = support::ReadFile(out);
+    }
+    EXPECT_TRUE(built[1] == built[0]);
+    EXPECT_TRUE(built[2] == built[0]);
+    fixture::Archive archive = fixture::Decode(built[0]);
+    size_t offset = archive.trailer.headerOffset + HEADER_SIZE + parsed.entries.size() * ENTRY_SIZE;
+    for (size_t i = 0; i < parsed.entries.size(); i++) {
+        const ArchiveEntry &entry = archive.entries[i];
+        std::string stream = built[0].substr(offset, entry.compressedSize);
+        std::string source = text.substr(0, sizes[i]);
+        EXPECT_TRUE(Inflate(stream, source.size() + 1) == source) << sizes[i];
+        EXPECT_EQ(entry.size, (int32_t)source.size());
+        EXPECT_EQ(entry.crc, fixture::Crc(source)) << sizes[i];
+        uLongf whole = compressBound((uLong)source.size());
+        std::string one(whole, 0);
+        ASSERT_EQ(compress2((Bytef *)&one[0], &whole, (const Bytef *)source.data(), (uLong)source.size(), 9), Z_OK);
+        if (sizes[i] <= block) {
+            EXPECT_EQ(stream, one.substr(0, whole)) << "one block is one plain stream";
+        }
+        EXPECT_LE(entry.compressedSize, whole + whole / 200) << sizes[i];
+        offset += entry.compressedSize;
+    }
 }
 
 // A source that cannot be read is reported at its line whichever thread met it,

@@ -117,26 +117,47 @@ INSTANTIATE_TEST_SUITE_P(CopyFaults, CancelDuringTheCopy,
                                                     true, "FILE 1 FIRST.DLL \"\";FILE 2 LARGE.DAT \"\";"}),
                          support::NameFromWhat());
 
-// A file of 80 output chunks: its bar lights a segment every four chunks, so most
-// reports draw nothing. A click in the third chunk is still handled in that chunk:
-// the dialog is gone before the fourth chunk's report could reach it.
-TEST(CopyFaults, CancelIsHandledInTheChunkOfTheClick) {
+// The copy dialog looks at its queue once per timer tick, not once a chunk. On a
+// desktop whose tick count moves in steps of 16 ms, as NT's does, a file of 80
+// chunks of about 3 ms each (the drive's 20 MB/s) has its queue looked at every
+// few chunks. A scripted action is queued at the report that fires its rule and
+// carried out at the next look, so the times at which the chunks' snapshots come
+// are the looks: no two are more than a tick and a chunk apart, and a click waits
+// no longer. Cancel clicked at the twelfth chunk is asked at the look after it,
+// and once it is answered nothing more of the file is reported.
+TEST(CopyFaults, CancelIsHandledWithinOneTick) {
     support::Sandbox sandbox;
     sandbox.Write("c/APP/KEEP", "");
-    const int chunk = 57344;
+    const int chunk = 57344, clickChunk = 12;
+    const long long tick = 16, chunkCost = 4;  // a chunk's write at 20 MB/s, 2.9 ms, and its read
     support::Product product;
     product.files = {File("LARGE.DAT", std::string(80 * chunk, 'x'), "app", "32")};
     support::DesktopFile desktop = support::UsualDesktop();
-    desktop.User("on command 1014 " + std::to_string(3 * chunk) + " #1 : click 2")
-        .User("on command 1014 " + std::to_string(4 * chunk) + " #1 : snapshot \"fourth chunk\"")
+    desktop.Desktop("tick", std::to_string(tick) + " ms");
+    auto at = [&](int n) { return "on command 1014 " + std::to_string(n * chunk) + " #1 : "; };
+    for (int i = 1; i < clickChunk; i++) desktop.User(at(i) + "snapshot \"chunk " + std::to_string(i) + "\"");
+    desktop.User(at(clickChunk) + "snapshot \"the click\" ; click 2")
+        .User(at(clickChunk + 10) + "snapshot \"later\"")
         .User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
-    for (const support::Event *action : run.transcript.All("user"))
-        EXPECT_NE(action->Text("action"), "snapshot") << "a report reached the dialog after the Cancel";
+    std::vector<long long> looks;
+    long long clickSeen = -1;
+    for (const support::Event *action : run.transcript.All("user")) {
+        if (action->Text("action") != "snapshot") continue;
+        EXPECT_NE(action->Text("name"), "later") << "a report reached the dialog after the Cancel";
+        if (looks.empty() || looks.back() != action->Time()) looks.push_back(action->Time());
+        if (action->Text("name") == "the click") clickSeen = action->Time();
+    }
+    ASSERT_GE(looks.size(), 3u);
+    EXPECT_LT(looks.size(), (size_t)clickChunk / 2) << "the queue is looked at once a tick, not once a chunk";
+    for (size_t i = 1; i < looks.size(); i++) EXPECT_LE(looks[i] - looks[i - 1], tick + chunkCost) << i;
+    const support::Event *question = run.transcript.FirstBox("Cancel Setup Query");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->Time(), clickSeen) << "the click is handled at the look after it";
     // Once Cancel is confirmed the file is not put in place.
     EXPECT_FALSE(sandbox.Exists("c/APP/LARGE.DAT"));
 }

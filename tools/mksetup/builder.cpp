@@ -1,10 +1,11 @@
 // Writes a setup file: the program image, the probe image (raw), the scrambled
 // header and entry table, the sound block (raw), one zlib stream per entry, and
 // the scrambled trailer with the CRC-32 of everything before it. The entries are
-// compressed side by side, each into a spool of its own, and written in table
-// order, so the same inputs give the same bytes on any number of threads. The
-// table is written last, once the streams' sizes are known, and its CRC is
-// combined with those of the parts around it, so the file is written in one pass.
+// cut into blocks that are compressed side by side and written in table order as
+// they come in, so the same inputs give the same bytes on any number of threads
+// and the memory held stays bounded. The table is written last, once the streams'
+// sizes are known, and its CRC is combined with those of the parts around it, so
+// the file is written in one pass.
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include "archive/format.h"
+#include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/workers.h"
 
@@ -22,43 +24,6 @@ namespace {
 // The reader seeks with signed 32-bit offsets.
 const uint64_t LargestSetupFile = 0x7FFFFFFF;
 const size_t IoChunk = 65536;
-// A compressed stream is held in memory up to this size, then in a temporary file.
-const size_t SpoolMemory = 8 * 1024 * 1024;
-
-// One entry's compressed stream until it is written out: in memory, or in a
-// temporary file once it grows large (in memory still when no temporary file can
-// be made), with the CRC-32 of its bytes.
-struct Spool {
-    std::vector<unsigned char> memory;
-    std::FILE *file = nullptr;
-    uint64_t size = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-
-    Spool() = default;
-    Spool(const Spool &) = delete;
-    Spool &operator=(const Spool &) = delete;
-    ~Spool()
-    {
-        if (file != nullptr)
-            std::fclose(file);
-    }
-    bool Write(const unsigned char *bytes, size_t count)
-    {
-        crc = crc32(crc, bytes, (uInt)count);
-        size += count;
-        if (file == nullptr && memory.size() + count > SpoolMemory && (file = std::tmpfile()) != nullptr) {
-            if (std::fwrite(memory.data(), 1, memory.size(), file) != memory.size())
-                return false;
-            std::vector<unsigned char>().swap(memory);
-        }
-        if (file == nullptr) {
-            memory.insert(memory.end(), bytes, bytes + count);
-            return true;
-        }
-        return std::fwrite(bytes, 1, count, file) == count;
-    }
-};
-
 struct Output {
     std::FILE *file = nullptr;
     uint64_t length = 0;  // bytes written so far
@@ -81,29 +46,6 @@ struct Output {
         crc = crc32(0L, Z_NULL, 0);
         crcLength = 0;
     }
-    // The spool's bytes, its CRC combined with the running one.
-    bool Append(Spool *spool)
-    {
-        if (spool->file == nullptr) {
-            if (std::fwrite(spool->memory.data(), 1, spool->memory.size(), file) != spool->memory.size())
-                return false;
-        } else {
-            std::vector<unsigned char> buffer(IoChunk);
-            std::rewind(spool->file);
-            uint64_t left = spool->size;
-            while (left > 0) {
-                size_t count = left < buffer.size() ? (size_t)left : buffer.size();
-                if (std::fread(buffer.data(), 1, count, spool->file) != count ||
-                    std::fwrite(buffer.data(), 1, count, file) != count)
-                    return false;
-                left -= count;
-            }
-        }
-        crc = crc32_combine(crc, spool->crc, (z_off_t)spool->size);
-        length += spool->size;
-        crcLength += spool->size;
-        return true;
-    }
 };
 
 enum CopyResult { COPIED, READ_FAILED, WRITE_FAILED };
@@ -125,55 +67,6 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
     if (result == COPIED && std::ferror(input))
         result = READ_FAILED;
     std::fclose(input);
-    return result;
-}
-
-// Deflates one source at level 9 with the default 32 KB window into the spool
-// and fills the entry's size, compressed size and CRC-32; *read follows the
-// bytes read so far.
-CopyResult DeflateFileInto(Spool *output, const std::string &path, ArchiveEntry *entry, std::atomic<uint64_t> *read)
-{
-    std::FILE *input = std::fopen(path.c_str(), "rb");
-    if (input == nullptr)
-        return READ_FAILED;
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
-        std::fclose(input);
-        return READ_FAILED;
-    }
-    std::vector<unsigned char> in(IoChunk), out(IoChunk);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t size = 0, compressed = 0;
-    int status = Z_OK;
-    CopyResult result = COPIED;
-    while (result == COPIED && status != Z_STREAM_END) {
-        size_t got = std::fread(in.data(), 1, in.size(), input);
-        if (std::ferror(input)) {
-            result = READ_FAILED;
-            break;
-        }
-        crc = crc32(crc, in.data(), (uInt)got);
-        size += got;
-        *read = size;
-        stream.next_in = in.data();
-        stream.avail_in = (uInt)got;
-        int flush = std::feof(input) ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = (uInt)out.size();
-            status = deflate(&stream, flush);
-            size_t produced = out.size() - stream.avail_out;
-            compressed += produced;
-            if (!output->Write(out.data(), produced))
-                result = WRITE_FAILED;
-        } while (result == COPIED && stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    std::fclose(input);
-    entry->size = (int32_t)size;
-    entry->compressedSize = (uint32_t)compressed;
-    entry->crc = (uint32_t)crc;
     return result;
 }
 
@@ -221,15 +114,16 @@ std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t
     return bytes;
 }
 
-// One entry while the entries are compressed.
+// One entry while its blocks are compressed and written: how far the compression
+// has come (for the progress display), and the stream so far.
 struct Compressed {
-    Spool spool;
     std::atomic<uint64_t> read{ 0 };
     uint64_t sourceSize = 0;
     std::atomic<bool> done{ false };
-    // A job that was never run counts as a failure; one in front of it in the
-    // table failed first and is the one reported.
-    CopyResult result = READ_FAILED;
+    uLong crc = 0;
+    uLong adler = 0;
+    uint64_t size = 0;
+    uint64_t compressedSize = 0;
 };
 
 struct Build {
@@ -269,10 +163,11 @@ struct Build {
         if (!TooLarge())
             return true;
         std::string place = line > 0 ? manifest.path + ":" + std::to_string(line) : outputPath;
-        return Fail(place + ": the setup file would be larger than 2 GiB");
+        return Fail(place + ": the setup file would be 2 GiB or larger");
     }
     bool Run(const std::string &programImage, const std::string &probeImage);
-    void Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
+    bool WriteStreams(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
+    bool WriteBlock(const BlockPlan &plan, const CompressedBlock &block, ArchiveEntry *entry, Compressed *stream);
     void ShowProgress(const std::vector<Compressed> &streams);
 };
 
@@ -290,23 +185,68 @@ void Build::ShowProgress(const std::vector<Compressed> &streams)
     options.progress(progress);
 }
 
-// Every entry's stream into its own spool, on as many threads as the options say.
-void Build::Compress(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams)
+// One block in its place in the stream: the header before the first, the adler32
+// of the whole source after the last, which also completes the entry.
+bool Build::WriteBlock(const BlockPlan &plan, const CompressedBlock &block, ArchiveEntry *entry, Compressed *stream)
 {
+    const ManifestEntry &source = manifest.entries[plan.entry];
+    if (!block.readable)
+        return Check(READ_FAILED, source.line, source.source);
+    if (plan.first) {
+        stream->crc = crc32(0L, Z_NULL, 0);
+        stream->adler = adler32(0L, Z_NULL, 0);
+        if (!output.Write(StreamHeader, sizeof StreamHeader))
+            return Check(WRITE_FAILED, 0, outputPath);
+        stream->compressedSize = sizeof StreamHeader;
+    }
+    if (!output.Write(block.bytes.data(), block.bytes.size()))
+        return Check(WRITE_FAILED, 0, outputPath);
+    stream->crc = crc32_combine(stream->crc, block.crc, (z_off_t)plan.length);
+    stream->adler = adler32_combine(stream->adler, block.adler, (z_off_t)plan.length);
+    stream->size += plan.length;
+    stream->compressedSize += block.bytes.size();
+    if (plan.last) {
+        unsigned char trailer[4];
+        EncodeStreamTrailer(stream->adler, trailer);
+        if (!output.Write(trailer, sizeof trailer))
+            return Check(WRITE_FAILED, 0, outputPath);
+        stream->compressedSize += sizeof trailer;
+        entry->size = (int32_t)stream->size;
+        entry->compressedSize = (uint32_t)stream->compressedSize;
+        entry->crc = (uint32_t)stream->crc;
+        stream->done = true;
+    }
+    return CheckSize(source.line);
+}
+
+// Every entry's stream, block by block on as many threads as the options say,
+// written in table order as the blocks come in. A block is held only from its
+// compression until it is written.
+bool Build::WriteStreams(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams)
+{
+    std::vector<int64_t> sizes;
     for (size_t i = 0; i < manifest.entries.size(); i++) {
         std::error_code unknown;
         uint64_t size = std::filesystem::file_size(manifest.entries[i].source, unknown);
+        sizes.push_back(unknown ? -1 : (int64_t)size);
         (*streams)[i].sourceSize = unknown ? 0 : size;
     }
-    RunJobs(
-        manifest.entries.size(), options.threads,
-        [&](size_t i) {
-            Compressed &stream = (*streams)[i];
-            stream.result = DeflateFileInto(&stream.spool, manifest.entries[i].source, &(*entries)[i], &stream.read);
-            stream.done = true;
-            return stream.result == COPIED;
+    std::vector<BlockPlan> plan = PlanBlocks(sizes);
+    std::vector<CompressedBlock> blocks(plan.size());
+    bool written = true;
+    RunOrderedJobs(
+        plan.size(), options.threads, BlocksInFlight,
+        [&](size_t k) {
+            blocks[k] = CompressBlock(manifest.entries[plan[k].entry].source, plan[k]);
+            (*streams)[plan[k].entry].read += plan[k].length;
+        },
+        [&](size_t k) {
+            written = WriteBlock(plan[k], blocks[k], &(*entries)[plan[k].entry], &(*streams)[plan[k].entry]);
+            blocks[k] = CompressedBlock();
+            return written;
         },
         [&]() { ShowProgress(*streams); });
+    return written;
 }
 
 bool Build::Run(const std::string &programImage, const std::string &probeImage)
@@ -337,16 +277,8 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     for (const ManifestEntry &source : manifest.entries)
         entries.push_back(TableEntry(source));
     std::vector<Compressed> streams(entries.size());
-    Compress(&entries, &streams);
-    for (size_t i = 0; i < entries.size(); i++) {
-        const ManifestEntry &source = manifest.entries[i];
-        if (!Check(streams[i].result, source.line, source.source))
-            return false;
-        if (!output.Append(&streams[i].spool))
-            return Check(WRITE_FAILED, 0, outputPath);
-        if (!CheckSize(source.line))
-            return false;
-    }
+    if (!WriteStreams(&entries, &streams))
+        return false;
     std::vector<unsigned char> directory = ScrambledDirectory(manifest, (uint32_t)soundSize, entries);
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
     uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,

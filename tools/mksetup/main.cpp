@@ -191,6 +191,8 @@ int Build(const CommandLine &line)
         std::remove(recordedUninstaller.c_str());
     if (!written)
         return Failed(error);
+    for (const std::string &warning : mksetup::SpaceWarnings(manifest))
+        std::fprintf(stderr, "%s\n", mksetup::Printable(warning).c_str());
     return 0;
 }
 

@@ -225,7 +225,7 @@ std::string SourceProblem(const std::string &path, int64_t *modified)
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return "cannot read source file '" + path + "'";
     if ((uint64_t)status.st_size > (uint64_t)INT32_MAX)
-        return "source file '" + path + "' is larger than 2 GiB";
+        return "source file '" + path + "' is 2 GiB or larger";
     if (modified != nullptr)
         *modified = (int64_t)status.st_mtime;
     return "";

@@ -54,6 +54,10 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
 // by IniFile (without regard to case).
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
 
+// The warnings for a package that needs at least as much space as Windows 95 and
+// 98 can report free (setup would always find too little there), one line each.
+std::vector<std::string> SpaceWarnings(const Manifest &manifest);
+
 // How far the compression of one entry has come.
 struct EntryProgress {
     std::string fileName;

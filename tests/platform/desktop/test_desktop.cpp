@@ -179,6 +179,48 @@ TEST_F(Desktop, ATranscriptFileIsAppendedLineByLine) {
 
 using DesktopDeath = Desktop;
 
+// Reading and writing a file costs the virtual clock the time its drive's speed
+// gives the bytes (20 MB/s unless the desktop says otherwise, nothing at 0), the
+// parts of a millisecond carried over from one transfer to the next.
+TEST_F(Desktop, ReadsAndWritesCostTheirDrivesTime) {
+    Load("[desktop]\ndrive C = c\ndrive D = d\ndrive E = e\nspeed D = 500 KB/s\nspeed e = 0\n");
+    const std::string chunk(10000, 'x');
+    struct Case {
+        const char *path;
+        int pieces;
+        DWORD written, read;  // ms that writing the pieces and reading them back cost
+    } cases[] = {
+        {"C:\\A.DAT", 10, 5, 5},    // 0.5 ms a piece
+        {"C:\\B.DAT", 1, 0, 1},     // half a millisecond carried, made whole by the read
+        {"D:\\A.DAT", 3, 60, 60},   // 20 ms a piece
+        {"E:\\A.DAT", 10, 0, 0},
+    };
+    for (const Case &c : cases) {
+        HFILE file = _lcreat(c.path, 0);
+        ASSERT_NE(file, HFILE_ERROR) << c.path;
+        DWORD start = GetTickCount();
+        for (int i = 0; i < c.pieces; i++) ASSERT_EQ(_lwrite(file, chunk.data(), (UINT)chunk.size()), chunk.size());
+        EXPECT_EQ(GetTickCount() - start, c.written) << c.path;
+        _llseek(file, 0, 0);
+        start = GetTickCount();
+        std::string back(chunk.size() * c.pieces, 0);
+        EXPECT_EQ(_lread(file, &back[0], (UINT)back.size()), back.size());
+        EXPECT_EQ(GetTickCount() - start, c.read) << c.path;
+        _lclose(file);
+    }
+}
+
+// "tick = N ms": GetTickCount moves in steps of the platform's timer tick.
+TEST_F(Desktop, TheTickCountMovesInTheDesktopsSteps) {
+    Load("[desktop]\ndrive C = c\nclock start = 1000\ntick = 16 ms\n");
+    std::vector<DWORD> seen;
+    for (int ms : {0, 15, 1, 20, 40}) {
+        w32::AdvanceClock((uint64_t)ms);
+        seen.push_back(GetTickCount());
+    }
+    EXPECT_EQ(seen, (std::vector<DWORD>{992, 1008, 1008, 1024, 1072}));
+}
+
 TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
     const struct {
         const char *desktop;
@@ -193,6 +235,9 @@ TEST_F(DesktopDeath, ScriptsAndFilesThatCannotWorkEndTheRun) {
         {"[desktop]\ndrive C = c\ncluster C = 1000\n", nullptr, "a cluster size is 512, 1024"},
         {"[desktop]\ndrive C = c\ncluster E = 512\n", nullptr, "drive E, which is not on the desktop"},
         {"drive C = c\n", nullptr, "line 1: a line before the first [section]"},
+        {"[desktop]\ndrive C = c\nspeed C = fast\n", nullptr, "line 3: a drive speed is N MB/s, N KB/s or 0: fast"},
+        {"[desktop]\ndrive C = c\nspeed E = 1 MB/s\n", nullptr, "speed of drive E, which is not on the desktop"},
+        {"[desktop]\ndrive C = c\ntick = 0 ms\n", nullptr, "tick wants 1 ms or more"},
     };
     for (const auto &c : cases) {
         EXPECT_EXIT(

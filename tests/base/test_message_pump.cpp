@@ -1,11 +1,11 @@
 // The message loop and the nested pumps: an end request taken by a nested pump
 // still ends the loop, with the code of the latest request, after every posted
 // message; PumpFor's waiting.
-#include "driver_fixture.h"
+#include "tests/base/window_fixture.h"
 
 #include "driver/window_routines.h"
 
-using namespace driver_test;
+using namespace window_test;
 
 namespace {
 
@@ -29,7 +29,7 @@ const EndCase EndCases[] = {
     {"LaterPostedMessagesStillRun", PUMP_FOR, 1, -1, 2, 1},
 };
 
-class EndRequest : public DriverTest, public testing::WithParamInterface<EndCase> {};
+class EndRequest : public WindowTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndRequest, EndsTheMainLoopWithTheLatestCode) {
     const EndCase &c = GetParam();
@@ -68,7 +68,7 @@ const WaitCase WaitCases[] = {
     {250, 250, 253, 1},
 };
 
-class PumpForWait : public DriverTest, public testing::WithParamInterface<WaitCase> {};
+class PumpForWait : public WindowTest, public testing::WithParamInterface<WaitCase> {};
 
 TEST_P(PumpForWait, WaitsTheTimeAndDispatchesEachMessageOnce) {
     const WaitCase &c = GetParam();
@@ -86,7 +86,7 @@ TEST_P(PumpForWait, WaitsTheTimeAndDispatchesEachMessageOnce) {
 INSTANTIATE_TEST_SUITE_P(Times, PumpForWait, testing::ValuesIn(WaitCases));
 
 // The tick counter wraps during the wait: PumpFor still waits the whole time.
-TEST_F(DriverTest, PumpForWaitsAcrossTheTickCounterWrap) {
+TEST_F(WindowTest, PumpForWaitsAcrossTheTickCounterWrap) {
     StartDesktop("clock start = 4294967196\n");  // 100 ms before the wrap
     MakeWindow();
     DWORD start = GetTickCount();

@@ -1,11 +1,10 @@
-// CenterAndShow, AbortSetup and ConfirmCancel.
-#include "driver_fixture.h"
+// CenterAndShow and AbortSetup.
+#include "tests/base/window_fixture.h"
 
-#include "dialogs/dialogs.h"
 #include "driver/commands.h"
 #include "driver/window_routines.h"
 
-using namespace driver_test;
+using namespace window_test;
 
 namespace {
 
@@ -23,12 +22,12 @@ const CenterCase CenterCases[] = {
     {1101, 801, -38, -16},  // wider than the screen: the division truncates toward zero
 };
 
-class CenterAndShowCase : public DriverTest, public testing::WithParamInterface<CenterCase> {};
+class CenterAndShowCase : public WindowTest, public testing::WithParamInterface<CenterCase> {};
 
 TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows) {
     const CenterCase &c = GetParam();
     StartDesktop();
-    HWND window = CreateWindowExA(0, "DRIVERTEST", "hidden", WS_POPUP, 5, 5, c.width, c.height, NULL, NULL, NULL, NULL);
+    HWND window = CreateWindowExA(0, "WINDOWTEST", "hidden", WS_POPUP, 5, 5, c.width, c.height, NULL, NULL, NULL, NULL);
     ASSERT_FALSE(IsWindowVisible(window));
     CenterAndShow(window);
     RECT rect;
@@ -42,7 +41,7 @@ TEST_P(CenterAndShowCase, MovesToTheMiddleWithoutResizingAndShows) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CenterAndShowCase, testing::ValuesIn(CenterCases));
 
-TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit) {
+TEST_F(WindowTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit) {
     StartDesktop("[user]\non box \"Setup Failed\" : answer OK\n");
     ctx.mainWindow = MakeWindow();
     AbortSetup();
@@ -56,32 +55,5 @@ TEST_F(DriverTest, AbortSetupTellsTheUserSetsAbortingAndPostsQuit) {
     EXPECT_TRUE(ctx.aborting);
     EXPECT_EQ(std::vector<WPARAM>{CMD_QUIT}, TakePostedCommands(ctx.mainWindow));
 }
-
-struct CancelCase {
-    const char *answer;
-    BOOL confirmed;
-};
-
-std::ostream &operator<<(std::ostream &out, const CancelCase &c) { return out << c.answer; }
-
-class ConfirmCancelCase : public DriverTest, public testing::WithParamInterface<CancelCase> {};
-
-TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack) {
-    const CancelCase &c = GetParam();
-    StartDesktop(std::string("[user]\non box \"Cancel Setup Query\" : answer ") + c.answer + "\n");
-    ctx.mainWindow = MakeWindow();
-    HWND asking = MakeWindow(100, 100);
-    SetFocus(ctx.mainWindow);
-    EXPECT_EQ(c.confirmed, ConfirmCancel(asking));
-    EXPECT_EQ(asking, GetFocus());
-    std::vector<support::Event> boxes = support::RecordedEvents("box");
-    ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ("Sample not installed.\nCancel setup?", boxes[0].Text("text"));
-    EXPECT_EQ(std::to_string(0x1024), boxes[0].Text("style"));
-    EXPECT_EQ(std::to_string((DWORD)(DWORD_PTR)ctx.mainWindow), boxes[0].Text("owner"));
-    EXPECT_FALSE(ctx.aborting);
-}
-
-INSTANTIATE_TEST_SUITE_P(Answers, ConfirmCancelCase, testing::Values(CancelCase{"YES", TRUE}, CancelCase{"NO", FALSE}));
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "driver_fixture.h"
+#include "tests/base/window_fixture.h"
 
 #include "tests/support/host_files.h"
 
-namespace driver_test {
+namespace window_test {
 
 std::vector<Received> received;
 
@@ -16,8 +16,8 @@ static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void DriverTest::StartDesktop(const std::string &more) {
-    std::string sandbox = support::NewDirectory("driver");
+void WindowTest::StartDesktop(const std::string &more) {
+    sandbox = support::NewDirectory("window");
     w32test::LoadDesktop("[desktop]\nscreen = 1024x768\ndrive C = c\n" + more, sandbox);
     ResetSetupContext();
     ctx.screenWidth = 1024;
@@ -26,24 +26,24 @@ void DriverTest::StartDesktop(const std::string &more) {
     received.clear();
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = TestWindowProc;
-    windowClass.lpszClassName = "DRIVERTEST";
+    windowClass.lpszClassName = "WINDOWTEST";
     RegisterClassA(&windowClass);
 }
 
-void DriverTest::TearDown() { w32test::ResetDesktop(); }
+void WindowTest::TearDown() { w32test::ResetDesktop(); }
 
-HWND DriverTest::MakeWindow(int width, int height) {
-    HWND window = CreateWindowExA(0, "DRIVERTEST", "test", WS_POPUP, 10, 20, width, height, NULL, NULL, NULL, NULL);
+HWND WindowTest::MakeWindow(int width, int height) {
+    HWND window = CreateWindowExA(0, "WINDOWTEST", "test", WS_POPUP, 10, 20, width, height, NULL, NULL, NULL, NULL);
     EXPECT_NE((HWND)NULL, window);
     ShowWindow(window, SW_SHOW);
     return window;
 }
 
-std::vector<WPARAM> DriverTest::TakePostedCommands(HWND window) {
+std::vector<WPARAM> WindowTest::TakePostedCommands(HWND window) {
     std::vector<WPARAM> commands;
     MSG message;
     while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) commands.push_back(message.wParam);
     return commands;
 }
 
-}  // namespace driver_test
+}  // namespace window_test
