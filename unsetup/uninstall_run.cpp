@@ -115,8 +115,10 @@ static int UninstallConfirmed(void)
     RemoveProgramItems(FALSE);
     RemoveProgramItems(TRUE);
     DisconnectFromShell();
-    RemoveLog();
+    // The uninstaller before the log: a log kept for a later run needs the
+    // uninstaller that reads it.
     KeepOrRemoveUninstaller();
+    RemoveLog();
     RemoveApplicationDirectory();
     ArrangeOwnDeletion();
     CloseProgressDialog();
