@@ -36,6 +36,17 @@ static BOOL SetEntryTime(const char *path)
     return done;
 }
 
+// Only a copy that is known not to be there is passed over: one whose test fails
+// otherwise (in use at that moment, say) is compared, so that a newer copy is
+// never replaced without the question.
+static BOOL IsSurelyAbsent(const char *path)
+{
+    OFSTRUCT of;
+    if (OpenFile(path, &of, OF_EXIST) != HFILE_ERROR)
+        return FALSE;
+    return of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND;
+}
+
 // Steps up to the comparison with the existing copy. Returns 0 to go on with the
 // replacement, or the final result.
 static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
@@ -64,7 +75,7 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     if (ctx.fileCurrentDir[0] == 0)
         return 0;
-    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) || !FileExists(ctx.existingCopyPath)) {
+    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) || IsSurelyAbsent(ctx.existingCopyPath)) {
         ctx.existingCopyPath[0] = 0;
         return 0;
     }
@@ -164,7 +175,7 @@ InstallResult InstallFile(const char *targetDir, const char *fileName)
     if (deleteOld && RemovalProblem(ctx.existingCopyPath))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
     // The marks of the counted files survive the product INI file's replacement.
-    if (IsMarkStore(target) && FileExists(target) && !CarryMarksInto(ctx.tempFilePath))
+    if (IsMarkStore(target) && !CarryMarksInto(ctx.tempFilePath))
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     return ReplaceTarget(target, targetDir, deleteOld);
 }
