@@ -3,6 +3,7 @@
 // CloseArchive, which releases the file and the work buffers.
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "driver/run_mode.h"
 
 ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
 
@@ -11,7 +12,7 @@ static const char MemoryText[] =
 
 static void ShowArchiveError(LPCSTR text)
 {
-    MessageBoxA(ctx.currentDialog, text, "Setup Error", MB_OK | MB_ICONERROR);
+    AskUser(ctx.currentDialog, text, "Setup Error", MB_OK | MB_ICONERROR, IDOK);
 }
 
 // A buffer already held is kept; one allocated but not locked stays held for

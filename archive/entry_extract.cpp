@@ -7,6 +7,8 @@
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
 #include "resources/resource.h"
+#include "archive/exit_codes.h"
+#include "driver/run_mode.h"
 
 static const char TruncatedText[] = "SETUP file is truncated";
 static const char ExtractionErrorText[] = "Extraction error";
@@ -57,12 +59,14 @@ void ReportExtractProgress(LONG count)
 }
 
 // The table holds names of at most 13 characters and the reasons are short, so
-// the message always fits.
+// the message always fits. A failure that is not the target's (a write) is the
+// setup file's.
 static void ShowExtractError(const ArchiveEntry *entry, LPCSTR reason)
 {
     char message[128];
     wsprintfA(message, "%s cannot be extracted.\n%s", entry != NULL ? entry->fileName : "", reason);
-    MessageBoxA(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR);
+    NoteFailure(EXIT_DAMAGED);
+    AskUser(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR, IDOK);
 }
 
 // The chunks follow one another in the text, so that a text that inflates in
@@ -90,6 +94,8 @@ static LPCSTR DeliverChunk(HFILE file, UINT count)
     if (file == NO_OUTPUT_FILE)
         return AppendChunkToText(count) ? NULL : CorruptText;
     UINT written = _lwrite(file, (LPCSTR)archiveReader.outputBuffer, count);
+    if (written != count)
+        NoteFailure(GetLastError() == ERROR_DISK_FULL ? EXIT_DISK_FULL : EXIT_FILE_NOT_INSTALLED);
     ReportExtractProgress((LONG)count);
     return written == count ? NULL : "Cannot create temporary extracted file";
 }

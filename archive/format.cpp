@@ -353,6 +353,14 @@ int IsSendableToShell(const char *text)
     return 1;
 }
 
+int IsGroupName(const char *text)
+{
+    for (const char *at = text; *at; at++)
+        if (strchr("\\/:*?<>|", *at))
+            return 0;
+    return IsSendableToShell(text);
+}
+
 int CheckText(const char *text, uint32_t length, uint32_t longest)
 {
     if (length > longest)
@@ -448,10 +456,19 @@ static int ArchiveBlocksInOrder(const ArchiveContents *contents)
     return soundOffset <= trailerOffset && end <= trailerOffset;
 }
 
+enum CrcPass {
+    CRC_DONE,
+    CRC_FAILED,  // a read error, or a CRC or length that does not match
+    CRC_SIGNED_HEAD  // the first piece showed a certificate-table entry that is set
+};
+
 // Folds exactly `length` bytes from the current position into a CRC-32, in
-// pieces of at most WORK_CHUNK. An end of file stops early, and the partial CRC
-// then fails the comparison. 0 on a read error.
-static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint32_t length, uint32_t *crc)
+// pieces of at most WORK_CHUNK. In a signed file the fields that the signature
+// changed count as zeros; in a file taken for unsigned, the first piece is
+// looked at for a certificate-table entry. An end of file stops early, and the
+// partial CRC then fails the comparison.
+static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint32_t length,
+                       const SignatureLayout *signature, uint32_t *crc)
 {
     uLong running = crc32(0L, Z_NULL, 0);
     uint32_t remaining = length;
@@ -459,14 +476,20 @@ static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint3
         uint32_t piece = remaining < WORK_CHUNK ? remaining : WORK_CHUNK;
         int32_t got = source->read(source->file, buffer, piece);
         if (got < 0)
-            return 0;
+            return CRC_FAILED;
         if (got == 0)
             break;
+        uint32_t position = length - remaining;
+        SignatureLayout head;
+        if (signature->hasTable)
+            ClearSignatureFields(signature, position, buffer, (uint32_t)got);
+        else if (position == 0 && LocateSignatureFields(buffer, (uint32_t)got, &head) && SignatureEntrySet(&head))
+            return CRC_SIGNED_HEAD;
         running = crc32(running, buffer, (uInt)got);
         remaining -= (uint32_t)got;
     }
     *crc = (uint32_t)running;
-    return 1;
+    return CRC_DONE;
 }
 
 static int ReadExactly(const ArchiveSource *source, unsigned char *buffer, uint32_t count)
@@ -474,27 +497,76 @@ static int ReadExactly(const ArchiveSource *source, unsigned char *buffer, uint3
     return source->read(source->file, buffer, count) == (int32_t)count;
 }
 
-static int ReadTrailer(const ArchiveSource *source, ArchiveTrailer *trailer)
+// The trailer as the last 16 bytes; *length is the file's length.
+static int ReadLastTrailer(const ArchiveSource *source, ArchiveTrailer *trailer, uint32_t *length)
 {
     unsigned char stored[TRAILER_SIZE];
-    if (source->seek(source->file, -TRAILER_SIZE, 2) < 0)
+    int32_t position = source->seek(source->file, -TRAILER_SIZE, 2);
+    if (position < 0)
         return 0;
     if (!ReadExactly(source, stored, TRAILER_SIZE))
         return 0;
     if (source->seek(source->file, 0, 0) < 0)
         return 0;
     DecodeTrailer(stored, trailer);
+    *length = (uint32_t)position + TRAILER_SIZE;
     return 1;
 }
 
-// The CRC covers everything before the trailer, and the file must end at it.
-static int FileMatchesTrailer(const ArchiveSource *source, unsigned char *buffer, const ArchiveTrailer *trailer)
+// A signed file's trailer lies where its length field says that the file ends.
+static int TrailerEndsThere(const unsigned char *stored, uint32_t end)
 {
+    ArchiveTrailer trailer;
+    DecodeTrailer(stored, &trailer);
+    return trailer.fileLength == end;
+}
+
+// The trailer of a signed file, before the signer's padding and table; the
+// source rewound.
+static int ReadSignedTrailer(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+{
+    unsigned char stored[TRAILER_SIZE];
+    uint32_t end = 0;
+    if (ReadSignatureLayout(source, buffer, &contents->signature) != SIGNATURE_READ ||
+        !FindOwnEnd(source, &contents->signature, TRAILER_SIZE, TrailerEndsThere, stored, &end) ||
+        source->seek(source->file, 0, 0) < 0)
+        return 0;
+    DecodeTrailer(stored, &contents->trailer);
+    return 1;
+}
+
+// The CRC covers everything before the trailer, and the file must end at it (a
+// signed file at the padding, where FindOwnEnd found the trailer).
+static int FileMatchesTrailer(const ArchiveSource *source, unsigned char *buffer, const ArchiveContents *contents)
+{
+    const ArchiveTrailer *trailer = &contents->trailer;
     uint32_t covered = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
     uint32_t crc = 0;
-    if (!FoldFileCrc(source, buffer, covered, &crc) || crc != trailer->fileCrc)
-        return 0;
-    return source->read(source->file, buffer, TRAILER_SIZE + 1) == TRAILER_SIZE;
+    int pass = FoldFileCrc(source, buffer, covered, &contents->signature, &crc);
+    if (pass != CRC_DONE)
+        return pass;
+    if (crc != trailer->fileCrc)
+        return CRC_FAILED;
+    uint32_t asked = contents->signature.hasTable ? TRAILER_SIZE : TRAILER_SIZE + 1;
+    return source->read(source->file, buffer, asked) == TRAILER_SIZE ? CRC_DONE : CRC_FAILED;
+}
+
+// A file is taken as it stands when its last 16 bytes are a trailer that says
+// so and it shows no certificate-table entry; else it must be signed, and its
+// own bytes end before the signer's padding and table.
+static int FileAuthentic(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+{
+    uint32_t length = 0;
+    if (!ReadLastTrailer(source, &contents->trailer, &length))
+        return ARCHIVE_UNREADABLE;
+    if (contents->trailer.fileLength == length) {
+        int pass = FileMatchesTrailer(source, buffer, contents);
+        if (pass != CRC_SIGNED_HEAD)
+            return pass == CRC_DONE ? ARCHIVE_AUTHENTIC : ARCHIVE_CORRUPT;
+    }
+    if (!ReadSignedTrailer(source, buffer, contents))
+        return ARCHIVE_CORRUPT;
+    return FileMatchesTrailer(source, buffer, contents) == CRC_DONE ? ARCHIVE_AUTHENTIC : ARCHIVE_CORRUPT;
 }
 
 static int LoadHeader(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
@@ -531,10 +603,9 @@ static int LoadEntryTable(const ArchiveSource *source, unsigned char *buffer, Ar
 int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
 {
     memset(contents, 0, sizeof *contents);
-    if (!ReadTrailer(source, &contents->trailer))
-        return ARCHIVE_UNREADABLE;
-    if (!FileMatchesTrailer(source, buffer, &contents->trailer))
-        return ARCHIVE_CORRUPT;
+    int check = FileAuthentic(source, buffer, contents);
+    if (check != ARCHIVE_AUTHENTIC)
+        return check;
     if (!LoadHeader(source, buffer, contents))
         return ARCHIVE_CORRUPT;
     if (!LoadEntryTable(source, buffer, contents))

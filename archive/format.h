@@ -54,6 +54,9 @@
 #define PRODUCT_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define GROUP_NAME_MAX (HEADER_NAME_WIDTH - 1)
 #define DEFAULT_DIR_MAX (HEADER_DIR_WIDTH - 1)
+// The longest license text that the license dialog shows: its text block holds
+// the text and the terminating zero.
+#define LICENSE_TEXT_MAX 16379
 
 // The package kinds an entry may have: 0 common, 1 16-bit only, 2 32-bit only.
 #define PACKAGE_KIND_COUNT 3
@@ -161,6 +164,9 @@ int IniFileNameProblem(const char *name, uint32_t length);
 int BreaksShellCommand(char c);
 // 0 for a text holding a character that would break a shell command.
 int IsSendableToShell(const char *text);
+// 0 for a group name that would break a shell command or that no folder can
+// hold (shells of folders keep a group as a folder): \ / : * ? " < > | [ ].
+int IsGroupName(const char *text);
 
 // Why a text of the header or the table cannot be taken, the first that applies
 // in this order; TEXT_ACCEPTABLE when it can. length counts every character, a
@@ -199,8 +205,64 @@ enum ArchiveCheck {
     ARCHIVE_CORRUPT = 2      // CRC, length, block order, header, table or texts wrong
 };
 
+// A signer of the platform's programs appends a certificate table to a PE
+// image: it sets the optional header's CheckSum and the data directory's
+// certificate-table entry (entry 4: the table's file offset and size), pads the
+// file with zeros to a multiple of SIGNATURE_ALIGNMENT bytes and appends the
+// table. The file's own bytes then end where that padding begins.
+#define SIGNATURE_ALIGNMENT 8
+// A table holds at least the header of one certificate (its length, revision and type).
+#define SIGNATURE_TABLE_MIN 8
+
+struct SignatureLayout {
+    // File offsets of the CheckSum field and of the certificate-table entry; both
+    // 0 when the file does not begin with a PE image that has such an entry.
+    uint32_t checksumOffset;
+    uint32_t entryOffset;
+    // What the entry says: the table's file offset and size.
+    uint32_t tableOffset;
+    uint32_t tableSize;
+    int hasTable;  // the entry is set, and the table ends at the end of the file
+};
+
+// Where the CheckSum field and the certificate-table entry lie in the PE
+// headers among the first count bytes of a file (only the first WORK_CHUNK
+// count), and what the entry says. 0 when the bytes begin no PE image with
+// such an entry (the layout is then all zero). hasTable stays 0.
+int LocateSignatureFields(const unsigned char *head, uint32_t count, SignatureLayout *layout);
+// 1 when the certificate-table entry gives a table.
+int SignatureEntrySet(const SignatureLayout *layout);
+
+enum SignatureCheck {
+    SIGNATURE_READ = 0,        // a signed or an unsigned file, as hasTable says
+    SIGNATURE_UNREADABLE = 1,  // a read or seek failed
+    SIGNATURE_MISPLACED = 2    // a table that does not end at the end of the file, or lies outside it
+};
+
+// Reads the first WORK_CHUNK bytes of a file into buffer and finds the
+// certificate-table entry there; hasTable is set when the entry gives a table,
+// and the table is placed as a signer places it: at the signer's alignment,
+// behind the fields that signing changes, ending at the end of the file.
+// Leaves the source's position anywhere. Returns a SignatureCheck.
+int ReadSignatureLayout(const ArchiveSource *source, unsigned char *buffer, SignatureLayout *layout);
+
+// Finds where a signed file's own bytes end: at the table less the signer's
+// padding, 0 to SIGNATURE_ALIGNMENT - 1 zero bytes, the first such end for which
+// isEnd accepts the tailSize bytes before it (tailSize at most TRAILER_SIZE).
+// Returns 1 with those bytes in tail and the end in *end; 0 when the layout has
+// no table, a read fails or no end is accepted.
+typedef int (*OwnEndTest)(const unsigned char *tail, uint32_t end);
+int FindOwnEnd(const ArchiveSource *source, const SignatureLayout *layout, uint32_t tailSize, OwnEndTest isEnd,
+               unsigned char *tail, uint32_t *end);
+
+// Clears the bytes of the CheckSum field and of the certificate-table entry
+// within the count bytes read from file offset position: mksetup writes them as
+// zeros, and the CRC of a signed file counts them as such.
+void ClearSignatureFields(const SignatureLayout *layout, uint32_t position, unsigned char *bytes, uint32_t count);
+
 struct ArchiveContents {
     ArchiveTrailer trailer;
+    SignatureLayout signature;
     ArchiveHeader header;
     ArchiveEntry entries[MAX_ENTRIES];
     uint32_t probeOffset;
@@ -212,6 +274,9 @@ struct ArchiveContents {
 // Reads the trailer, checks the CRC-32 of everything before it, checks that the
 // file ends at the trailer, loads and unscrambles the header and the entry
 // table, and checks that the blocks lie in order and the texts are acceptable.
+// A signed file ends at its trailer before the signer's padding and table, and
+// its CRC counts the fields that the signature changed as zeros; a file without
+// a certificate table is read as it stands.
 // buffer must hold WORK_CHUNK bytes. On success the source is positioned just
 // after the entry table. Returns an ArchiveCheck.
 int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents);

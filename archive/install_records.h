@@ -29,10 +29,21 @@ int32_t ParseSharedCount(const char *text);
 
 // The entry record behind the uninstaller's image: text lines
 //   PRODUCT <product name>
+//   KEY <the name of the product's Uninstall key>
+//   VERSION <the product's version>
+//   PUBLISHER <the product's publisher>
+// (setup writes the product's Uninstall key from these three, the uninstaller
+// removes it)
 //   ENTRY <destination> <size> <DOS date> <DOS time> <file name>
 // (decimal numbers, one ENTRY line per entry of the setup file), then a tail of
 // the text's length as 4 bytes, least significant first, and ENTRY_RECORD_MAGIC.
 #define ENTRY_RECORD_MAGIC "ZLUNREC1"
+// Where the product's Uninstall key goes, below the machine's key or the user's.
+#define UNINSTALL_KEY_PARENT "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+// The widths of the record's identity fields, the terminating zero included.
+#define PRODUCT_KEY_CHARS 64
+#define PRODUCT_VERSION_CHARS 32
+#define PUBLISHER_CHARS 64
 #define ENTRY_RECORD_MAGIC_SIZE 8
 #define ENTRY_RECORD_TAIL_SIZE 12
 #define ENTRY_RECORD_MAX_TEXT 4096

@@ -12,6 +12,7 @@ static SetupContext InitialContext()
     initial.totalBar.lit = -1;
     initial.groupPending = 1;
     initial.twinkle.countdown = TWINKLE_UNSEEDED;
+    initial.runLog = HFILE_ERROR;
     return initial;
 }
 

@@ -182,6 +182,16 @@ struct SetupContext {
     // Uninstall log.
     FILE *logFile;
 
+    // The command line (driver/command_line.cpp) and what the run came to.
+    BOOL unattended;                      // /S or /SP: nobody answers, each question has its set answer
+    BOOL showProgress;                    // /SP: the backdrop and the copy dialog are shown
+    char commandDir[PATH_CHARS];          // /D=, empty when not given
+    char commandGroup[GROUP_NAME_CHARS];  // /GROUP=, empty when not given
+    BOOL noGroup;                         // /NOGROUP
+    HFILE runLog;                         // /LOG=, HFILE_ERROR when there is none
+    int failureCode;                      // the exit code of the first failure, 0 while none
+    BOOL installed;                       // the run reached its completion
+
     // Shell conversation.
     DWORD ddeInstance;
     HSZ shellName;

@@ -61,6 +61,9 @@ HGDIOBJ SelectLogoText(HDC dc);
 // CMD_LOGO_STEP: advances the animation by the time elapsed since CMD_START,
 // repaints, and posts the next step, or CMD_LICENSE once the last phase is over.
 void LogoStep(void);
+// The logo at rest in its corners at once, without the animation (an unattended
+// run with progress).
+void ShowFinishedLogo(void);
 // The main window's WM_PAINT: the moving part of the current phase.
 LRESULT PaintLogo(void);
 // The main window's WM_ERASEBKGND: the background and the logo at rest.

@@ -55,3 +55,10 @@ void LogoStep(void)
     UpdateWindow(ctx.mainWindow);
     PostSetupCommand(CMD_LOGO_STEP);
 }
+
+void ShowFinishedLogo(void)
+{
+    ctx.logoAnimation.phase = PHASE_ENDED;
+    ctx.logoAnimation.fontIndex = LOGO_FONT_COUNT - 1;
+    InvalidateRect(ctx.mainWindow, NULL, TRUE);
+}

@@ -19,6 +19,12 @@ long PeakKiB()
     return usage.ru_maxrss;
 }
 
+double LoadAverage()
+{
+    double load[1] = { 0 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 void WriteGenerated(const std::string &path, uint64_t size, bool noise, uint32_t seed)
 {
     static const char *const syllables[16] = { "ka", "to",  "ri", "sen", "mo", "lu", "pre", "di",

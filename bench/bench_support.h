@@ -14,6 +14,8 @@ std::string NewWorkDirectory(const std::string &tag);
 double Seconds(std::chrono::steady_clock::time_point since);
 // The process's peak resident memory so far.
 long PeakKiB();
+// The machine's load over the last minute (other builds share it), -1 unknown.
+double LoadAverage();
 // Writes size bytes produced chunk by chunk, so that generating the sources needs
 // no memory of their size. Noise does not compress; the text, words of a
 // vocabulary of 4096 made of random syllables with numbers among them,

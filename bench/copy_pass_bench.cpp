@@ -19,12 +19,13 @@
 // filesystem work of its own: a WORK_DIR on a memory filesystem shows setup's
 // part alone.
 //
-//   copy_pass_bench [--mib-per-file N] [--rounds N] [--build-rounds N] [--reuse] [WORK_DIR]
+//   copy_pass_bench [--mib-per-file N] [--rounds N] [--build-rounds N] [--reuse | --sources-only] [WORK_DIR]
 //
 // Defaults: 11 MiB per file, 5 rounds of the copy pass, 3 of the builders
 // (0 leaves them out). --reuse takes the setup file that an earlier run left in
-// WORK_DIR instead of building one. bench/instruction_counts runs it under
-// callgrind.
+// WORK_DIR instead of building one; --sources-only writes the sources and their
+// manifest into WORK_DIR/src and stops (bench/wine_race races with them).
+// bench/instruction_counts runs it under callgrind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,7 @@ struct Settings {
     int rounds = 5;
     int buildRounds = 3;
     bool reuse = false;
+    bool sourcesOnly = false;  // only the sources and their manifest, in WORK_DIR/src
     std::string dir;
 };
 
@@ -218,21 +220,27 @@ double ZlibWithoutCrc(const std::string &setupPath, const std::string &outputDir
 
 #ifdef BENCH_LIBDEFLATE
 // libdeflate needs a whole stream and room for its whole output: each entry is
-// read at once, inflated with its CRC-32 and written in one piece.
+// read at once, inflated with its CRC-32 and written in one piece. The buffers
+// for the largest entry are allocated and touched before the timing starts, as
+// setup's two work buffers are made before its copy pass.
 double LibdeflateInflation(const std::string &setupPath, const std::string &outputDir)
 {
-    auto start = std::chrono::steady_clock::now();
+    size_t largestInput = 0, largestOutput = 0;
+    for (LONG index = 0; index < ctx.itemCount; index++) {
+        largestInput = std::max<size_t>(largestInput, ArchiveEntryAt(index)->compressedSize);
+        largestOutput = std::max<size_t>(largestOutput, (size_t)ArchiveEntryAt(index)->size);
+    }
+    std::vector<unsigned char> input(largestInput, 1), output(largestOutput, 1);
     libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
-    std::vector<unsigned char> input, output;
+    auto start = std::chrono::steady_clock::now();
     int in = open(setupPath.c_str(), O_RDONLY);
     for (LONG index = 0; index < ctx.itemCount; index++) {
         const ArchiveEntry *entry = ArchiveEntryAt(index);
-        input.resize(entry->compressedSize);
-        output.resize((size_t)entry->size);
-        if (pread(in, input.data(), input.size(), EntryDataOffset(index)) != (ssize_t)input.size())
+        size_t inputSize = entry->compressedSize;
+        if (pread(in, input.data(), inputSize, EntryDataOffset(index)) != (ssize_t)inputSize)
             Refuse("libdeflate", index);
         size_t produced = 0;
-        if (libdeflate_zlib_decompress(decompressor, input.data(), input.size(), output.data(), output.size(),
+        if (libdeflate_zlib_decompress(decompressor, input.data(), inputSize, output.data(), (size_t)entry->size,
                                        &produced) != LIBDEFLATE_SUCCESS ||
             libdeflate_crc32(0, output.data(), produced) != entry->crc)
             Refuse("libdeflate", index);
@@ -242,8 +250,9 @@ double LibdeflateInflation(const std::string &setupPath, const std::string &outp
         close(out);
     }
     close(in);
+    double seconds = Seconds(start);
     libdeflate_free_decompressor(decompressor);
-    return Seconds(start);
+    return seconds;
 }
 #endif
 
@@ -355,7 +364,7 @@ void MeasureBuilders(const Settings &s, const std::string &setupPath)
     bool same = ReadWhole(setupPath) == ReadWhole(s.dir + "/one-thread.exe");
     std::filesystem::remove(s.dir + "/one-thread.exe");
     double mib = s.mibPerFile * kFiles;
-    std::printf("builders (%d rounds, wall time):\n", s.buildRounds);
+    std::printf("builders (%d rounds, wall time; load %.1f at the end):\n", s.buildRounds, LoadAverage());
     PrintTimes("mksetup on every core", parallel, mib);
     PrintTimes("mksetup on one thread (once)", single, mib);
     std::printf("  %-44s %s\n", "the two setup files", same ? "byte for byte the same" : "DIFFER");
@@ -393,7 +402,8 @@ void MeasureCopyPass(const Settings &s, const std::string &setupPath)
         w32test::ResetDesktop();
     }
     std::filesystem::remove_all(plainDir);
-    std::printf("copy pass (%d rounds, %.1f MiB installed, fresh files on every side):\n", s.rounds, mib);
+    std::printf("copy pass (%d rounds, %.1f MiB installed, fresh files on every side; load %.1f at the end):\n",
+                s.rounds, mib, LoadAverage());
     PrintTimes("setup: CRC pass and copy pass", setup, mib);
     PrintTimes("zlib: crc32 loop, inflate with crc32", zlib, mib);
     PrintTimes("zlib: inflate alone", zlibWithoutCrc, mib);
@@ -421,16 +431,22 @@ Settings Parse(int argc, char **argv)
             s.buildRounds = std::atoi(argv[++i]);
         else if (a == "--reuse")
             s.reuse = true;
+        else if (a == "--sources-only")
+            s.sourcesOnly = true;
         else if (a[0] != '-' && s.dir.empty())
             s.dir = a;
         else {
             std::fprintf(stderr, "usage: copy_pass_bench [--mib-per-file N] [--rounds N] [--build-rounds N] "
-                                 "[--reuse] [WORK_DIR]\n");
+                                 "[--reuse | --sources-only] [WORK_DIR]\n");
             std::exit(2);
         }
     }
     if (s.mibPerFile <= 0 || s.rounds < 1 || s.buildRounds < 0) {
         std::fprintf(stderr, "copy_pass_bench: sizes and rounds must be positive\n");
+        std::exit(2);
+    }
+    if (s.sourcesOnly && s.dir.empty()) {
+        std::fprintf(stderr, "copy_pass_bench: --sources-only needs a WORK_DIR\n");
         std::exit(2);
     }
     if (s.reuse && (s.dir.empty() || !std::filesystem::exists(s.dir + "/c/SETUP.EXE"))) {
@@ -445,6 +461,10 @@ Settings Parse(int argc, char **argv)
 int main(int argc, char **argv)
 {
     Settings s = Parse(argc, argv);
+    if (s.sourcesOnly) {
+        WriteSources(s.dir, (uint64_t)(s.mibPerFile * MiB));
+        return 0;
+    }
     bool ownDir = s.dir.empty();
     if (ownDir)
         s.dir = NewWorkDirectory("copybench");

@@ -4,6 +4,8 @@
 
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
 BOOL ConfirmCancel(HWND window)
 {
@@ -11,9 +13,12 @@ BOOL ConfirmCancel(HWND window)
     char text[100];
     lstrcpynA(text, ctx.productName, sizeof text - (sizeof suffix - 1));
     lstrcatA(text, suffix);
-    int answer = MessageBoxA(ctx.mainWindow, text, "Cancel Setup Query", MB_SYSTEMMODAL | MB_ICONQUESTION | MB_YESNO);
+    int answer = AskUser(ctx.mainWindow, text, "Cancel Setup Query", MB_SYSTEMMODAL | MB_ICONQUESTION | MB_YESNO, IDNO);
     SetFocus(window);
-    return answer == IDYES;
+    if (answer != IDYES)
+        return FALSE;
+    NoteFailure(EXIT_CANCELLED);
+    return TRUE;
 }
 
 BOOL CancelFromDialog(HWND dialog)

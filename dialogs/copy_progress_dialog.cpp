@@ -8,6 +8,7 @@
 #include "driver/window_routines.h"
 #include "install/install.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
 
 #define BAR_SEGMENTS 20
 
@@ -90,9 +91,19 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     return FALSE;
 }
 
+// Unattended without progress there is no dialog: the copy begins at once. With
+// progress the dialog has no Cancel, since nobody may be asked to confirm it.
 void StartCopyPhase(void)
 {
+    LogStep("directory: %s", ctx.appDir);
     if (!CheckDestinationDir(ctx.appDir, TRUE) || !BeginCopy())
         return;
-    OpenWizardDialog("SETUPCOPY2", CopyProgressDialogProc);
+    if (ctx.unattended && !ctx.showProgress) {
+        ctx.currentDialog = NULL;
+        PostSetupCommand(CMD_NEXT_FILE);
+        return;
+    }
+    HWND dialog = OpenWizardDialog("SETUPCOPY2", CopyProgressDialogProc);
+    if (dialog && ctx.unattended)
+        ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);
 }

@@ -4,6 +4,7 @@
 #include "archive/setup_context.h"
 #include "install/install.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -39,7 +40,7 @@ int CreateDirPath(const char *path)
 static BOOL ConfirmCreation(const char *text)
 {
     for (;;) {
-        int answer = MessageBoxA(ctx.mainWindow, text, "Create Query", MB_ICONQUESTION | MB_OKCANCEL);
+        int answer = AskUser(ctx.mainWindow, text, "Create Query", MB_ICONQUESTION | MB_OKCANCEL, IDOK);
         if (answer == IDOK)
             return TRUE;
         if (answer != IDCANCEL || ConfirmCancel(ctx.currentDialog)) {
@@ -53,7 +54,7 @@ static int GiveUp(char *text)
 {
     DestroyWindow(ctx.currentDialog);
     lstrcatA(text, "\nSetup canceled.");
-    MessageBoxA(ctx.mainWindow, text, "Destination Check", MB_ICONSTOP | MB_OK);
+    AskUser(ctx.mainWindow, text, "Destination Check", MB_ICONSTOP | MB_OK, IDOK);
     AbortSetup();
     return 0;
 }

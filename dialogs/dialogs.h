@@ -24,6 +24,13 @@ HWND OpenWizardDialog(LPCSTR templateName, DLGPROC procedure);
 // dialog SETUPCOPY2.
 INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK WindowsCheckDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The package that the Windows check settles: the 32-bit one (use16BitPackage
+// cleared); FALSE on Windows NT 3.51, where the check cannot go on.
+BOOL SettlePackage(void);
+// The location without its dialog (an unattended run): the command line's
+// directory, else the product's, checked by name and free space as Next checks
+// it, then the copy phase; setup is aborted when a check fails.
+void AcceptDirectoryUnattended(void);
 INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The start of the copy phase once appDir is settled: the directory is checked or
 // made, the uninstall log begun (BeginCopy) and the copy dialog opened as

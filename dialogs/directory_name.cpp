@@ -3,6 +3,7 @@
 // Windows versions whose file systems take them).
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
+#include "driver/run_mode.h"
 
 static BOOL IsDirNameCharacter(char c)
 {
@@ -23,6 +24,6 @@ int ValidateDirName(HWND owner, const char *text)
     }
     if (!problem)
         return 1;
-    MessageBoxA(owner, problem, "Directory Name Error", MB_ICONEXCLAMATION | MB_OK);
+    AskUser(owner, problem, "Directory Name Error", MB_ICONEXCLAMATION | MB_OK, IDOK);
     return 0;
 }

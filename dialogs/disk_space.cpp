@@ -2,6 +2,7 @@
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include "install/install.h"
+#include "driver/run_mode.h"
 
 #define NUMBER_CHARS 16  // "2,147,483,647" and the terminating zero
 
@@ -58,7 +59,7 @@ int CheckDiskSpace(HWND owner, const char *appPath)
     wsprintfA(root, "%c:\\", drive);
     LONG available = 0;
     if (!FreeKilobytes(root, &available)) {
-        MessageBoxA(owner, "Could not obtain disk space", "Unknown disk space", MB_OK);
+        AskUser(owner, "Could not obtain disk space", "Unknown disk space", MB_OK, IDOK);
         return 1;
     }
     if (required < available)
@@ -69,6 +70,6 @@ int CheckDiskSpace(HWND owner, const char *appPath)
     FormatThousands(requiredText, required < 0 ? 0 : required);
     FormatThousands(availableText, available);
     wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText, availableText);
-    MessageBoxA(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK);
+    AskUser(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK, IDOK);
     return 0;
 }

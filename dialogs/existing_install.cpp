@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include "archive/format.h"
+#include "driver/run_mode.h"
 
 int FindExistingInstall(HWND owner)
 {
@@ -26,7 +27,10 @@ int FindExistingInstall(HWND owner)
         return 0;
     char text[MESSAGE_CHARS];
     wsprintfA(text, "Existing %s found at\n\n%s\n\nUse this directory?", ctx.productName, directory);
-    if (MessageBoxA(owner, text, "Existing Program Found", MB_ICONQUESTION | MB_YESNO) != IDYES)
+    // Unattended, an earlier installation keeps its directory unless the command
+    // line names one.
+    int unattendedAnswer = ctx.commandDir[0] ? IDNO : IDYES;
+    if (AskUser(owner, text, "Existing Program Found", MB_ICONQUESTION | MB_YESNO, unattendedAnswer) != IDYES)
         return 0;
     lstrcpynA(ctx.appDir, directory, PATH_CHARS);
     return 1;

@@ -6,8 +6,10 @@
 #include "driver/commands.h"
 #include "driver/window_routines.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
-#define LICENSE_BLOCK_BYTES 16380
+#define LICENSE_BLOCK_BYTES (LICENSE_TEXT_MAX + 1)
 
 // Blanks, line ends, control characters, code 127 and bytes of 128 or more at
 // the end of the text are not shown.
@@ -24,7 +26,7 @@ static void TrimUnprintableTail(char *text)
 static BOOL ReadLicenseText(char *block)
 {
     LONG size = ctx.items[ctx.licenseIndex].size;
-    if (size < 0 || size > LICENSE_BLOCK_BYTES - 1)
+    if (size < 0 || size > LICENSE_TEXT_MAX)
         return FALSE;
     return ExtractEntryToText(block, LICENSE_BLOCK_BYTES, ctx.licenseIndex);
 }
@@ -57,7 +59,8 @@ static void ShowLicense(HWND dialog)
     }
     // The dialog is about to go and is not yet the current dialog: the box belongs
     // to the main window.
-    MessageBoxA(ctx.mainWindow, problem, "Setup Error", MB_ICONSTOP | MB_OK);
+    NoteFailure(EXIT_DAMAGED);
+    AskUser(ctx.mainWindow, problem, "Setup Error", MB_ICONSTOP | MB_OK, IDOK);
     DestroyWindow(dialog);
     AbortSetup();
 }

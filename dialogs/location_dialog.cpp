@@ -7,6 +7,8 @@
 #include "driver/window_routines.h"
 #include "probe/probe_reply.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
 // The location dialog's texts, its directory and the focus. The splash box,
 // which shares this procedure, has none of these controls and keeps its title.
@@ -37,6 +39,24 @@ static void AcceptDirectory(HWND dialog)
     StartCopyPhase();
     if (!ctx.aborting)
         CenterAndShow(ctx.currentDialog);
+}
+
+void AcceptDirectoryUnattended(void)
+{
+    char directory[PATH_CHARS];
+    lstrcpynA(directory, ctx.commandDir[0] ? ctx.commandDir : ctx.appDir, PATH_CHARS);
+    if (!ValidateDirName(ctx.mainWindow, directory)) {
+        NoteFailure(ctx.commandDir[0] ? EXIT_BAD_COMMAND_LINE : EXIT_ABORTED);
+        AbortSetup();
+        return;
+    }
+    if (!CheckDiskSpace(ctx.mainWindow, directory)) {
+        NoteFailure(EXIT_DISK_FULL);
+        AbortSetup();
+        return;
+    }
+    lstrcpynA(ctx.appDir, directory, PATH_CHARS);
+    StartCopyPhase();
 }
 
 static void BrowseIntoField(HWND dialog)
@@ -77,7 +97,9 @@ INT_PTR CALLBACK LocationDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_INITDIALOG:
         ShowLocationTexts(dialog);
-        CenterAndShow(dialog);
+        // Unattended, only the splash box opens: hidden, for the probe's reply.
+        if (!ctx.unattended)
+            CenterAndShow(dialog);
         return FALSE;  // the focus is set above
     case PROBE_REPLY_MESSAGE: ctx.probeReply = (DWORD)lParam; return TRUE;
     case WM_COMMAND: return OnLocationButton(dialog, LOWORD(wParam));

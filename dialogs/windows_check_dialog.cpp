@@ -6,20 +6,27 @@
 #include "driver/window_routines.h"
 #include "resources/resource.h"
 
+BOOL SettlePackage(void)
+{
+    if (ctx.windowsClass == WINDOWS_NT351)
+        return FALSE;
+    ctx.use16BitPackage = FALSE;
+    return TRUE;
+}
+
 static void ShowVerdict(HWND dialog)
 {
     char line[64];
     wsprintfA(line, "Detected Windows %.31s (%d-bit)", ctx.windowsVersionText,
               ctx.windowsClass >= WINDOWS_NT351 ? 32 : 16);
     SetDlgItemTextA(dialog, IDC_WIN_VERSION, line);
-    if (ctx.windowsClass == WINDOWS_NT351) {
+    if (!SettlePackage()) {
         SetDlgItemTextA(dialog, IDC_WIN_VERDICT,
                         "One cannot run Win32 applications on NT 3.51.\n\n"
                         "Only the Windows 3.1 (16-bit) can be installed on this system");
         EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     } else {
         SetDlgItemTextA(dialog, IDC_WIN_VERDICT, "Installing 32-bit application on 32-bit system.");
-        ctx.use16BitPackage = FALSE;
     }
     CenterAndShow(dialog);
 }

@@ -8,19 +8,40 @@
 #include "driver/window_routines.h"
 #include "resources/resource.h"
 #include "install/install.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
+// Unattended, whoever starts the run accepts the license.
 void OnLicenseCommand(void)
 {
-    if (ctx.licenseIndex >= 0)
+    if (ctx.licenseIndex >= 0 && ctx.unattended)
+        LogStep("license: accepted by the unattended command line");
+    if (ctx.licenseIndex >= 0 && !ctx.unattended)
         OpenWizardDialog("MYLICCHK", LicenseDialogProc);
     else
         OnWindowsCheckCommand();
 }
 
+// Unattended, the package is the one the check settles, or setup cannot go on.
+static void CheckWindowsUnattended(void)
+{
+    if (!SettlePackage()) {
+        LogStep("package: none, the Windows check cannot go on here");
+        NoteFailure(EXIT_NOT_SUPPORTED);
+        AbortSetup();
+        return;
+    }
+    LogStep("package: %d-bit", ctx.use16BitPackage ? 16 : 32);
+    PostSetupCommand(CMD_LOCATION);
+}
+
 void OnWindowsCheckCommand(void)
 {
     ctx.use16BitPackage = ctx.has16BitPackage;
-    OpenWizardDialog("MYWINCHK", WindowsCheckDialogProc);
+    if (ctx.unattended)
+        CheckWindowsUnattended();
+    else
+        OpenWizardDialog("MYWINCHK", WindowsCheckDialogProc);
 }
 
 void OnLocationCommand(void)
@@ -29,7 +50,8 @@ void OnLocationCommand(void)
     if (!packagePresent) {
         char text[MESSAGE_CHARS];
         wsprintfA(text, "No %d-bit application in setup file!\nInstallation canceled.", ctx.use16BitPackage ? 16 : 32);
-        MessageBoxA(ctx.mainWindow, text, "No application", MB_ICONERROR | MB_OK);
+        NoteFailure(EXIT_NOT_SUPPORTED);
+        AskUser(ctx.mainWindow, text, "No application", MB_ICONERROR | MB_OK, IDOK);
         AbortSetup();
         return;
     }
@@ -39,9 +61,16 @@ void OnLocationCommand(void)
     if (FindExistingInstall(ctx.mainWindow) == 1) {
         CheckDiskSpace(ctx.mainWindow, ctx.appDir);
         StartCopyPhase();
-    } else {
-        OpenWizardDialog("MYSELDIR", LocationDialogProc);
+        return;
     }
+    if (ctx.unattended) {
+        AcceptDirectoryUnattended();
+        return;
+    }
+    // The command line's directory is the one the dialog offers.
+    if (ctx.commandDir[0])
+        lstrcpynA(ctx.appDir, ctx.commandDir, PATH_CHARS);
+    OpenWizardDialog("MYSELDIR", LocationDialogProc);
 }
 
 // The next item of the chosen package after the current one; FALSE at the end of
@@ -98,6 +127,7 @@ void OnNextFileCommand(void)
     if (!AdvanceToNextItem()) {
         DestroyWindow(ctx.currentDialog);
         ctx.currentItem = -1;
+        RegisterUninstall();
         PostSetupCommand(CMD_GROUP);
         return;
     }
@@ -114,8 +144,9 @@ void OnNextFileCommand(void)
     SetDlgItemTextA(ctx.currentDialog, IDC_COPY_TARGET, item->targetPath);
     const char *kindDirectory = KindDirectory(item->destination);
     if (!kindDirectory) {
-        MessageBoxA(ctx.mainWindow, "Error in installation file\nInstallation cannot proceed", "Setup Error",
-                    MB_ICONERROR | MB_OK);
+        NoteFailure(EXIT_DAMAGED);
+        AskUser(ctx.mainWindow, "Error in installation file\nInstallation cannot proceed", "Setup Error",
+                MB_ICONERROR | MB_OK, IDOK);
         AbortSetup();
         return;
     }
@@ -126,10 +157,12 @@ void OnNextFileCommand(void)
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return;
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
+    BOOL existed = TargetExists(ctx.fileTargetDir, item->fileName);
     InstallResult result;
     do
         result = InstallFile(ctx.fileTargetDir, item->fileName);
     while (ReportInstallProblem(ctx.mainWindow, result, item->fileName) == INSTALL_REPORT_RETRY);
+    LogFileOutcome(ctx.fileTargetDir, item->fileName, result, existed);
     if (result & VIF_TEMPFILE)
         DiscardTempFile();
     RemoveLeftoverTempFiles();

@@ -47,8 +47,11 @@ static BOOL PumpOne(HWND dialog)
 
 void ShowAndPump(HWND window, BOOL routeToDialog)
 {
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
+    // An unattended run brings no hidden window onto the screen.
+    if (!ctx.unattended || IsWindowVisible(window)) {
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+    }
     while (PumpOne(routeToDialog ? window : NULL)) {
     }
     RequestKeptQuit();

@@ -7,6 +7,7 @@
 #include "driver/window_routines.h"
 #include "install/install.h"
 #include "shell/shell.h"
+#include "driver/run_mode.h"
 
 #include <shellapi.h>
 
@@ -15,6 +16,12 @@
 
 void OnGroupCommand(void)
 {
+    if (ctx.commandGroup[0])
+        lstrcpynA(ctx.groupName, ctx.commandGroup, GROUP_NAME_CHARS);
+    if (ctx.unattended || ctx.noGroup) {
+        SettleGroupWithoutDialog();
+        return;
+    }
     HWND dialog = OpenWizardDialog("MYGRPSEL", GroupDialogProc);
     if (dialog)
         CenterAndShow(dialog);
@@ -25,7 +32,7 @@ static void ReportItemFailure(void)
     char text[ITEM_FAILURE_TEXT_CHARS];
     wsprintfA(text, "Problem creating, opening, or adding to\nWindows %s %s\nAll files are otherwise installed",
               ctx.windowsClass >= WINDOWS_95_98 ? "folder" : "group", ctx.groupName);
-    MessageBoxA(ctx.mainWindow, text, "Setup Error", MB_ICONSTOP | MB_OK);
+    AskUser(ctx.mainWindow, text, "Setup Error", MB_ICONSTOP | MB_OK, IDOK);
 }
 
 void OnNextItemCommand(void)
@@ -37,10 +44,13 @@ void OnNextItemCommand(void)
                 PostSetupCommand(CMD_NEXT_ITEM);
                 return;
             }
+            const InstallItem *item = &ctx.items[ctx.currentItem];
             if (AddProgramItem(ctx.groupName, ctx.currentItem)) {
+                LogStep("item: \"%s\" for %s", item->itemTitle, item->targetPath);
                 PostSetupCommand(CMD_NEXT_ITEM);
                 return;
             }
+            LogStep("item: \"%s\" could not be made", item->itemTitle);
             ReportItemFailure();
             EndRunAfterShellFailure();
             return;
@@ -54,16 +64,17 @@ void OnNextItemCommand(void)
 void OnFinishCommand(void)
 {
     char text[FINISH_TEXT_CHARS];
+    ctx.installed = TRUE;
     wsprintfA(text, "%s successfully installed.", ctx.productName);
     if (ctx.readmeIndex >= 0) {
         lstrcatA(text, "\n\nWould you like to view\nthe README file at this time?");
-        if (MessageBoxA(ctx.mainWindow, text, "Setup Completed", MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        if (AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONQUESTION | MB_YESNO, IDNO) == IDYES) {
             char path[PATH_CHARS];
             if (ItemTargetPath(path, ctx.readmeIndex))
                 ShellExecuteA(ctx.mainWindow, NULL, path, NULL, NULL, SW_SHOWMAXIMIZED);
         }
     } else {
-        MessageBoxA(ctx.mainWindow, text, "Setup Completed", MB_ICONINFORMATION | MB_OK);
+        AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONINFORMATION | MB_OK, IDOK);
     }
     PostSetupCommand(CMD_QUIT);
 }

@@ -9,11 +9,15 @@
 #include "archive/setup_context.h"
 #include "driver/temp_names.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
+#include "backdrop/backdrop.h"
 
 void OnArchiveErrorCommand(void)
 {
     DestroyWindow(ctx.currentDialog);
-    MessageBoxA(ctx.mainWindow, "Error reading SETUP.INI\nInstallation cannot proceed", "Setup Error", MB_ICONERROR);
+    NoteFailure(EXIT_DAMAGED);
+    AskUser(ctx.mainWindow, "Error reading SETUP.INI\nInstallation cannot proceed", "Setup Error", MB_ICONERROR, IDOK);
     AbortSetup();
 }
 
@@ -42,8 +46,24 @@ static void PlayStartupSound(void)
     sndPlaySoundA(ctx.soundPath, SND_ASYNC | SND_NODEFAULT);
 }
 
+// Unattended there is no sound and no animation to wait for: with progress the
+// logo is shown at rest at once.
+static void StartUnattended(void)
+{
+    DestroyWindow(ctx.currentDialog);
+    if (ctx.showProgress) {
+        ShowFinishedLogo();
+        UpdateWindow(ctx.mainWindow);
+    }
+    PostSetupCommand(CMD_LICENSE);
+}
+
 void OnStartCommand(void)
 {
+    if (ctx.unattended) {
+        StartUnattended();
+        return;
+    }
     PlayStartupSound();
     DestroyWindow(ctx.currentDialog);
     UpdateWindow(ctx.mainWindow);

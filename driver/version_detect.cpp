@@ -10,6 +10,8 @@
 #include "driver/commands.h"
 #include "driver/temp_names.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
 #define WIN95_FAMILY_BIT 0x80000000UL
 #define NT351_MINOR 51
@@ -128,8 +130,9 @@ static DWORD RunVersionProbe(const char *tempFile, DWORD version)
 
 static void RefuseUnsupportedVersion(void)
 {
-    MessageBoxA(ctx.mainWindow, "Unsupported version of windows\nContact ZAFROLask Brellowick", "Unsupported Version",
-                MB_ICONERROR);
+    NoteFailure(EXIT_NOT_SUPPORTED);
+    AskUser(ctx.mainWindow, "Unsupported version of windows\nContact ZAFROLask Brellowick", "Unsupported Version",
+            MB_ICONERROR, IDOK);
     ctx.aborting = TRUE;
     PostSetupCommand(CMD_QUIT);
 }

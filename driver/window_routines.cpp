@@ -4,6 +4,7 @@
 
 #include "archive/setup_context.h"
 #include "driver/commands.h"
+#include "driver/run_mode.h"
 
 void PostSetupCommand(UINT command)
 {
@@ -25,7 +26,7 @@ void AbortSetup(void)
     static const char format[] = "%s was not properly installed.\nRun SETUP to completion before using program.";
     char text[sizeof format + PRODUCT_NAME_CHARS];
     wsprintfA(text, format, ctx.productName);
-    MessageBoxA(ctx.mainWindow, text, "Setup Failed", MB_ICONINFORMATION);
+    AskUser(ctx.mainWindow, text, "Setup Failed", MB_ICONINFORMATION, IDOK);
     ctx.aborting = TRUE;
     PostSetupCommand(CMD_QUIT);
 }

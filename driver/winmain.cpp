@@ -12,6 +12,9 @@
 #include "driver/version_detect.h"
 #include "driver/window_routines.h"
 #include "resources/resource.h"
+#include "archive/exit_codes.h"
+#include "driver/command_line.h"
+#include "driver/run_mode.h"
 
 // How long each splash text stays at least, in milliseconds.
 #define INITIALIZING_MS 2000
@@ -29,22 +32,27 @@ static void TakeScreenSize(void)
     ctx.screenHeight = desktop.bottom;
 }
 
+// Unattended, the box is made all the same, hidden: it takes the probe's reply.
 static BOOL ShowSplashBox(void)
 {
     ctx.currentDialogProc = LocationDialogProc;
     ctx.currentDialog = CreateDialogParamA(ctx.instance, "MYSPLASH", NULL, LocationDialogProc, 0);
     if (ctx.currentDialog == NULL)
         return FALSE;
+    if (ctx.unattended)
+        return TRUE;
     SetDlgItemTextA(ctx.currentDialog, IDC_SPLASH_TEXT, "Initializing 32-bit setup ...");
     ShowAndPump(ctx.currentDialog, TRUE);
     SetWindowPos(ctx.currentDialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     return TRUE;
 }
 
-// Waits out what is left of a minimum time that began at start.
+// Waits out what is left of a minimum time that began at start. An unattended
+// run has no splash texts to wait for.
 static void PumpRestOf(DWORD start, DWORD minimum)
 {
-    PumpFor((LONG)(start + minimum - GetTickCount()));
+    if (!ctx.unattended)
+        PumpFor((LONG)(start + minimum - GetTickCount()));
 }
 
 // The program file's path into programPath (PATH_CHARS), and its directory,
@@ -90,43 +98,64 @@ static void LoadSetupArchive(void)
         PostSetupCommand(CMD_ARCHIVE_ERROR);
         return;
     }
+    LogStep("archive: %s authenticated, %d entries", programPath, (int)ctx.itemCount);
     PumpRestOf(checkStart, AUTHENTICATING_MS);
     SetDlgItemTextA(ctx.currentDialog, IDC_SPLASH_TEXT, "Authenticating contents ... verified");
-    PumpFor(SPLASH_EXTRA_MS);
+    PumpRestOf(GetTickCount(), SPLASH_EXTRA_MS);
     if (ctx.aborting)
         return;
     DetectWindowsVersion();
+    LogStep("windows: %s, class %d", ctx.windowsVersionText, ctx.windowsClass);
     if (ctx.aborting)
         return;
     ShowProductTitle();
     PostSetupCommand(CMD_START);
 }
 
+// The backdrop: on the screen unless the run is unattended without progress.
+static void ShowBackdrop(void)
+{
+    if (ctx.unattended && !ctx.showProgress)
+        return;
+    SetUpLogo();
+    ShowWindow(ctx.mainWindow, SW_SHOW);
+    ShowAndPump(ctx.mainWindow, FALSE);
+    SetActiveWindow(ctx.currentDialog);
+}
+
+// The command line is read whole before anything else, and refused before
+// anything is touched. A second setup writes no log: the log it names may be
+// the running setup's.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
-    (void)commandLine;
     (void)show;
+    char logPath[PATH_CHARS];
+    LPCSTR refusal = ReadCommandLine(commandLine, logPath);
     if (!ClaimSingleInstance(previous))
-        return 0;
+        return EXIT_ALREADY_RUNNING;
+    if (!StartRunLog(logPath, commandLine) && !refusal)
+        refusal = "The log file cannot be created.";
+    if (refusal) {
+        RefuseCommandLine(refusal);
+        return FinishRun(EXIT_BAD_COMMAND_LINE);
+    }
     RegisterSetupClass(instance);
     ctx.instance = instance;
     TakeScreenSize();
     if (!ShowSplashBox())
-        return 0;
+        return FinishRun(EXIT_ABORTED);
     DWORD splashShown = GetTickCount();
     // Cancelled on the splash box before there is a main window to end the run.
     if (ctx.aborting)
-        return 0;
+        return FinishRun(RunExitCode());
     if (!CreateMainWindow())
-        return 0;
-    SetUpLogo();
-    ShowAndPump(ctx.mainWindow, FALSE);
-    SetActiveWindow(ctx.currentDialog);
+        return FinishRun(EXIT_ABORTED);
+    ShowBackdrop();
     PumpRestOf(splashShown, INITIALIZING_MS);
-    PumpFor(SPLASH_EXTRA_MS);
+    PumpRestOf(GetTickCount(), SPLASH_EXTRA_MS);
     if (!ctx.aborting)
         LoadSetupArchive();
-    int exitCode = RunMessageLoop();
+    RunMessageLoop();
     ShutDownSetup();
-    return exitCode;
+    return FinishRun(RunExitCode());
 }

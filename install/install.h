@@ -41,6 +41,15 @@ void ShowUserCanceled(void);
 void FormatMismatchText(char *text, const char *fileName, BOOL forced, InstallResult bits);
 void FormatFailureText(char *text, const char *fileName, InstallResult result);
 
+// The run log's line for the current item's outcome; existed tells whether a copy
+// was at the target before the install (TargetExists).
+BOOL TargetExists(const char *targetDir, const char *fileName);
+void LogFileOutcome(const char *targetDir, const char *fileName, InstallResult result, BOOL existed);
+
+// The product's Uninstall key, once the copy pass is over (the run log says
+// where it went, or why not).
+void RegisterUninstall(void);
+
 // The records for an uninstaller. BeginCopy opens the uninstall log in appDir
 // (asking whether to go on without it when it cannot) and writes this run's
 // head; 0 when setup has been aborted.

@@ -5,6 +5,8 @@
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 #include <winver.h>
 
 static const char userCanceledText[] = "User canceled setup.";
@@ -12,7 +14,9 @@ static const char problemTitle[] = "Setup Problem";
 
 void ShowUserCanceled(void)
 {
-    MessageBoxA(ctx.mainWindow, userCanceledText, problemTitle, MB_ICONERROR | MB_OK);
+    // Unattended, nobody cancels: the set answer gave up.
+    NoteFailure(ctx.unattended ? EXIT_ABORTED : EXIT_CANCELLED);
+    AskUser(ctx.mainWindow, userCanceledText, problemTitle, MB_ICONERROR | MB_OK, IDOK);
 }
 
 // The user gave up while a file was being placed: the copy dialog goes, the user
@@ -31,10 +35,22 @@ static void AbortAfterInstall(void)
     AbortSetup();
 }
 
-static void FailInstall(HWND owner, const char *text)
+// The exit code of a file that could not be installed: the disk was full, or the
+// file itself could not be written.
+static int FailureCode(InstallResult result)
 {
+    if (result & VIF_OUTOFSPACE)
+        return EXIT_DISK_FULL;
+    if (result & VIF_CANNOTREADSRC)
+        return EXIT_DAMAGED;
+    return EXIT_FILE_NOT_INSTALLED;
+}
+
+static void FailInstall(HWND owner, const char *text, InstallResult result)
+{
+    NoteFailure(FailureCode(result));
     if (text)
-        MessageBoxA(owner, text, "Installation Failed", MB_ICONERROR | MB_OK);
+        AskUser(owner, text, "Installation Failed", MB_ICONERROR | MB_OK, IDOK);
     DestroyWindow(ctx.currentDialog);
     AbortSetup();
 }
@@ -48,14 +64,17 @@ static int AskAboutExistingLocation(HWND owner)
     if (!IsLeadingItem(ctx.currentItem))
         return LOCATE_PROCEED;
     wsprintfA(text, "%s is currently installed in\n%s\nUse existing directory?", ctx.productName, ctx.fileCurrentDir);
-    int answer = MessageBoxA(owner, text, "Existing Application", MB_ICONQUESTION | MB_YESNOCANCEL);
+    // Unattended, the installed copy's place is kept unless the command line names
+    // a directory; then the copy there stays too.
+    int answer = AskUser(owner, text, "Existing Application", MB_ICONQUESTION | MB_YESNOCANCEL,
+                         ctx.commandDir[0] ? IDNO : IDYES);
     if (answer == IDYES) {
         lstrcpynA(ctx.fileTargetDir, ctx.fileCurrentDir, PATH_CHARS);
         return LOCATE_PROCEED;
     }
     if (answer == IDNO)
-        answer = MessageBoxA(owner, "Installing in new location.\nDelete existing application?", "Delete Query",
-                             MB_ICONQUESTION | MB_YESNOCANCEL);
+        answer = AskUser(owner, "Installing in new location.\nDelete existing application?", "Delete Query",
+                         MB_ICONQUESTION | MB_YESNOCANCEL, IDNO);
     if (answer != IDYES && answer != IDNO) {
         AbortAfterLocate();
         return LOCATE_ABORTED;
@@ -80,11 +99,12 @@ int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char
     lstrcatA(text, "What do you wish to do?");
     // Only Retry asks again: any answer but Retry and Ignore (a box that could not
     // be shown gives 0) counts as Abort, so that nothing asks for ever.
-    int answer = MessageBoxA(owner, text, problemTitle, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
+    int answer = AskUser(owner, text, problemTitle, MB_ICONQUESTION | MB_ABORTRETRYIGNORE, IDABORT);
     if (answer == IDRETRY)
         return LOCATE_RETRY;
     if (answer == IDIGNORE)
         return LOCATE_PROCEED;
+    NoteFailure(EXIT_FILE_NOT_INSTALLED);
     AbortAfterLocate();
     return LOCATE_ABORTED;
 }
@@ -98,10 +118,11 @@ static int ReportMismatch(HWND owner, InstallResult result, const char *fileName
     InstallResult bits = forced ? result : result & ~(VIF_TEMPFILE | VIF_MISMATCH);
     FormatMismatchText(text, fileName, forced, bits);
     if (forced) {
-        FailInstall(owner, text);
+        FailInstall(owner, text, result);
         return INSTALL_REPORT_SETTLED;
     }
-    int answer = MessageBoxA(owner, text, ctx.productName, MB_ICONQUESTION | MB_ABORTRETRYIGNORE);
+    // Unattended, the newer or identical copy that is there stays, as Ignore keeps it.
+    int answer = AskUser(owner, text, ctx.productName, MB_ICONQUESTION | MB_ABORTRETRYIGNORE, IDIGNORE);
     if (answer == IDRETRY) {
         ctx.fileInstallFlags |= VIFF_FORCEINSTALL;
         return INSTALL_REPORT_RETRY;
@@ -122,10 +143,10 @@ int ReportInstallProblem(HWND owner, InstallResult result, const char *fileName)
         return ReportMismatch(owner, result, fileName);
     // The cause was reported where it arose, or has no text of its own.
     if (result == INSTALL_ABANDONED) {
-        FailInstall(owner, NULL);
+        FailInstall(owner, NULL, result);
         return INSTALL_REPORT_SETTLED;
     }
     FormatFailureText(text, fileName, result);
-    FailInstall(owner, text);
+    FailInstall(owner, text, result);
     return INSTALL_REPORT_SETTLED;
 }

@@ -6,6 +6,7 @@
 #include "archive/setup_context.h"
 #include "driver/window_routines.h"
 #include "archive/install_records.h"
+#include "driver/run_mode.h"
 
 #define VALUE_CHARS 256
 // Room for the keys of one count section: far more marks than a product of 24
@@ -14,10 +15,10 @@
 
 static int AskToContinueUntracked(void)
 {
-    if (MessageBoxA(ctx.mainWindow,
-                    "Unable to track some system files\nUninstall will not be able to remove all files\n"
-                    "Continue anyway?",
-                    "Setup Problem", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (AskUser(ctx.mainWindow,
+                "Unable to track some system files\nUninstall will not be able to remove all files\n"
+                "Continue anyway?",
+                "Setup Problem", MB_ICONQUESTION | MB_YESNO, IDNO) == IDYES)
         return 1;
     ShowUserCanceled();
     AbortSetup();
@@ -36,8 +37,10 @@ int CountSharedFile(LONG index)
     char value[VALUE_CHARS];
     SharedCountKey(key, FILE_NAME_CHARS, item->fileName);
     GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
-    if (value[0])
+    if (value[0]) {
+        LogStep("count: %s [%s] %s counted already", COUNTER_FILE_NAME, section, key);
         return 1;
+    }
     char before[VALUE_CHARS];
     GetPrivateProfileStringA(section, key, "", before, VALUE_CHARS, COUNTER_FILE_NAME);
     LONG count = ParseSharedCount(before);
@@ -46,8 +49,10 @@ int CountSharedFile(LONG index)
     wsprintfA(value, "%d", (int)count);
     if (!WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME))
         return AskToContinueUntracked();
-    if (WritePrivateProfileStringA(section, key, value, ctx.iniPath))
+    if (WritePrivateProfileStringA(section, key, value, ctx.iniPath)) {
+        LogStep("count: %s [%s] %s=%s", COUNTER_FILE_NAME, section, key, value);
         return 1;
+    }
     // Without its mark no uninstall could lower the count: it goes back.
     WritePrivateProfileStringA(section, key, before[0] ? before : NULL, COUNTER_FILE_NAME);
     return AskToContinueUntracked();

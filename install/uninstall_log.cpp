@@ -6,6 +6,8 @@
 #include "archive/setup_context.h"
 #include "archive/install_records.h"
 #include "driver/window_routines.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 #include <stdio.h>
 
 // Product and group names are single words in the log.
@@ -41,8 +43,9 @@ static void WriteLogHead(void)
 BOOL BeginCopy(void)
 {
     if (!OpenUninstallLog() &&
-        MessageBoxA(ctx.mainWindow, "Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?",
-                    "ZLINSTAL.LOG problem", MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        AskUser(ctx.mainWindow, "Could not open ZLINSTAL.LOG\nThis file is used for un-install.\nContinue anyway?",
+                "ZLINSTAL.LOG problem", MB_ICONQUESTION | MB_YESNO, IDNO) != IDYES) {
+        NoteFailure(ctx.unattended ? EXIT_ABORTED : EXIT_CANCELLED);
         AbortSetup();
         return FALSE;
     }

@@ -9,9 +9,11 @@
 #include "driver/window_routines.h"
 #include "install/install.h"
 #include "resources/resource.h"
+#include "driver/run_mode.h"
 
 // A name from the dialog holds at most 38 characters.
 #define GROUP_NAME_INPUT_CHARS 39
+static_assert(GROUP_NAME_INPUT_CHARS <= GROUP_NAME_CHARS, "a name from the dialog must fit the record's group name");
 #define GROUP_LIST_NAME_CHARS 256
 
 static BOOL SpeaksOfFolders(void)
@@ -73,21 +75,23 @@ static void OnSetup(HWND dialog)
 {
     char name[GROUP_NAME_INPUT_CHARS];
     GetDlgItemTextA(dialog, IDC_GRP_NAME, name, GROUP_NAME_INPUT_CHARS);
-    if (!IsSendableToShell(name)) {
-        MessageBoxA(dialog,
-                    SpeaksOfFolders() ? "Folder names cannot contain \" [ or ]"
-                                      : "Group names cannot contain \" [ or ]",
-                    "Setup Problem", MB_ICONEXCLAMATION | MB_OK);
+    if (!IsGroupName(name)) {
+        AskUser(dialog,
+                SpeaksOfFolders() ? "Folder names cannot contain \\ / : * ? \" < > | [ or ]"
+                                  : "Group names cannot contain \\ / : * ? \" < > | [ or ]",
+                "Setup Problem", MB_ICONEXCLAMATION | MB_OK, IDOK);
         return;
     }
     lstrcpynA(ctx.groupName, name, GROUP_NAME_INPUT_CHARS);
     DestroyWindow(dialog);
     PostSetupCommand(CMD_NEXT_ITEM);
     LogGroup();
+    LogStep("group: %s", ctx.groupName);
 }
 
 static void OnSkip(HWND dialog)
 {
+    LogStep("group: none (Skip)");
     ctx.skipProgramItems = TRUE;
     DestroyWindow(dialog);
     PostSetupCommand(CMD_NEXT_ITEM);
@@ -106,4 +110,21 @@ INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         break;
     }
     return FALSE;
+}
+
+void SettleGroupWithoutDialog(void)
+{
+    if (ctx.noGroup) {
+        LogStep("group: none (/NOGROUP)");
+        ctx.skipProgramItems = TRUE;
+        PostSetupCommand(CMD_NEXT_ITEM);
+        return;
+    }
+    ConnectShell();
+    // A shell that could not be reached has ended the run already.
+    if (ctx.aborting)
+        return;
+    LogGroup();
+    LogStep("group: %s", ctx.groupName);
+    PostSetupCommand(CMD_NEXT_ITEM);
 }

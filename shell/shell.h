@@ -26,6 +26,9 @@ HDDEDATA SendShellCommand(LPCSTR command);
 int AddProgramItem(LPCSTR groupName, LONG index);
 
 // The group dialog MYGRPSEL.
+// The group without its dialog (/NOGROUP, or an unattended run): no program
+// items, or the shell reached and groupName taken as it stands.
+void SettleGroupWithoutDialog(void);
 INT_PTR CALLBACK GroupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -2,6 +2,8 @@
 // connection to "PROGMAN" and the group list that the group dialog shows.
 #include "shell/shell.h"
 #include "archive/setup_context.h"
+#include "driver/run_mode.h"
+#include "archive/exit_codes.h"
 
 #include <string.h>
 
@@ -14,6 +16,7 @@ HDDEDATA CALLBACK ShellDdeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, U
 
 void EndRunAfterShellFailure(void)
 {
+    NoteFailure(EXIT_SHELL_FAILED);
     PostQuitMessage(1);
     ctx.aborting = TRUE;
 }
@@ -23,8 +26,8 @@ void EndRunAfterShellFailure(void)
 static BOOL StartDdeml(void)
 {
     while (DdeInitializeA(&ctx.ddeInstance, ShellDdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
-        int answer = MessageBoxA(ctx.mainWindow, "Cannot setup files in Windows\nFiles are otherwise installed",
-                                 "Setup Error", MB_ICONEXCLAMATION | MB_ABORTRETRYIGNORE);
+        int answer = AskUser(ctx.mainWindow, "Cannot setup files in Windows\nFiles are otherwise installed",
+                             "Setup Error", MB_ICONEXCLAMATION | MB_ABORTRETRYIGNORE, IDABORT);
         if (answer == IDIGNORE) {
             ctx.skipProgramItems = TRUE;
             return FALSE;
@@ -44,7 +47,7 @@ static BOOL ConnectToProgman(void)
     ctx.ddeConversation = DdeConnect(ctx.ddeInstance, ctx.shellName, ctx.shellName, NULL);
     if (ctx.ddeConversation)
         return TRUE;
-    MessageBoxA(ctx.mainWindow, "Cannot connect to Windows shell", "Setup Error", MB_ICONEXCLAMATION | MB_OK);
+    AskUser(ctx.mainWindow, "Cannot connect to Windows shell", "Setup Error", MB_ICONEXCLAMATION | MB_OK, IDOK);
     EndRunAfterShellFailure();
     return FALSE;
 }

@@ -1,30 +1,14 @@
-// The entry record that mksetup puts behind the uninstaller's image: the
-// product's name and each entry's size and time, so that a file changed since
-// the install can be told from the one that setup put there.
+// The entry record that mksetup puts behind the uninstaller's image (before its
+// signature when it is signed): the product's name and each entry's size and
+// time, so that a file changed since the install can be told from the one that
+// setup put there.
 #include "unsetup/unsetup.h"
+#include "archive/format.h"
 #include "archive/install_records.h"
+#include "archive/entry_record_file.h"
 
 #include <string.h>
 #include <sys/stat.h>
-
-static BOOL ReadRecordText(LPCSTR imagePath, char *text, UINT capacity)
-{
-    HFILE image = _lopen(imagePath, OF_READ | OF_SHARE_DENY_NONE);
-    if (image == HFILE_ERROR)
-        return FALSE;
-    unsigned char tail[ENTRY_RECORD_TAIL_SIZE];
-    LONG end = _llseek(image, 0, 2);
-    UINT length = 0;
-    if (end >= ENTRY_RECORD_TAIL_SIZE && _llseek(image, end - ENTRY_RECORD_TAIL_SIZE, 0) != HFILE_ERROR &&
-        _lread(image, tail, ENTRY_RECORD_TAIL_SIZE) == ENTRY_RECORD_TAIL_SIZE)
-        length = DecodeEntryRecordTail(tail);
-    BOOL good = length > 0 && length < capacity && end >= (LONG)(length + ENTRY_RECORD_TAIL_SIZE) &&
-                _llseek(image, end - ENTRY_RECORD_TAIL_SIZE - (LONG)length, 0) != HFILE_ERROR &&
-                _lread(image, text, length) == length;
-    _lclose(image);
-    text[good ? length : 0] = 0;
-    return good;
-}
 
 static const char *ReadNumber(const char *text, DWORD *value)
 {
@@ -64,9 +48,9 @@ void ReadEntryRecord(void)
     char installed[PATH_CHARS];
     uninstall.recordFound = FALSE;
     uninstall.recordCount = 0;
-    if (!ReadRecordText(uninstall.programPath, text, sizeof text) &&
+    if (!ReadEntryRecordText(uninstall.programPath, text, sizeof text) &&
         (!JoinPath(installed, uninstall.logDir, UNINSTALLER_FILE_NAME) ||
-         !ReadRecordText(installed, text, sizeof text)))
+         !ReadEntryRecordText(installed, text, sizeof text)))
         return;
     BOOL good = TRUE;
     for (char *line = text; good && *line;) {
@@ -76,6 +60,8 @@ void ReadEntryRecord(void)
         *end = 0;
         if (strncmp(line, "PRODUCT ", 8) == 0)
             lstrcpynA(uninstall.productName, line + 8, UN_PRODUCT_NAME_CHARS);
+        else if (strncmp(line, "KEY ", 4) == 0)
+            lstrcpynA(uninstall.productKey, line + 4, PRODUCT_KEY_CHARS);
         else if (strncmp(line, "ENTRY ", 6) == 0)
             good = ReadEntryLine(line + 6);
         line = end + 1;

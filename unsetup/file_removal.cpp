@@ -22,11 +22,13 @@ static BOOL IsProductIni(const LoggedFile *file)
     return uninstall.iniPath[0] && SameDirectory(file->path, uninstall.iniPath);
 }
 
+// No is the default button: Enter must not delete the user's work; a quiet run
+// keeps it too.
 static BOOL AgreesToRemoveChanged(const LoggedFile *file)
 {
     char text[UN_MESSAGE_CHARS];
     wsprintfA(text, "%s\nhas changed since it was installed.\nRemove it anyway?", file->path);
-    return MessageBoxA(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO) == IDYES;
+    return AskPerson(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, IDNO) == IDYES;
 }
 
 // TRUE when the file is gone; a file kept is listed with its reason.

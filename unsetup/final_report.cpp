@@ -12,6 +12,7 @@ const char KEPT_HOLDS_OTHER_SETTINGS[] = "holds other settings";
 const char KEPT_GROUP_HOLDS_OTHER_ITEMS[] = "holds other items";
 const char KEPT_GROUP_AMBIGUOUS[] = "more than one group has this name";
 const char KEPT_GROUP_UNNAMEABLE[] = "its name cannot be given to the shell";
+const char KEPT_GROUP_NOT_FOUND[] = "the shell keeps it under another name; remove it yourself";
 const char KEPT_SHELL_UNREACHABLE[] = "the shell could not be reached";
 const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
 const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
@@ -65,13 +66,14 @@ void ShowFinalReport(void)
 {
     static char text[UN_MESSAGE_CHARS];
     static const char again[] = "\nRun Uninstall again to remove what is left.";
-    wsprintfA(text, uninstall.unfinished ? "%s was not completely removed." : "%s was removed.", ProductName());
+    BOOL incomplete = uninstall.unfinished || uninstall.leftBehind;
+    wsprintfA(text, incomplete ? "%s was not completely removed." : "%s was removed.", ProductName());
     if (uninstall.keptCount > 0 || uninstall.keptNotListed > 0) {
         Append(text, "\n\nThese were kept:\n");
         AppendKeptLines(text, sizeof again);
     }
     if (uninstall.unfinished)
         Append(text, again);
-    MessageBoxA(NULL, text, uninstall.unfinished ? "Uninstall Incomplete" : "Uninstall Completed",
-                MB_OK | (uninstall.unfinished ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    AskPerson(NULL, text, incomplete ? "Uninstall Incomplete" : "Uninstall Completed",
+              MB_OK | (incomplete ? MB_ICONEXCLAMATION : MB_ICONINFORMATION), IDOK);
 }

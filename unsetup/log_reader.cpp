@@ -206,7 +206,7 @@ static void RefuseLog(LPCSTR format, int line)
 {
     char text[UN_MESSAGE_CHARS];
     wsprintfA(text, format, uninstall.logPath, line);
-    MessageBoxA(NULL, text, "Uninstall Error", MB_ICONSTOP | MB_OK);
+    AskPerson(NULL, text, "Uninstall Error", MB_ICONSTOP | MB_OK, IDOK);
 }
 
 static FILE *OpenLog(void)

@@ -81,16 +81,42 @@ BOOL HandOverToCopy(void)
     return FALSE;
 }
 
+// Handles what arrives while the copy waits; a quit request is put back for
+// the run's own loops.
+static void HandleArrivedMessages(void)
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 void WaitForOriginal(void)
 {
     if (!uninstall.runningCopy || uninstall.originalProcess == 0)
         return;
     // An original that has ended already cannot be opened; one that does not end
-    // in time keeps its file, which the report then lists.
+    // in time keeps its file, which the report then lists. The original is still
+    // in WinExec, which returns only once this program waits for input: the wait
+    // keeps the queue open, or each would wait for the other.
     HANDLE original = OpenProcess(SYNCHRONIZE, FALSE, uninstall.originalProcess);
     if (!original)
         return;
-    WaitForSingleObject(original, ORIGINAL_WAIT_MS);
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= ORIGINAL_WAIT_MS)
+            break;
+        DWORD woken = MsgWaitForMultipleObjects(1, &original, FALSE, ORIGINAL_WAIT_MS - waited, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1)
+            break;
+        HandleArrivedMessages();
+    }
     CloseHandle(original);
 }
 

@@ -185,8 +185,16 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
 {
     char name[UN_GROUP_NAME_CHARS];
     int matches = FindShellGroup(uninstall.groups[group], name);
-    if (matches == 0)
+    // No group of the logged name: gone already (an earlier run or the user
+    // removed it), unless no folder can hold the name: then a shell of folders
+    // made the group under a name of its own, and it is still there.
+    if (matches == 0) {
+        if (!uninstallerItems && !IsGroupName(uninstall.groups[group])) {
+            KeepGroup(uninstall.groups[group], KEPT_GROUP_NOT_FOUND);
+            uninstall.leftBehind = TRUE;
+        }
         return;
+    }
     if (matches > 1 || !IsSendableToShell(name)) {
         if (!uninstallerItems)
             KeepGroup(uninstall.groups[group], matches > 1 ? KEPT_GROUP_AMBIGUOUS : KEPT_GROUP_UNNAMEABLE);

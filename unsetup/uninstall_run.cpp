@@ -3,6 +3,7 @@
 // and tell what was kept.
 #include "unsetup/unsetup.h"
 #include "archive/install_records.h"
+#include "archive/exit_codes.h"
 
 UninstallContext uninstall;
 
@@ -42,6 +43,7 @@ static void MatchRecordToProduct(void)
     if (uninstall.recordFound && lstrcmpA(underscored, uninstall.loggedProduct) == 0)
         return;
     uninstall.productName[0] = 0;
+    uninstall.productKey[0] = 0;
     uninstall.recordCount = 0;
 }
 
@@ -49,7 +51,7 @@ static BOOL ConfirmUninstall(void)
 {
     char text[UN_MESSAGE_CHARS];
     wsprintfA(text, "Remove %s and all of its components from %s?", ProductName(), uninstall.appDir);
-    return MessageBoxA(NULL, text, "Uninstall", MB_ICONQUESTION | MB_YESNO) == IDYES;
+    return AskPerson(NULL, text, "Uninstall", MB_ICONQUESTION | MB_YESNO, IDYES) == IDYES;
 }
 
 static BOOL IsProductIniFile(const LoggedFile *file)
@@ -89,13 +91,25 @@ static void RemoveLog(void)
     uninstall.unfinished = TRUE;
 }
 
+// A program's current directory cannot be removed on NT, and the uninstaller
+// started from its item (and so its copy) has the application directory as its
+// current directory: it moves to the Windows directory first.
 static void RemoveApplicationDirectory(void)
 {
-    if (uninstall.unfinished || RemoveDirectoryA(uninstall.appDir))
+    if (uninstall.unfinished)
+        return;
+    char windowsDir[PATH_CHARS];
+    UINT length = GetWindowsDirectoryA(windowsDir, PATH_CHARS);
+    if (length > 0 && length < PATH_CHARS)
+        SetCurrentDirectoryA(windowsDir);
+    if (RemoveDirectoryA(uninstall.appDir))
         return;
     DWORD reason = GetLastError();
-    if (reason != ERROR_FILE_NOT_FOUND && reason != ERROR_PATH_NOT_FOUND)
-        Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY ? KEPT_HOLDS_OTHER_FILES : KEPT_NOT_REMOVED);
+    if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND)
+        return;
+    Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY       ? KEPT_HOLDS_OTHER_FILES
+                           : reason == ERROR_SHARING_VIOLATION ? KEPT_IN_USE
+                                                               : KEPT_NOT_REMOVED);
 }
 
 // After the question: the removal itself, or nothing when the user said No.
@@ -105,12 +119,13 @@ static int UninstallConfirmed(void)
     MatchRecordToProduct();
     if (!ConfirmUninstall()) {
         ArrangeOwnDeletion();
-        return 0;
+        return EXIT_CANCELLED;
     }
     // A step per file, the shell, each group twice (the product's items, then the
     // uninstaller's and the group) and the log.
     uninstall.stepCount = uninstall.fileCount + 2 * uninstall.groupCount + 2;
-    OpenProgressDialog();
+    if (!uninstall.quiet)
+        OpenProgressDialog();
     RemoveFiles();
     RemoveProgramItems(FALSE);
     RemoveProgramItems(TRUE);
@@ -120,28 +135,33 @@ static int UninstallConfirmed(void)
     KeepOrRemoveUninstaller();
     RemoveLog();
     RemoveApplicationDirectory();
+    RemoveUninstallKey();
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
-    return uninstall.unfinished ? 1 : 0;
+    return uninstall.unfinished || uninstall.leftBehind ? EXIT_LEFT_OVER : EXIT_DONE;
 }
 
 int RunUninstall(LPCSTR commandLine)
 {
-    if (!GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS))
+    // A path that fills the buffer was cut (and has no terminator on NT): unknown.
+    DWORD length = GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS);
+    if (length == 0 || length >= PATH_CHARS)
         uninstall.programPath[0] = 0;
-    if (!TakeLogPath(TakeCopyMarker(commandLine))) {
-        MessageBoxA(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error",
-                    MB_ICONSTOP | MB_OK);
+    if (!TakeLogPath(TakeQuietSwitch(TakeCopyMarker(commandLine)))) {
+        AskPerson(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error", MB_ICONSTOP | MB_OK,
+                  IDOK);
         ArrangeOwnDeletion();
-        return 1;
+        return EXIT_LOG_REFUSED;
     }
     if (!ReadUninstallLog()) {
         ArrangeOwnDeletion();
-        return 1;
+        return EXIT_LOG_REFUSED;
     }
-    if (HandOverToCopy())
-        return 0;
+    // A quiet run is waited for by whoever started it: it runs here to its end,
+    // and its own file stays, as a running program's must.
+    if (!uninstall.quiet && HandOverToCopy())
+        return EXIT_DONE;
     WaitForOriginal();
     return UninstallConfirmed();
 }

@@ -10,6 +10,7 @@
 
 #include "archive/format.h"
 #include "archive/path_routines.h"
+#include "archive/install_records.h"
 
 // unsetup's own buffer widths. The texts it reads back were written by setup and
 // mksetup within the setup file's limits, and each fits with its terminating zero.
@@ -77,6 +78,7 @@ struct UninstallContext {
     // The entry record; recordFound is FALSE for an image without one.
     BOOL recordFound;
     char productName[UN_PRODUCT_NAME_CHARS];
+    char productKey[PRODUCT_KEY_CHARS];  // the name of its Uninstall key, empty when the record has none
     RecordEntry record[MAX_RECORD_ENTRIES];
     int recordCount;
     // The run.
@@ -88,6 +90,9 @@ struct UninstallContext {
     int keptNotListed;
     // Something failed that a later run can still do: the log stays for it.
     BOOL unfinished;
+    // Something the product made stays that no later run can find either.
+    BOOL leftBehind;
+    BOOL quiet;  // /S: nothing on the screen
     DWORD ddeInstance;
     HCONV conversation;
     // Set in the copy that the installed uninstaller hands the run to.
@@ -109,6 +114,7 @@ extern const char KEPT_HOLDS_OTHER_SETTINGS[];
 extern const char KEPT_GROUP_HOLDS_OTHER_ITEMS[];
 extern const char KEPT_GROUP_AMBIGUOUS[];
 extern const char KEPT_GROUP_UNNAMEABLE[];
+extern const char KEPT_GROUP_NOT_FOUND[];
 extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
@@ -178,6 +184,16 @@ void WaitForOriginal(void);
 // In the copy: asks the platform to delete the copy's file when it restarts,
 // else lists it as kept.
 void ArrangeOwnDeletion(void);
+
+// quiet_run.cpp: /S at the start of a command line sets quiet; the rest of the
+// command line. AskPerson shows the box, or gives quietAnswer in a quiet run.
+LPCSTR TakeQuietSwitch(LPCSTR commandLine);
+int AskPerson(HWND owner, LPCSTR text, LPCSTR title, UINT style, int quietAnswer);
+
+// uninstall_key.cpp: the product's Uninstall key goes once nothing is left for a
+// later run; while something is, it stays, so that the product can still be
+// found and its uninstall run again.
+void RemoveUninstallKey(void);
 
 // uninstall_run.cpp: the whole run; the program's exit code.
 int RunUninstall(LPCSTR commandLine);

@@ -11,8 +11,12 @@
 
 namespace {
 
+// The command line that the layer gave a started program, else the host's
+// arguments, else the arguments of the desktop's program line.
 std::string WholeCommandLine(int argc, char **argv) {
     if (const char *given = w32::HostEnvironment(w32::kCommandLineVariable)) return given;
+    if (argc <= 1 && !w32::TheDesktop().programArguments.empty())
+        return "PROGRAM " + w32::TheDesktop().programArguments;
     std::string line;
     for (int i = 0; i < argc; ++i) {
         if (i) line += ' ';

@@ -1,6 +1,8 @@
 // The C runtime as a program of the desktop sees it: fopen and rename take Windows
-// paths, a text-mode file has CR LF line ends, getenv reads the desktop's
-// environment and strtoul has the platform's 32-bit unsigned long.
+// paths, a file that fopen opened is shared for reading and writing but not for
+// deleting (as the platform's runtime opens it) until fclose, a text-mode file has
+// CR LF line ends, getenv reads the desktop's environment and strtoul has the
+// platform's 32-bit unsigned long.
 #include <windows.h>
 
 #include <cerrno>
@@ -28,9 +30,18 @@ bool IsWindowsPath(const char *path) {
     return drive || strchr(path, '\\') != nullptr;
 }
 
+// The host stream behind a runtime file, and the marks that its share mode holds.
+struct OpenStream {
+    FILE *file;
+    int marks;
+    bool text;
+};
+
 // Text mode: "\n" is written as CR LF, and CR LF reads as "\n".
-ssize_t TextWrite(void *cookie, const char *buf, size_t size) {
-    FILE *f = (FILE *)cookie;
+ssize_t StreamWrite(void *cookie, const char *buf, size_t size) {
+    OpenStream *stream = (OpenStream *)cookie;
+    FILE *f = stream->file;
+    if (!stream->text) return fwrite(buf, 1, size, f) == size ? (ssize_t)size : -1;
     for (size_t i = 0; i < size; ++i) {
         if (buf[i] == '\n' && fputc('\r', f) == EOF) return i ? (ssize_t)i : -1;
         if (fputc((unsigned char)buf[i], f) == EOF) return i ? (ssize_t)i : -1;
@@ -38,8 +49,10 @@ ssize_t TextWrite(void *cookie, const char *buf, size_t size) {
     return (ssize_t)size;
 }
 
-ssize_t TextRead(void *cookie, char *buf, size_t size) {
-    FILE *f = (FILE *)cookie;
+ssize_t StreamRead(void *cookie, char *buf, size_t size) {
+    OpenStream *stream = (OpenStream *)cookie;
+    FILE *f = stream->file;
+    if (!stream->text) return (ssize_t)fread(buf, 1, size, f);
     size_t n = 0;
     while (n < size) {
         int c = fgetc(f);
@@ -56,23 +69,34 @@ ssize_t TextRead(void *cookie, char *buf, size_t size) {
     return (ssize_t)n;
 }
 
-int TextSeek(void *cookie, off64_t *offset, int whence) {
-    FILE *f = (FILE *)cookie;
+int StreamSeek(void *cookie, off64_t *offset, int whence) {
+    FILE *f = ((OpenStream *)cookie)->file;
     if (fseeko(f, *offset, whence) != 0) return -1;
     *offset = ftello(f);
     return 0;
 }
 
-int TextClose(void *cookie) { return fclose((FILE *)cookie); }
+int StreamClose(void *cookie) {
+    OpenStream *stream = (OpenStream *)cookie;
+    int result = fclose(stream->file);
+    w32::ReleaseMarks(stream->marks);
+    delete stream;
+    return result;
+}
+
+w32::OpenRequest RequestOfMode(const char *mode) {
+    w32::OpenRequest request;
+    request.read = mode[0] == 'r' || strchr(mode, '+');
+    request.write = mode[0] != 'r' || strchr(mode, '+');
+    return request;
+}
 
 // The runtime's open fails as the platform's does: EACCES for a directory, a
 // read-only file opened for writing, or a file that is in use.
 int OpenRefusal(const w32::WinFile &f, const char *mode) {
     bool exists = w32::HostExists(f.host);
     if (!exists) return mode[0] == 'r' ? ENOENT : 0;
-    w32::OpenRequest request;
-    request.read = mode[0] == 'r' || strchr(mode, '+');
-    request.write = mode[0] != 'r' || strchr(mode, '+');
+    w32::OpenRequest request = RequestOfMode(mode);
     if (w32::HostIsDirectory(f.host) || w32::InUseFault(f) || (request.write && w32::IsReadOnly(f)) ||
         w32::SharingConflict(f.host, request))
         return EACCES;
@@ -100,11 +124,12 @@ extern "C" FILE *__wrap_fopen(const char *path, const char *mode) {
     }
     if (!binary) hostMode += 'b';
     FILE *file = __real_fopen(f.host.c_str(), hostMode.c_str());
-    if (!file || binary) return file;
-    cookie_io_functions_t io = {TextRead, TextWrite, TextSeek, TextClose};
-    FILE *text = fopencookie(file, mode[0] == 'r' && !strchr(mode, '+') ? "r" : hostMode.c_str(), io);
-    if (!text) fclose(file);
-    return text;
+    if (!file) return nullptr;
+    OpenStream *stream = new OpenStream{file, w32::MarkHandle(f.host, RequestOfMode(mode)), !binary};
+    cookie_io_functions_t io = {StreamRead, StreamWrite, StreamSeek, StreamClose};
+    FILE *opened = fopencookie(stream, mode[0] == 'r' && !strchr(mode, '+') ? "r" : hostMode.c_str(), io);
+    if (!opened) StreamClose(stream);
+    return opened;
 }
 
 extern "C" int __wrap_rename(const char *from, const char *to) {

@@ -1,5 +1,7 @@
 // The desktop's clock: virtual milliseconds that move only when a program waits,
 // or real time in real-time mode. A started process begins at its parent's time.
+// What a program does while it waits, and what a started program's waits tell
+// its parent.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 
@@ -92,6 +94,27 @@ void ModalWait(uint64_t ms) {
         g_modalWait(ms);
     else
         AdvanceClock(ms);
+}
+
+}  // namespace w32
+
+namespace w32 {
+namespace {
+WaitNotices g_waitNotices = {nullptr, nullptr, nullptr};
+}
+
+void InstallWaitNotices(const WaitNotices &notices) { g_waitNotices = notices; }
+
+void NoteWaitingForInput() {
+    if (g_waitNotices.waitingForInput) g_waitNotices.waitingForInput();
+}
+
+void NoteWaitingForProcess(uint32_t pid) {
+    if (g_waitNotices.waitingForProcess) g_waitNotices.waitingForProcess(pid);
+}
+
+bool ParentEndedAt(uint32_t pid, uint64_t &at) {
+    return g_waitNotices.parentEndedAt && g_waitNotices.parentEndedAt(pid, at);
 }
 
 }  // namespace w32

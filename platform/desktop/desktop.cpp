@@ -3,6 +3,7 @@
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -211,7 +212,30 @@ void ApplyDesktopSection(DesktopState &state) {
         } else if (key == "temp") {
             d.tempDir = FullWinPath(e.value);
         } else if (key == "program") {
-            d.program = FullWinPath(e.value);
+            // The path, quoted when it holds blanks, then the command line's arguments.
+            std::string path;
+            size_t end;
+            if (!e.value.empty() && e.value[0] == '"') {
+                end = e.value.find('"', 1);
+                if (end == std::string::npos) LineError(e.line, "program: the quote is not closed");
+                path = e.value.substr(1, end - 1);
+                end++;
+            } else {
+                end = std::min(e.value.find(' '), e.value.size());
+                path = e.value.substr(0, end);
+            }
+            d.program = FullWinPath(path);
+            size_t arguments = e.value.find_first_not_of(" \t", end);
+            d.programArguments = arguments == std::string::npos ? "" : e.value.substr(arguments);
+        } else if (key == "registry") {
+            d.registryFile = AbsoluteHostPath(e.value, d.baseDir);
+        } else if (key == "administrator") {
+            if (SameTextNoCase(e.value, "yes"))
+                d.administrator = true;
+            else if (SameTextNoCase(e.value, "no"))
+                d.administrator = false;
+            else
+                LineError(e.line, "administrator wants yes or no: " + e.value);
         } else if (key == "current dir") {
             d.currentDir = FullWinPath(e.value);
             currentDirGiven = true;
@@ -271,10 +295,12 @@ void ApplyDesktopSection(DesktopState &state) {
     }
 }
 
-// A started program appears where WinExec found it: the first word of its command line.
+// A started program appears where WinExec found it: the first word of its command
+// line; it starts in its parent's current directory, as on the platform.
 void ApplyStartedProgram(Desktop &d) {
     const char *cmdline = HostEnvironment(kCommandLineVariable);
     if (!IsStartedProcess() || !cmdline) return;
+    if (const char *current = HostEnvironment(kCurrentDirVariable)) d.currentDir = current;
     std::string line = cmdline;
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) return;
@@ -329,6 +355,13 @@ Desktop &TheDesktop() {
     DesktopState &state = State();
     if (!state.loaded && !state.loading) LoadFromEnvironment();
     return state.desktop;
+}
+
+std::string DesktopStateDirectory() {
+    const Desktop &d = TheDesktop();
+    std::string dir = d.file.empty() ? d.baseDir + "/.w32-state" : d.file + ".state";
+    mkdir(dir.c_str(), 0755);
+    return dir;
 }
 
 bool DesktopLoaded() { return State().loaded && !State().loading; }

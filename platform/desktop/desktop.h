@@ -44,6 +44,9 @@ struct Desktop {
     std::string systemDir = "C:\\WINDOWS\\SYSTEM";
     std::string tempDir = "C:\\TEMP";
     std::string program;  // Windows path where the running program appears
+    std::string programArguments;  // what follows the program's path on the program line
+    std::string registryFile;      // host path of the registry's starting contents (REGEDIT4), or empty
+    bool administrator = true;     // on Windows NT: whether the user may write the machine's keys
     uint32_t versionSetup = 0xC0000A04;
     uint32_t versionProbe = 0xC0000A04;
     uint32_t clockStart = 0;  // GetTickCount at virtual time 0
@@ -62,6 +65,10 @@ struct Desktop {
 // environment variable W32_DESKTOP (a DesktopError when it is missing).
 Desktop &TheDesktop();
 const std::vector<DesktopEntry> &DesktopSection(const std::string &name);
+// The host directory that the desktop's processes share their state in (the
+// named mutexes, the registry): "<desktop file>.state", or ".w32-state" in the
+// base directory of a test desktop. Made when missing.
+std::string DesktopStateDirectory();
 // True for a process started by WinExec on the desktop (the probe), false for
 // the first program of the desktop.
 bool IsStartedProcess();
@@ -180,6 +187,8 @@ constexpr const char *kClockStartVariable = "W32_CLOCK_START_MS";
 // The started program's whole command line as WinExec was given it (program name
 // included, blanks kept); without it the host's arguments are joined with blanks.
 constexpr const char *kCommandLineVariable = "W32_CMDLINE";
+// The started program's current directory: its parent's when it started.
+constexpr const char *kCurrentDirVariable = "W32_CURRENT_DIR";
 
 // True once this process's desktop is loaded (the runtime wrappers pass to the
 // host until then).
@@ -211,6 +220,20 @@ void RegisterReset(void (*reset)());
 // without one the clock just moves.
 void SetModalWait(void (*wait)(uint64_t ms));
 void ModalWait(uint64_t ms);
+
+// A started program's waits, told to the program that started it: the platform's
+// WinExec returns once the started program waits for input, and a program that
+// waits for its parent to end learns when it ended. The desktop's programs
+// install the channel behind them; without it nothing is told.
+struct WaitNotices {
+    void (*waitingForInput)();                       // a look at the queue found nothing
+    void (*waitingForProcess)(uint32_t pid);         // blocks until that process ends
+    bool (*parentEndedAt)(uint32_t pid, uint64_t &at);  // pid is the parent, ended at virtual time at
+};
+void InstallWaitNotices(const WaitNotices &notices);
+void NoteWaitingForInput();
+void NoteWaitingForProcess(uint32_t pid);
+bool ParentEndedAt(uint32_t pid, uint64_t &at);
 
 }  // namespace w32
 

@@ -6,5 +6,6 @@
 #include "w32/kernel.h"
 #include "w32/user.h"
 #include "w32/gdi.h"
+#include "w32/advapi.h"
 
 #endif

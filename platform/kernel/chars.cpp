@@ -45,7 +45,11 @@ DWORD WINAPI CharUpperBuffA(LPSTR lpsz, DWORD cchLength) {
 
 BOOL WINAPI IsCharAlphaA(CHAR ch) { return IsLetter((unsigned char)ch); }
 
-BOOL WINAPI IsCharAlphaNumericA(CHAR ch) { return IsLetter((unsigned char)ch) || (ch >= '0' && ch <= '9'); }
+// The code page's digits include the superscripts one, two and three.
+BOOL WINAPI IsCharAlphaNumericA(CHAR ch) {
+    unsigned char c = (unsigned char)ch;
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == 0xB2 || c == 0xB3 || c == 0xB9;
+}
 
 BOOL WINAPI IsCharLowerA(CHAR ch) { return IsLowerLetter((unsigned char)ch); }
 

@@ -50,9 +50,9 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
         w32::Fail(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
+    // As on NT: a buffer too short is filled to its end, with no terminator.
     if (program.size() + 1 > nSize) {
-        memcpy(lpFilename, program.c_str(), nSize - 1);
-        lpFilename[nSize - 1] = '\0';
+        memcpy(lpFilename, program.c_str(), nSize);
         w32::Fail(ERROR_INSUFFICIENT_BUFFER);
         return nSize;
     }

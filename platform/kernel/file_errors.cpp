@@ -23,6 +23,11 @@ DWORD ResolveWinPath(const char *winPath, WinFile &f) {
     }
     f.win = FullWinPath(winPath);
     if (!HostPath(f.win, f.host)) return ERROR_PATH_NOT_FOUND;
+    // A trailing backslash names a directory, as on the platform: a file is not
+    // found by that name, nor made under it. The host's own rules for a path
+    // ending in a slash give that.
+    char last = winPath[strlen(winPath) - 1];
+    if ((last == '\\' || last == '/') && f.host.back() != '/') f.host += '/';
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,11 +88,34 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     return Done(error ? error : w32::CreateWinDirectory(dir));
 }
 
+// The program's current directory is held, as on NT: it cannot be removed.
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     w32::WinFile dir;
     DWORD error = w32::ResolveWinPath(lpPathName, dir);
+    if (!error && w32::SameTextNoCase(dir.win, w32::TheDesktop().currentDir)) error = ERROR_SHARING_VIOLATION;
+    if (!error) error = w32::FaultError("rmdir", dir.win);
     if (!error && rmdir(dir.host.c_str()) != 0) error = w32::ErrorFromErrno(errno, dir.host);
     return Done(error);
+}
+
+// The current directory must be a directory of the desktop; it is kept as a
+// full path without a trailing backslash (but on a root).
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
+    w32::WinFile dir;
+    DWORD error = lpPathName && *lpPathName ? w32::ResolveWinPath(lpPathName, dir) : ERROR_INVALID_PARAMETER;
+    struct stat st;
+    if (!error && stat(dir.host.c_str(), &st) != 0) error = w32::ErrorFromErrno(errno, dir.host);
+    if (!error && !S_ISDIR(st.st_mode)) error = ERROR_DIRECTORY;
+    if (!error) error = w32::FaultError("chdir", dir.win);
+    if (!error) w32::TheDesktop().currentDir = dir.win;
+    return Done(error);
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+    const std::string &current = w32::TheDesktop().currentDir;
+    if (nBufferLength <= current.size() || !lpBuffer) return (DWORD)current.size() + 1;
+    memcpy(lpBuffer, current.c_str(), current.size() + 1);
+    return (DWORD)current.size();
 }
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {

@@ -16,7 +16,7 @@ namespace w32 {
 // A Windows path and the host file it names.
 struct WinFile {
     std::string win;   // full Windows path
-    std::string host;  // host path
+    std::string host;  // host path; ends with '/' when the Windows path ends with a backslash
 };
 
 // Fills f, or gives the platform's error: ERROR_INVALID_NAME for characters that
@@ -96,6 +96,12 @@ int AddObjectHandle(void (*close)(void *), void *object);
 // for any other handle.
 void *HandleObject(int handle, void (*close)(void *));
 bool CloseAnyHandle(int handle);
+
+// A process handle's process (false for any other handle), and whether it has
+// ended; when it has, the virtual time it ended at moves this process's clock
+// where it can be known (the parent's end).
+bool ProcessOfHandle(HANDLE handle, uint32_t &pid);
+bool ProcessHasEnded(uint32_t pid);
 
 // The creation time kept by the layer for a host file (see kernel_file_times.cpp).
 void StoreCreationTime(const std::string &host, uint64_t fileTime);

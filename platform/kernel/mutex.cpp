@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string StateDirectory() {
-    const w32::Desktop &d = w32::TheDesktop();
-    std::string dir = d.file.empty() ? d.baseDir + "/.w32-state" : d.file + ".state";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
-
 // A host file name for any mutex name: letters and digits kept, others in hex.
 std::string LockFileName(const std::string &name) {
     std::string out = "mutex-";
@@ -49,7 +42,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR lpName) {
         SetLastError(0);
         return (HANDLE)(intptr_t)w32::AddObjectHandle(CloseLock, (void *)(intptr_t)-1);
     }
-    std::string path = StateDirectory() + "/" + LockFileName(lpName);
+    std::string path = w32::DesktopStateDirectory() + "/" + LockFileName(lpName);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         w32::Fail(w32::ErrorFromErrno(errno, path));

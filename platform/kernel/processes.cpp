@@ -35,6 +35,18 @@ bool HostProcessEnded(pid_t pid) {
 
 }  // namespace
 
+namespace w32 {
+
+bool ProcessOfHandle(HANDLE handle, uint32_t &pid) {
+    void *object = HandleObject((int)(intptr_t)handle, CloseProcess);
+    pid = (uint32_t)(intptr_t)object;
+    return object != nullptr;
+}
+
+bool ProcessHasEnded(uint32_t pid) { return HostProcessEnded((pid_t)pid); }
+
+}  // namespace w32
+
 DWORD WINAPI GetCurrentProcessId(void) { return (DWORD)getpid(); }
 
 HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
@@ -48,21 +60,31 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
 
 // Only process handles can be waited for. The wait blocks in real time until the
 // process has ended (at most kRealWaitLimitMs); the desktop's clock moves on by
-// the whole timeout only when it runs out.
+// the whole timeout only when it runs out. A parent that ended after the
+// timeout, by the clock, has not ended for the waiter. The program that started
+// this one learns that it blocks, never that it waits for input.
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    void *object = w32::HandleObject((int)(intptr_t)hHandle, CloseProcess);
-    if (!object) {
+    uint32_t pid = 0;
+    if (!w32::ProcessOfHandle(hHandle, pid)) {
         w32::Fail(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    pid_t pid = (pid_t)(intptr_t)object;
+    w32::NoteWaitingForProcess(pid);
+    uint64_t deadline = w32::VirtualNow() + dwMilliseconds;
     DWORD limit = dwMilliseconds < kRealWaitLimitMs ? dwMilliseconds : kRealWaitLimitMs;
     for (DWORD waited = 0;; waited++) {
-        if (HostProcessEnded(pid)) return WAIT_OBJECT_0;
+        if (HostProcessEnded((pid_t)pid)) {
+            uint64_t ended = 0;
+            if (!w32::ParentEndedAt(pid, ended) || dwMilliseconds == INFINITE || ended <= deadline) {
+                w32::AdvanceClockTo(ended);
+                return WAIT_OBJECT_0;
+            }
+            break;
+        }
         if (waited >= limit) break;
         struct timespec ms = {0, 1000000};
         nanosleep(&ms, nullptr);
     }
-    if (dwMilliseconds != INFINITE) w32::AdvanceClock(dwMilliseconds);
+    if (dwMilliseconds != INFINITE) w32::AdvanceClockTo(deadline);
     return WAIT_TIMEOUT;
 }

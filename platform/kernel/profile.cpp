@@ -92,11 +92,21 @@ void ReadLines(Cache &c) {
     }
 }
 
+// A write needs the file for reading and writing: another handle (of any
+// process) whose sharing denies that, or a file in use, refuses it.
+DWORD HeldElsewhere(const w32::WinFile &f) {
+    w32::OpenRequest request;
+    request.read = request.write = true;
+    if (!w32::HostExists(f.host)) return 0;
+    return w32::InUseFault(f) ? ERROR_SHARING_VIOLATION : w32::SharingConflict(f.host, request);
+}
+
 // Writes the cached file; 0 or the error.
 DWORD Flush() {
     Cache &c = TheCache();
     if (!c.loaded || c.pending.empty()) return 0;
     if (c.host.empty()) return ERROR_PATH_NOT_FOUND;
+    if (DWORD held = HeldElsewhere(w32::WinFile{c.win, c.host})) return held;
     std::string text;
     for (const std::string &line : c.lines) text += line + "\r\n";
     int fd = open(c.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -315,6 +325,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
     if (!error && w32::HostExists(f.host) && (w32::IsReadOnly(f) || w32::HostIsDirectory(f.host)))
         error = ERROR_ACCESS_DENIED;
     if (!error && !w32::HostIsDirectory(f.host.substr(0, f.host.rfind('/')))) error = ERROR_PATH_NOT_FOUND;
+    if (!error) error = HeldElsewhere(f);
     if (error) {
         w32::Fail(error);
         return FALSE;

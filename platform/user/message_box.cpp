@@ -1,6 +1,7 @@
 // MessageBoxA: the box waits in a modal loop for the scripted user's answer. As on
-// the platform, a box whose owner is not a window is not made, and a pending quit
-// request ends the box's modal loop at once; both return 0, none of its buttons.
+// the platform, a box whose owner is not a window is not made (it returns 0, none
+// of its buttons), and a pending quit request ends the box's modal loop at once
+// (it returns IDOK, as the platform's does).
 #include <windows.h>
 
 #include "desktop/desktop.h"
@@ -40,6 +41,16 @@ const char *ButtonName(int id) {
     return "";
 }
 
+// The button that Enter presses: the one MB_DEFBUTTONn names, the first when the
+// box has no n-th button.
+int DefaultButton(UINT type) {
+    UINT kind = type & MB_TYPEMASK;
+    const int *buttons = kTypeButtons[kind < 6 ? kind : 0];
+    UINT index = (type >> 8) & 3;
+    int chosen = index < 3 ? buttons[index] : 0;
+    return chosen != 0 ? chosen : buttons[0];
+}
+
 int ButtonId(const std::string &name) {
     for (const Button &b : kButtons)
         if (w32::SameTextNoCase(name, b.name)) return b.id;
@@ -55,12 +66,14 @@ void RecordBox(const std::string &title, const std::string &text, UINT type, HWN
                         w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ButtonName(answer))});
 }
 
-// A box that ends without an answer: its event says why, and it returns 0.
-int ClosedBox(const std::string &title, const std::string &text, UINT type, HWND owner, const char *why) {
+// A box that ends without an answer: its event says why, and it returns what
+// the platform returns then.
+int ClosedBox(const std::string &title, const std::string &text, UINT type, HWND owner, const char *why,
+              int returned = 0) {
     w32::Record("box",
                 {w32::Field("title", title), w32::Field("text", text), w32::Field("style", (unsigned)type),
                  w32::Field("owner", (unsigned)(uintptr_t)owner), w32::Field("answer", ""), w32::Field("closed", why)});
-    return 0;
+    return returned;
 }
 
 }  // namespace
@@ -72,7 +85,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
         return ClosedBox(title, text, uType, hWnd, "invalid owner");
     }
-    if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit");
+    if (w32::QuitPending() && w32::UserModalWait(0)) return ClosedBox(title, text, uType, hWnd, "quit", IDOK);
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
     UINT kind = uType & MB_TYPEMASK;
@@ -86,15 +99,17 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             if (!w32::ParseUnsigned(action.args[0], ms))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) +
                                   ": not a number of ms: " + action.args[0]);
-            if (w32::UserModalWait(ms)) return ClosedBox(title, text, uType, hWnd, "quit");
+            if (w32::UserModalWait(ms)) return ClosedBox(title, text, uType, hWnd, "quit", IDOK);
         } else if (action.verb == "answer") {
             answer = ButtonId(action.args[0]);
             if (!BoxHasButton(uType, answer))
                 w32::DesktopError("desktop file line " + std::to_string(action.line) + ": the " +
                                   Describe(title, text) + " has no button " + action.args[0]);
+        } else if (action.verb == "key" && w32::SameTextNoCase(action.args[0], "Enter")) {
+            answer = DefaultButton(uType);
         } else {
             w32::DesktopError("desktop file line " + std::to_string(action.line) +
-                              ": a box rule can only wait and answer, not " + action.verb);
+                              ": a box rule can only wait, answer and key Enter, not " + action.verb);
         }
     }
     if (!answer)

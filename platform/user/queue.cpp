@@ -4,8 +4,11 @@
 // that waiting and taking posted messages cost.
 #include "desktop/desktop.h"
 #include "user/window_state.h"
+#include "kernel/files.h"
 
+#include <ctime>
 #include <deque>
+#include <vector>
 
 namespace w32 {
 namespace {
@@ -89,6 +92,7 @@ bool Retrieve(MSG &out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
             CheckStall();
             return true;
         }
+        NoteWaitingForInput();
         if (!wait) {
             AdvanceClock(1);
             CheckStall();
@@ -158,6 +162,7 @@ bool RunModalLoop(uint64_t ms, bool endOnQuit) {
             DispatchMessageA(&m);
             continue;
         }
+        NoteWaitingForInput();
         uint64_t now = VirtualNow();
         if (now >= deadline) return false;
         uint64_t next = deadline, due = 0;
@@ -264,6 +269,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
 DWORD WINAPI GetQueueStatus(UINT flags) {
     UINT kinds = w32::WaitingKinds() & flags;
     if (!kinds) {
+        w32::NoteWaitingForInput();
         w32::AdvanceClock(1);
         w32::CheckStall();
     }
@@ -306,4 +312,49 @@ LRESULT WINAPI DispatchMessageA(const MSG *msg) {
 void WINAPI PostQuitMessage(int exitCode) {
     w32::State().quit = true;
     w32::State().quitCode = exitCode;
+}
+
+// Only process handles can be waited for. A process's end is looked for in real
+// time (up to kRealWaitLimitMs) while nothing of the mask waits in the queue; a
+// message of the mask that falls due on the virtual clock first ends the wait
+// with WAIT_OBJECT_0 + count. The program counts as waiting for input meanwhile.
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms, DWORD mask) {
+    constexpr DWORD kRealWaitLimitMs = 30000;
+    std::vector<uint32_t> pids;
+    for (DWORD i = 0; i < count; i++) {
+        uint32_t pid = 0;
+        if (!handles || !w32::ProcessOfHandle(handles[i], pid)) {
+            SetLastError(6);  // ERROR_INVALID_HANDLE
+            return WAIT_FAILED;
+        }
+        pids.push_back(pid);
+    }
+    uint64_t deadline = w32::VirtualNow() + ms;
+    for (DWORD waited = 0;; waited++) {
+        DWORD ended = 0;
+        for (DWORD i = 0; i < count; i++) {
+            if (!w32::ProcessHasEnded(pids[i])) continue;
+            uint64_t at = 0;
+            if (w32::ParentEndedAt(pids[i], at)) w32::AdvanceClockTo(at);
+            if (!waitAll) return WAIT_OBJECT_0 + i;
+            ended++;
+        }
+        if (count > 0 && ended == count) return WAIT_OBJECT_0;
+        if (w32::WaitingKinds() & mask) return WAIT_OBJECT_0 + count;
+        w32::NoteWaitingForInput();
+        uint64_t due = 0, next = deadline;
+        if ((mask & QS_TIMER) && w32::NextTimerDue(due) && due < next) next = due;
+        if ((mask & (QS_KEY | QS_MOUSEBUTTON)) && w32::NextInputDue(due) && due < next) next = due;
+        if ((mask & QS_SENDMESSAGE) && w32::NextIncomingDue(due) && due < next) next = due;
+        if (next < deadline) {
+            w32::AdvanceClockTo(next);
+            continue;
+        }
+        if (waited >= (ms < kRealWaitLimitMs ? ms : kRealWaitLimitMs)) {
+            if (ms != INFINITE) w32::AdvanceClockTo(deadline);
+            return WAIT_TIMEOUT;
+        }
+        struct timespec one = {0, 1000000};
+        nanosleep(&one, nullptr);
+    }
 }

@@ -9,8 +9,17 @@
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
+#include "tests/support/signing.h"
 
 namespace {
+
+// An entry as the table stores it, ENTRY_SIZE bytes: entries compare by their
+// fields, never by the padding of their struct.
+std::string Record(const ArchiveEntry &entry) {
+    unsigned char plain[ENTRY_SIZE];
+    EncodeEntry(&entry, plain);
+    return std::string(reinterpret_cast<const char *>(plain), ENTRY_SIZE);
+}
 
 // A file in memory as an ArchiveSource; it records the size asked of every read.
 struct MemoryFile {
@@ -275,8 +284,8 @@ TEST_F(CraftedArchive, EntryCountMustLieBetweenZeroAnd24) {
 TEST_F(CraftedArchive, TableScrambledWithTheHeadersKeyStreamComesOutGarbled) {
     Authentication result = Authenticate(fixture::Encode(archive, true));
     bool garbled = result.check != ARCHIVE_AUTHENTIC;
-    for (int i = 0; !garbled && i < MAX_ENTRIES; i++)
-        garbled = std::memcmp(&result.contents.entries[i], &archive.entries[i], sizeof(ArchiveEntry)) != 0;
+    for (size_t i = 0; !garbled && i < archive.entries.size(); i++)
+        garbled = Record(result.contents.entries[i]) != Record(archive.entries[i]);
     EXPECT_TRUE(garbled);
     EXPECT_EQ(Authenticate(fixture::Encode(archive, false)).check, ARCHIVE_AUTHENTIC);
 }
@@ -477,6 +486,108 @@ TEST_F(CraftedArchive, BlocksOutOfOrderOrOutsideTheFileAreRefused) {
         trailer.headerOffset = c.headerOffset;
         EncodeTrailer(&trailer, (unsigned char *)&bytes[bytes.size() - TRAILER_SIZE]);
         EXPECT_EQ(Authenticate(bytes).check, c.check) << c.what;
+    }
+}
+
+// Signed by hand as a signer signs: the CheckSum and the certificate-table entry
+// set, zero padding to a multiple of 8 and a table behind it. The offsets are
+// those of support::PeImage.
+const size_t CheckSumAt = 88 + 64, CertificateEntryAt = 88 + 128;
+
+struct HandSignature {
+    std::string lastPadding;  // the padding's last byte, when it is not zero
+    bool padded = true;       // false: the table right behind the trailer
+    int64_t tableSizeShift = 0;
+    std::string appended;  // bytes after the table
+};
+
+std::string SignByHand(const std::string &unsigned_, const HandSignature &how = HandSignature()) {
+    std::string bytes = unsigned_;
+    size_t padding = how.padded ? (8 - bytes.size() % 8) % 8 : 0;
+    std::string fill(padding, '\0');
+    if (!how.lastPadding.empty()) {
+        EXPECT_GT(padding, 0u);
+        fill.back() = how.lastPadding[0];
+    }
+    bytes += fill;
+    std::string table(8, '\0');
+    table += "PKCS #7 signed data, as far as setup is concerned";
+    PutLE32((unsigned char *)&table[0], (uint32_t)table.size());
+    PutLE16((unsigned char *)&table[4], 0x0200);
+    PutLE16((unsigned char *)&table[6], 0x0002);
+    uint32_t tableOffset = (uint32_t)bytes.size();
+    bytes += table + how.appended;
+    PutLE32((unsigned char *)&bytes[CheckSumAt], 0x204CC);
+    PutLE32((unsigned char *)&bytes[CertificateEntryAt], tableOffset);
+    PutLE32((unsigned char *)&bytes[CertificateEntryAt + 4], (uint32_t)(table.size() + how.tableSizeShift));
+    return bytes;
+}
+
+std::string PeSetup(size_t extra) {
+    std::string dir = support::NewDirectory("signed");
+    support::WriteFile(dir + "/a.txt", "first entry\n");
+    std::string manifest = std::string(Header) + "[Files]\na.txt, app, common, file, , 1996-05-17 14:30:00\n";
+    std::string error;
+    std::string path = support::BuildSetupIn(dir, manifest, support::PeImage(extra, 0x271FA), "probe image", &error);
+    EXPECT_EQ(error, "");
+    return support::ReadFile(path);
+}
+
+TEST(SignedLayout, mksetupWritesTheCheckSumAndTheCertificateEntryAsZeros) {
+    std::string bytes = PeSetup(0);
+    support::PeFields fields = support::PeFieldsOf(bytes);
+    EXPECT_EQ(fields.checksum, 0u);
+    EXPECT_EQ(fields.tableOffset, 0u);
+    EXPECT_EQ(fields.tableSize, 0u);
+    std::string stub = support::PeImage(0, 0x271FA);
+    EXPECT_EQ(bytes.substr(0, CheckSumAt), stub.substr(0, CheckSumAt));
+    EXPECT_EQ(bytes.substr(CheckSumAt + 4, stub.size() - CheckSumAt - 4), stub.substr(CheckSumAt + 4));
+}
+
+// Every padding a signer can add, 0 to 7 bytes: the file ends at its trailer
+// before it, and the CRC counts the two fields as mksetup wrote them.
+TEST(SignedLayout, ASignedFileEndsBeforeThePaddingWhateverItsLength) {
+    for (size_t extra = 0; extra < 8; extra++) {
+        std::string unsigned_ = PeSetup(extra);
+        Authentication plain = Authenticate(unsigned_);
+        ASSERT_EQ(plain.check, ARCHIVE_AUTHENTIC);
+        EXPECT_FALSE(plain.contents.signature.hasTable);
+        Authentication result = Authenticate(SignByHand(unsigned_));
+        SCOPED_TRACE("padding " + std::to_string((8 - unsigned_.size() % 8) % 8));
+        EXPECT_EQ(result.check, ARCHIVE_AUTHENTIC);
+        EXPECT_TRUE(result.contents.signature.hasTable);
+        EXPECT_EQ(result.contents.trailer.fileLength, unsigned_.size());
+        EXPECT_EQ(result.contents.trailer.fileCrc, plain.contents.trailer.fileCrc);
+        EXPECT_EQ(result.contents.header.entryCount, 1);
+    }
+}
+
+TEST(SignedLayout, WhatNoSignerWritesIsRefused) {
+    std::string bytes = PeSetup(3);
+    ASSERT_NE(bytes.size() % 8, 0u);  // the signer pads it
+    std::string changed = bytes;
+    changed[1100] ^= 0x01;  // in the probe image
+    fixture::Archive inner = fixture::Decode(bytes);
+    PutLE32((unsigned char *)&inner.bytes[CertificateEntryAt], 512);  // a table amid the program image
+    PutLE32((unsigned char *)&inner.bytes[CertificateEntryAt + 4], 16);
+    struct Case {
+        const char *what;
+        std::string file;
+        int check;
+    } cases[] = {
+        {"signed", SignByHand(bytes), ARCHIVE_AUTHENTIC},
+        {"a byte of the archive changed", SignByHand(changed), ARCHIVE_CORRUPT},
+        {"bytes after the table", SignByHand(bytes, {"", true, 0, "appended"}), ARCHIVE_CORRUPT},
+        {"padding that is not zero", SignByHand(bytes, {"!", true, 0, ""}), ARCHIVE_CORRUPT},
+        {"an entry past the end of the file", SignByHand(bytes, {"", true, 8, ""}), ARCHIVE_CORRUPT},
+        {"a table that ends before the end", SignByHand(bytes, {"", true, -8, ""}), ARCHIVE_CORRUPT},
+        {"a table off the signer's alignment", SignByHand(bytes, {"", false, 0, ""}), ARCHIVE_CORRUPT},
+        // The trailer at the end holds, the CRC too: only the entry tells.
+        {"an archive after a certificate table", fixture::Encode(inner), ARCHIVE_CORRUPT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Authenticate(c.file).check, c.check);
     }
 }
 

@@ -30,7 +30,7 @@ protected:
         Source("zero.txt", std::string("before\0after", 12));
         Source("noise.dat", noise);
         Source("sound.wav", "RIFF sound");
-        return BuildSetup(std::string("empty.txt, app, common, file, ") + Stamp + "big.dat, app, common, file, " +
+        return BuildSetup(std::string("empty.txt, app, common, file, ") + Stamp + "big.dat, app, 32, file, " +
                               Stamp + "license.txt, app, common, license, " + Stamp + "zero.txt, app, common, file, " +
                               Stamp + "noise.dat, app, common, file, " + Stamp,
                           "Sound = sound.wav\n");
@@ -163,7 +163,7 @@ std::string StoredStream(const std::string &text, size_t emptyBlocks) {
 // A text whose stream yields it in two chunks comes out whole, in order.
 TEST_F(ExtractTest, TextOfSeveralChunksComesOutWhole) {
     Source("license.txt", License());
-    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, common, license, ") + Stamp));
+    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, 32, license, ") + Stamp));
     std::string stream = StoredStream(License(), (WORK_CHUNK - 2 - 5 - 10) / 5);
     size_t start = archive.bytes.size() - TRAILER_SIZE - archive.entries[0].compressedSize;
     archive.bytes = archive.bytes.substr(0, start) + stream + std::string(TRAILER_SIZE, 0);
@@ -181,7 +181,7 @@ TEST_F(ExtractTest, TextOfSeveralChunksComesOutWhole) {
 // them waiting.
 TEST_F(ExtractTest, APaddedTextLetsMessagesThroughBetweenItsReads) {
     Source("license.txt", License());
-    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, common, license, ") + Stamp));
+    fixture::Archive archive = fixture::Decode(BuildSetup(std::string("license.txt, app, 32, license, ") + Stamp));
     std::string stream = StoredStream(License(), 3 * WORK_CHUNK / 5);
     size_t start = archive.bytes.size() - TRAILER_SIZE - archive.entries[0].compressedSize;
     fixture::Archive padded = archive;
@@ -398,7 +398,7 @@ TEST_F(ExtractTest, RawBlocksAreCopiedIntoExistingFiles) {
 
 TEST_F(ExtractTest, NoSoundLeavesTheEmptyFileEmpty) {
     Source("a.txt", "a");
-    BuildSetup(std::string("a.txt, app, common, file, ") + Stamp);
+    BuildSetup(std::string("a.txt, app, 32, file, ") + Stamp);
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
     EXPECT_EQ(archiveReader.contents.header.soundSize, 0u);
     EXPECT_EQ(EntryDataOffset(0), (LONG)archiveReader.contents.soundOffset);

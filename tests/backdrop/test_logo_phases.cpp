@@ -12,27 +12,55 @@ namespace {
 
 const int Width = 800, Height = 600;
 
-// Where every white pixel must lie, from the layout; the whole screen when
-// the case only asks for white somewhere.
-typedef RECT (*BoxOf)(const LogoLayout &layout);
+// The logo's places as the screen and the lettering give them, worked out here
+// and not by the backdrop's layout: the two words of line one meet at the middle
+// of the screen, line one sits just above the middle and line two just below.
+struct Expected {
+    int wordWidth, wordHeight;  // "ZAFRO" in the logo's first font
+    int secondWordWidth;        // "Lask"
+    int lineOneTop, lineTwoTop, restLeft;
+};
 
-RECT LineOneBand(int left, int right) {
-    const LogoLayout &l = ctx.logoLayout;
-    return RECT{left, l.lineOneTop, right, l.lineTwoTop};
+SIZE Measured(LPCSTR text) {
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ previous = SelectObject(dc, ctx.logoFonts[0]);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return size;
 }
-RECT FirstWordMoving(const LogoLayout &l) {
-    return LineOneBand(ctx.logoAnimation.movingLeft, ctx.logoAnimation.movingLeft + l.firstWordWidth);
+
+Expected ExpectedPlaces() {
+    SIZE word = Measured("ZAFRO");
+    Expected e;
+    e.wordWidth = word.cx;
+    e.wordHeight = word.cy;
+    e.secondWordWidth = Measured("Lask").cx;
+    e.lineOneTop = Height / 2 - word.cy;
+    e.lineTwoTop = Height / 2;
+    e.restLeft = Width / 2 - word.cx;
+    return e;
 }
-RECT FirstWordAtRest(const LogoLayout &l) { return LineOneBand(l.logoLeft, Width / 2); }
-RECT LineOneSoFar(const LogoLayout &l) { return LineOneBand(l.logoLeft, Width); }
-RECT BothWordsAtRest(const LogoLayout &l) { return LineOneBand(l.logoLeft, l.secondWordLeft + Width / 2); }
-RECT LineTwoRevealed(const LogoLayout &l) {
-    return RECT{l.logoLeft, l.lineOneTop, Width, ctx.logoAnimation.revealBottom};
+
+// Where every white pixel must lie; the moving word and the wipe where the
+// animation has them now.
+typedef RECT (*BoxOf)(const Expected &e);
+
+RECT LineOneBand(const Expected &e, int left, int right) { return RECT{left, e.lineOneTop, right, e.lineTwoTop}; }
+RECT FirstWordMoving(const Expected &e) {
+    return LineOneBand(e, ctx.logoAnimation.movingLeft, ctx.logoAnimation.movingLeft + e.wordWidth);
 }
-RECT LinesJoined(const LogoLayout &l) {
-    return RECT{l.logoLeft - 10, l.lineOneTop - 5, Width - 20, l.lineOneTop + 2 * l.wordHeight + 5};
+RECT FirstWordAtRest(const Expected &e) { return LineOneBand(e, e.restLeft, Width / 2); }
+RECT LineOneSoFar(const Expected &e) { return LineOneBand(e, e.restLeft, Width); }
+RECT BothWordsAtRest(const Expected &e) { return LineOneBand(e, e.restLeft, Width / 2 + e.secondWordWidth); }
+RECT LineTwoRevealed(const Expected &e) {
+    return RECT{e.restLeft, e.lineOneTop, Width, ctx.logoAnimation.revealBottom};
 }
-RECT Nowhere(const LogoLayout &) { return RECT{0, 0, 0, 0}; }
+RECT LinesJoined(const Expected &e) {
+    return RECT{e.restLeft - 10, e.lineOneTop - 5, Width - 20, e.lineOneTop + 2 * e.wordHeight + 5};
+}
+RECT Nowhere(const Expected &) { return RECT{0, 0, 0, 0}; }
 
 struct PhaseCase {
     const char *name;
@@ -62,7 +90,7 @@ TEST_P(LogoAtTimes, WhitePixelsLieWhereTheWordsAre) {
     for (DWORD t : c.times) StepAt(t);
     ASSERT_EQ(c.phase, ctx.logoAnimation.phase);
     Found white = Find(White);
-    RECT box = c.whiteBox(ctx.logoLayout);
+    RECT box = c.whiteBox(ExpectedPlaces());
     EXPECT_TRUE(white.Within(box)) << "white in " << white.bounds.left << "," << white.bounds.top << "-"
                                    << white.bounds.right << "," << white.bounds.bottom << ", expected inside "
                                    << box.left << "," << box.top << "-" << box.right << "," << box.bottom;
@@ -77,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Phases, LogoAtTimes, testing::ValuesIn(PhaseCases),
 TEST_F(BackdropTest, TheWordsMeetAtTheMiddle) {
     StartScreen(Width, Height, true);
     StepThrough({335, 700, 1300, 1700});
-    const LogoLayout &l = ctx.logoLayout;
-    EXPECT_EQ(Width / 2, l.secondWordLeft);
-    EXPECT_GT(Find(White, LineOneBand(l.logoLeft, Width / 2)).count, 0);
-    EXPECT_GT(Find(White, LineOneBand(Width / 2, Width)).count, 0);
+    Expected e = ExpectedPlaces();
+    EXPECT_EQ(Width / 2, ctx.logoLayout.secondWordLeft);
+    EXPECT_GT(Find(White, LineOneBand(e, e.restLeft, Width / 2)).count, 0);
+    EXPECT_GT(Find(White, LineOneBand(e, Width / 2, Width)).count, 0);
 }
 
 // At the end both lines sit at their corners, turned 15 degrees about their
@@ -106,11 +134,11 @@ TEST_F(BackdropTest, TheEndShowsTheTiltedLogoAtTheCorners) {
 TEST_F(BackdropTest, LineTwoIsWipedInFromItsTop) {
     StartScreen(Width, Height, true);
     StepThrough({335, 700, 1300, 1700, 2000, 2300});
-    const LogoLayout &l = ctx.logoLayout;
+    Expected e = ExpectedPlaces();
     int revealed = ctx.logoAnimation.revealBottom;
-    EXPECT_GT(revealed, l.lineTwoTop);
-    EXPECT_LT(revealed, l.lineTwoTop + l.wordHeight);
-    Found lineTwo = Find(White, RECT{0, l.lineTwoTop, Width, Height});
+    EXPECT_GT(revealed, e.lineTwoTop);
+    EXPECT_LT(revealed, e.lineTwoTop + e.wordHeight);
+    Found lineTwo = Find(White, RECT{0, e.lineTwoTop, Width, Height});
     EXPECT_GT(lineTwo.count, 0);
     EXPECT_LE(lineTwo.bounds.bottom, revealed);
 }
@@ -124,7 +152,7 @@ TEST_F(BackdropTest, ALateStepAdvancesOnePhaseOnly) {
     EXPECT_GT(ctx.logoAnimation.fraction, 256);
     Found white = Find(White);
     EXPECT_GT(white.count, 0);
-    EXPECT_TRUE(white.Within(FirstWordAtRest(ctx.logoLayout)));
+    EXPECT_TRUE(white.Within(FirstWordAtRest(ExpectedPlaces())));
     StepAt(5001);
     EXPECT_EQ(PHASE_SECOND_WORD_IN, ctx.logoAnimation.phase);
 }

@@ -1,6 +1,8 @@
-// Questions asked after the main window, their boxes' owner, is gone: the platform
-// shows no box then and answers 0, which is none of the buttons. No such answer
-// may count as Retry or make a question ask again, so each call gives up at once.
+// Questions asked while the run ends: after the main window, their boxes' owner,
+// is gone (the platform shows no box then and answers 0, none of the buttons), or
+// while a quit is pending (the box's loop ends at once and the platform answers
+// OK). No such answer may count as Retry or OK or make a question ask again, so
+// each call gives up at once.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -32,26 +34,40 @@ std::ostream &operator<<(std::ostream &out, const UnanswerableCase &c) { return 
 class UnanswerableBoxes : public testing::TestWithParam<UnanswerableCase> {};
 
 TEST_P(UnanswerableBoxes, GiveUpAtOnce) {
-    const std::string sandbox = support::NewDirectory("unanswerable");
-    // No [user] rules: a box that was shown and waited for an answer would end the
-    // test with an error.
-    w32test::LoadDesktop("[desktop]\ndrive C = c\n", sandbox);
-    ResetSetupContext();
-    lstrcpyA(ctx.productName, "Sample");
-    lstrcpyA(ctx.fileCurrentDir, "C:\\WINDOWS");
-    ctx.currentItem = 0;
-    ctx.defaultInstallFlags = VIFF_DONTDELETEOLD;
-    ctx.mainWindow = support::GoneWindow();
+    for (bool quitPending : {false, true}) {
+        SCOPED_TRACE(quitPending ? "a quit pending" : "the owner gone");
+        const std::string sandbox = support::NewDirectory("unanswerable");
+        // No [user] rules: a box that was shown and waited for an answer would end
+        // the test with an error.
+        w32test::LoadDesktop("[desktop]\ndrive C = c\n", sandbox);
+        ResetSetupContext();
+        lstrcpyA(ctx.productName, "Sample");
+        lstrcpyA(ctx.fileCurrentDir, "C:\\WINDOWS");
+        ctx.currentItem = 0;
+        ctx.defaultInstallFlags = VIFF_DONTDELETEOLD;
+        if (quitPending) {
+            // As the main window's end does it.
+            ctx.mainWindow = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+            PostQuitMessage(0);
+            ctx.aborting = TRUE;
+        } else {
+            ctx.mainWindow = support::GoneWindow();
+        }
 
-    EXPECT_EQ(GetParam().ask(), GetParam().given);
-    std::vector<support::Event> boxes = support::RecordedEvents("box");
-    ASSERT_FALSE(boxes.empty());
-    for (const support::Event &box : boxes) EXPECT_EQ(box.Text("closed"), "invalid owner") << box.line;
-    EXPECT_TRUE(ctx.aborting);
-    EXPECT_EQ(ctx.fileInstallFlags & VIFF_FORCEINSTALL, 0);
-    EXPECT_EQ(ctx.defaultInstallFlags, VIFF_DONTDELETEOLD);
-    EXPECT_FALSE(support::Exists(sandbox + "/c/NEW"));
-    w32test::ResetDesktop();
+        EXPECT_EQ(GetParam().ask(), GetParam().given);
+        std::vector<support::Event> boxes = support::RecordedEvents("box");
+        // A call that knows the run is ending may not ask at all.
+        if (!quitPending) {
+            ASSERT_FALSE(boxes.empty());
+        }
+        for (const support::Event &box : boxes)
+            EXPECT_EQ(box.Text("closed"), quitPending ? "quit" : "invalid owner") << box.line;
+        EXPECT_TRUE(ctx.aborting);
+        EXPECT_EQ(ctx.fileInstallFlags & VIFF_FORCEINSTALL, 0);
+        EXPECT_EQ(ctx.defaultInstallFlags, VIFF_DONTDELETEOLD);
+        EXPECT_FALSE(support::Exists(sandbox + "/c/NEW"));
+        w32test::ResetDesktop();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,9 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_:]*")
+# A target's name: letters, digits and "_", with "::" between the parts of an
+# imported one (ZLIB::ZLIB).
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*(?:::[A-Za-z_]\w*)*")
 
 
 class Build:

@@ -18,7 +18,8 @@ listing=$("$work/prefix/bin/mksetup" --list "$work/INSTALLED.EXE")
 grep -qx "product name:  Sample Editor 2.0" <<<"$listing" || { echo "listing: $listing"; exit 1; }
 grep -q "^7   SAMPLIB.DLL   system   32 " <<<"$listing" || { echo "listing: $listing"; exit 1; }
 grep -q "^0   UNSETUP.EXE   app      common " <<<"$listing" || { echo "listing: $listing"; exit 1; }
-for file in share/man/man1/mksetup.1 share/doc/mksetup/mksetup.md share/doc/mksetup/README.md \
+for file in share/man/man1/mksetup.1.gz share/doc/mksetup/mksetup.md share/doc/mksetup/README.md \
+  share/doc/mksetup/copyright share/doc/mksetup/changelog.gz \
   share/mksetup/stubs/setup.exe share/mksetup/stubs/verprobe.exe share/mksetup/stubs/unsetup.exe; do
   [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done

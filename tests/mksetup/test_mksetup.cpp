@@ -16,6 +16,10 @@
 #include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 
+// Literals with a zero byte inside are std::string literals, so that no length
+// is counted by hand.
+using namespace std::string_literals;
+
 namespace {
 
 const char SetupSection[] =
@@ -76,12 +80,28 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
         {"", "a.txt, app, common\n",
          "manifest.ini:7: expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]"},
         {"", "a.txt, app, common, file, , 1979-12-31 23:59:59\n",
-         "manifest.ini:7: unknown or repeated field '1979-12-31 23:59:59' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
-        {"", "missing.txt, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/missing.txt'"},
-        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub'"},
+         "manifest.ini:7: date and time '1979-12-31 23:59:59' is not a valid YYYY-MM-DD HH:MM:SS between 1980 and 2107"},
+        {"", "a.txt, app, common, file, , 2001-02-29 10:00:00\n",
+         "manifest.ini:7: date and time '2001-02-29 10:00:00' is not a valid YYYY-MM-DD HH:MM:SS between 1980 and 2107"},
+        {"", "a.txt, app, common, file, , 2001-02-28 10:00:00, 2001-03-01 10:00:00\n",
+         "manifest.ini:7: a second date and time '2001-03-01 10:00:00'"},
+        {"", "a.txt, app, common, file, , name=A.TXT, name=B.TXT\n", "manifest.ini:7: name= is given twice"},
+        {"", "a.txt, app, common, file, ,\n", "manifest.ini:7: an empty field after the title (remove the extra comma)"},
+        {"", "a.txt, app, common, file, , , name=A.TXT\n",
+         "manifest.ini:7: an empty field after the title (remove the extra comma)"},
+        {"", "a.txt, app, common, file, , newer\n",
+         "manifest.ini:7: unknown field 'newer' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
+        {"", "missing.txt, app, common, file, \n",
+         "manifest.ini:7: cannot read source file '" + dir + "/missing.txt': No such file or directory"},
+        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub': it is a directory"},
         {"ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice"},
-        {"Version = 2\n", "", "manifest.ini:6: unknown key Version"},
-        {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav'"},
+        {"Release = 2\n", "", "manifest.ini:6: unknown key Release"},
+        {"ProductKey = Sample\\Tools\n", "", "manifest.ini:6: ProductKey may hold only letters, digits and ._-{}"},
+        {"ProductKey =\n", "", "manifest.ini:6: ProductKey is empty"},
+        {"ProductKey = " + std::string(64, 'K') + "\n", "", "manifest.ini:6: ProductKey is longer than 63 characters"},
+        {"Version = 1.0 beta\n", "", "manifest.ini:6: Version may hold only letters, digits and .-+_"},
+        {"Publisher = " + std::string(64, 'P') + "\n", "", "manifest.ini:6: Publisher is longer than 63 characters"},
+        {"Sound = none.wav\n", "", "manifest.ini:6: cannot read source file '" + dir + "/none.wav': No such file or directory"},
         {"[Extras]\n", "", "manifest.ini:6: unknown section [Extras]"},
         {"", "a.txt, app, common, file, , name=zlask.ini\n",
          "manifest.ini:7: file name 'ZLASK.INI' is one of setup's own files"},
@@ -99,12 +119,42 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
          "manifest.ini:7: file name 'A\\x7F.DLL' holds a control character"},
         {"", "a.txt, app, common, file, \"Tab\there\"\n", "manifest.ini:7: title holds a control character"},
         {"", "a.txt, app, common, file, Line\rbreak\n", "manifest.ini:7: title holds a control character"},
-        {"", std::string("a.txt, app, common, file, Cut\0here\n", 35),
-         "manifest.ini:7: title holds a control character"},
-        {std::string("Vers\0ion = 2\n", 13), "", "manifest.ini:6: unknown key Vers\\x00ion"},
+        {"", "a.txt, app, common, file, Cut\0here\n"s, "manifest.ini:7: title holds a control character"},
+        {"Vers\0ion = 2\n"s, "", "manifest.ini:6: unknown key Vers\\x00ion"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Refusal(dir, std::string(SetupSection) + c.setup + "[Files]\n" + c.files), c.refusal) << c.files;
+}
+
+// ${NAME} in a line takes the define's value before the line is read; comments
+// are left as they are.
+TEST(Manifest, DefinesGoIntoTheLines) {
+    std::string dir = SourceDirectory();
+    mksetup::Defines defines = {{"VERSION", "2.1"}, {"SRC", "sub"}, {"EMPTY", ""}, {"NUMBER", "21"}};
+    struct Case {
+        std::string line;  // line 2, in [Setup]
+        std::string productName;  // or the refusal
+    } cases[] = {
+        {"ProductName = Editor ${VERSION}", "Editor 2.1"},
+        {"ProductName = ${VERSION}${EMPTY}-${VERSION}", "2.1-2.1"},
+        {"ProductName = Editor ${RELEASE}", "manifest.ini:2: ${RELEASE} is not defined (give -D RELEASE=VALUE)"},
+        {"ProductName = Editor ${VERSION", "manifest.ini:2: '${' without its '}'"},
+        {"ProductName = Editor ${1X}", "manifest.ini:2: '${1X}' is not a define's name"},
+        {"ProductName = Editor $VERSION {VERSION}", "Editor $VERSION {VERSION}"},
+        {"ProductName = ${EMPTY}", "manifest.ini:2: ProductName is empty"},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", "[Setup]\n" + c.line + "\n; ${UNDEFINED} in a comment\n[Files]\n" +
+                                                      "${SRC}/b.dll, system, 32, file, , name=B${NUMBER}.DLL\n");
+        mksetup::Manifest manifest;
+        std::string error;
+        bool read = mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error, defines);
+        EXPECT_EQ(read ? manifest.productName : error.substr(dir.size() + 1), c.productName) << c.line;
+        if (!read) continue;
+        ASSERT_EQ(manifest.entries.size(), 1u);
+        EXPECT_EQ(manifest.entries[0].source, dir + "/sub/b.dll");
+        EXPECT_EQ(manifest.entries[0].fileName, "B21.DLL");
+    }
 }
 
 TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
@@ -124,7 +174,7 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
         {"DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)"},
         {"DefaultDir = C:\\" + std::string(93, 'd'), "manifest.ini:2: DefaultDir is longer than 95 characters"},
         {"ProductName = Editor\tPro", "manifest.ini:2: ProductName holds a control character"},
-        {std::string("ProductName = Cut\0here", 23), "manifest.ini:2: ProductName holds a control character"},
+        {"ProductName = Cut\0here"s, "manifest.ini:2: ProductName holds a control character"},
         {"ProductName = Editor\rFILE 1 KERNEL32.DLL", "manifest.ini:2: ProductName holds a control character"},
         {"GroupName = Tools\x7F", "manifest.ini:2: GroupName holds a control character"},
         {"IniFile = ..\\AUTOEXEC.BAT", "manifest.ini:2: IniFile '..\\AUTOEXEC.BAT' holds a path separator"},
@@ -311,7 +361,7 @@ protected:
         big = support::NoiseBytes(200000, 3) + std::string(100000, 'z');
         support::WriteFile(dir + "/big.dat", big);
         support::WriteFile(dir + "/empty.txt", "");
-        support::WriteFile(dir + "/start.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+        support::WriteFile(dir + "/start.wav", "RIFF\x24\0\0\0WAVEfmt "s);
         manifest = std::string(SetupSection) +
                    "Sound = start.wav\n[Files]\n"
                    "a.txt, app, common, readme, \"Read Me\", 1996-05-17 14:30:00\n"
@@ -335,7 +385,7 @@ TEST_F(BuiltSetup, WritesEveryBlockWhereTheReaderLooks) {
     EXPECT_STREQ(archive.header.groupName, "Tests");
     EXPECT_EQ(archive.header.soundSize, 16u);
     size_t offset = 14 + HEADER_SIZE + 3 * ENTRY_SIZE;
-    EXPECT_EQ(bytes.substr(offset, 16), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    EXPECT_EQ(bytes.substr(offset, 16), "RIFF\x24\0\0\0WAVEfmt "s);
     offset += 16;
     const std::string sources[3] = {"alpha\n", big, ""};
     for (int i = 0; i < 3; i++) {
@@ -482,7 +532,7 @@ TEST_F(BuiltSetup, TheFirstUnreadableSourceIsReportedOnAnyNumberOfThreads) {
         options.threads = threads;
         EXPECT_FALSE(
             mksetup::WriteSetupFile(parsed, dir + "/a.txt", dir + "/a.txt", dir + "/bad.exe", &error, options));
-        EXPECT_EQ(error.substr(dir.size() + 1), "bad.ini:11: cannot read '" + dir + "/missing4.txt'") << threads;
+        EXPECT_EQ(error.substr(dir.size() + 1), "bad.ini:11: cannot read '" + dir + "/missing4.txt': No such file or directory") << threads;
         EXPECT_FALSE(support::Exists(dir + "/bad.exe"));
     }
 }
@@ -527,6 +577,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
         "probe image:   8, 6 bytes\n"
         "header:        14\n"
         "sound:         490, 16 bytes\n"
+        "signature:     none\n"
         "product name:  Test Product\n"
         "group name:    Tests\n"
         "INI file:      TEST.INI\n"
@@ -594,13 +645,15 @@ TEST_F(BuiltSetup, AnOutputThatIsAnInputIsRefusedAndNothingIsLost) {
     support::WriteFile(dir + "/OLD.EXE", "an earlier setup file");
     ASSERT_EQ(std::remove((dir + "/big.dat").c_str()), 0);
     EXPECT_FALSE(mksetup::WriteSetupFile(parsed, dir + "/program.img", dir + "/probe.img", dir + "/OLD.EXE", &error));
-    EXPECT_EQ(error, dir + "/manifest.ini:9: cannot read '" + dir + "/big.dat'");
+    EXPECT_EQ(error, dir + "/manifest.ini:9: cannot read '" + dir + "/big.dat': No such file or directory");
     EXPECT_EQ(support::ReadFile(dir + "/OLD.EXE"), "an earlier setup file");
     struct stat status;
     EXPECT_NE(stat((dir + "/OLD.EXE.part").c_str(), &status), 0) << "the temporary file is removed";
 
     EXPECT_FALSE(mksetup::ReadManifest(dir, &parsed, &error));
-    EXPECT_EQ(error, dir + ": cannot read the manifest");
+    EXPECT_EQ(error, dir + ": cannot read the manifest: it is not a regular file");
+    EXPECT_FALSE(mksetup::ReadManifest(dir + "/gone.ini", &parsed, &error));
+    EXPECT_EQ(error, dir + "/gone.ini: cannot read the manifest: No such file or directory");
 }
 
 // The command line: exit codes and where the messages go.
@@ -639,8 +692,18 @@ TEST_F(BuiltSetup, CommandLine) {
     ProgramRun missingImage = RunMksetup(dir + "/manifest.ini --program " + dir + "/none.img --probe " + dir +
                                          "/probe.img -o " + dir + "/NOIMAGE.EXE");
     EXPECT_EQ(missingImage.code, 1);
-    EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image\n");
+    EXPECT_EQ(missingImage.output, dir + "/none.img: cannot read the program image: No such file or directory\n");
     EXPECT_NE(stat((dir + "/NOIMAGE.EXE").c_str(), &status), 0) << "a failed build leaves no output";
+
+    // The output's directory is named, not the uninstaller's temporary file beside it.
+    ProgramRun noDirectory = RunMksetup(dir + "/manifest.ini" + images + " --uninstaller " + dir + "/probe.img -o " +
+                                        dir + "/gone/OUT.EXE");
+    EXPECT_EQ(noDirectory.code, 1);
+    EXPECT_EQ(noDirectory.output, dir + "/gone/OUT.EXE: cannot create the setup file: No such file or directory\n");
+    ProgramRun fileAsDirectory = RunMksetup(dir + "/manifest.ini" + images + " -o " + dir + "/a.txt/OUT.EXE");
+    EXPECT_EQ(fileAsDirectory.code, 1);
+    EXPECT_EQ(fileAsDirectory.output,
+              dir + "/a.txt/OUT.EXE: cannot create the setup file: '" + dir + "/a.txt' is not a directory\n");
 
     std::string damaged = bytes;
     damaged[bytes.size() - TRAILER_SIZE - 1] ^= 1;

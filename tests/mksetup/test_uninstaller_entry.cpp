@@ -77,6 +77,7 @@ TEST(UninstallerEntry, IsTheFirstEntryWithTheRecordOfTheOthers) {
     std::string content = EntryContent(built.bytes, archive, 0);
     std::string text =
         "PRODUCT Test Product\n"
+        "KEY TestProduct\nVERSION 1.0\nPUBLISHER Test Product\n"
         "ENTRY 2 6 " +
         std::to_string(archive.entries[1].dosDate) + " " + std::to_string(archive.entries[1].dosTime) +
         " A.TXT\n"
@@ -126,7 +127,7 @@ TEST_P(UninstallerManifest, TitlesLeavesOutOrRefuses) {
 std::string ManyFiles(int count) {
     std::string files = "[Files]\n";
     for (int i = 0; i < count; i++)
-        files += "a.txt, app, common, file, , 1996-05-17 14:30:00, name=F" + std::to_string(i) + ".TXT\n";
+        files += "a.txt, app, 32, file, , 1996-05-17 14:30:00, name=F" + std::to_string(i) + ".TXT\n";
     return files;
 }
 
@@ -146,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(SetupSection) + "Uninstaller = no\n" + ManyFiles(24), 0, "", nullptr},
         ManifestCase{
             "an entry with the uninstaller's name",
-            std::string(SetupSection) + "[Files]\na.txt, app, common, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
+            std::string(SetupSection) + "[Files]\na.txt, app, 32, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
             1, "7: UNSETUP.EXE is the uninstaller's name (set Uninstaller = no to leave it out)", nullptr},
         ManifestCase{"the uninstaller's name in the System directory",
                      std::string(SetupSection) +
-                         "[Files]\na.txt, system, common, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
+                         "[Files]\na.txt, system, 32, file, , 1996-05-17 14:30:00, name=UNSETUP.EXE\n",
                      0, "", "Uninstall"},
         ManifestCase{"neither yes nor no", std::string(SetupSection) + "Uninstaller = maybe\n" + Files, 1,
                      "6: Uninstaller wants yes or no", nullptr},

@@ -628,6 +628,10 @@ def check_mksetup(args, files, template, product):
     tool = z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe"))
     out = os.path.join(side, "sample.exe")
     found = []
+    # The tools' folder as the zip holds it: SETUP.EXE written beside mksetup.exe
+    # is no stub on a file system that ignores case, since the stubs lie in stubs\.
+    tools = os.path.join(side, "tools")
+    subprocess.run(["cmake", "--install", args.win, "--prefix", tools], check=True, stdout=subprocess.DEVNULL)
     try:
         built = subprocess.run(["wine", tool, z_path(os.path.join(product, "sample.ini")), "--program",
                                 z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
@@ -635,6 +639,10 @@ def check_mksetup(args, files, template, product):
                                env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
         listed = subprocess.run(["wine", tool, "--list", z_path(out)], env=env, capture_output=True,
                                 timeout=WINE_TIME_LIMIT)
+        beside = subprocess.run(["wine", "mksetup.exe", z_path(os.path.join(product, "sample.ini")), "-o",
+                                 "SETUP.EXE"], cwd=tools, env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        beside_listed = subprocess.run(["wine", "mksetup.exe", "--list", "SETUP.EXE"], cwd=tools, env=env,
+                                       capture_output=True, timeout=WINE_TIME_LIMIT)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -649,10 +657,14 @@ def check_mksetup(args, files, template, product):
     host_lines = host_list.stdout.decode("latin-1").split("\n")[1:]
     if wine_lines != host_lines:
         found.append("mksetup.exe --list differs:\n    " + "\n    ".join(wine_lines))
+    if beside.returncode != 0 or beside_listed.returncode != 0 or b"UNSETUP.EXE" not in beside_listed.stdout:
+        found.append("the installed mksetup.exe cannot build and list SETUP.EXE beside itself (%d, %d): %s" % (
+            beside.returncode, beside_listed.returncode, (beside.stderr + beside_listed.stderr).decode("latin-1")))
     if not found:
         shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     report = "%-16s %s" % ("mksetup.exe", "differs\n  " + "\n  ".join(found) if found else
-                           "same: builds the setup file byte for byte and lists it as mksetup does")
+                           "same: builds the setup file byte for byte and lists it as mksetup does; "
+                           "installed, it builds SETUP.EXE beside itself")
     say(report)
     return not found
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -81,6 +82,18 @@ std::vector<CountCase> SharedCountsTable() {
          "",
          "",
          true},
+        // Another program holds the file exclusively: the write is refused (error 32).
+        {"the counter file is held by another program, go on",
+         "[WinSysCnt]\r\nSYS_DLL=3\r\n",
+         nullptr,
+         "SAMPLE.INI",
+         {"file C:\\WINDOWS\\ZLASK.INI = in use"},
+         {"on box \"Setup Problem\" \"Unable\" : answer YES"},
+         false,
+         {kUntracked, kUntracked, kCompleted},
+         "3",
+         "",
+         true},
         {"the product's INI file cannot be written, stop",
          nullptr,
          nullptr,
@@ -144,7 +157,8 @@ TEST_P(SharedCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
     product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
                      File("WIN.DRV", "driver", "windows")};
     support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    // Stopped only at the user's word.
+    EXPECT_EQ(run.transcript.ExitCode(), c.lastInstalled ? EXIT_DONE : EXIT_CANCELLED) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     std::string counter = sandbox.Exists("c/WINDOWS/ZLASK.INI") ? sandbox.Read("c/WINDOWS/ZLASK.INI") : "";
     std::string own = sandbox.Exists("c/WINDOWS/SAMPLE.INI") ? sandbox.Read("c/WINDOWS/SAMPLE.INI") : "";

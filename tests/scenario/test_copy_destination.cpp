@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ std::string CreateQuery(const std::string &path) {
 }
 
 support::RunResult RunWith(support::Sandbox &sandbox, const std::vector<support::ProductFile> &files,
-                           const support::DesktopFile &desktop) {
+                           const support::DesktopFile &desktop, int exitCode = EXIT_DONE) {
     support::Product product;
     product.files = files;
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), exitCode) << run.errors;
     return run;
 }
 
@@ -110,6 +111,14 @@ std::vector<NameCase> DirectoryNamesTable() {
          {CreateQuery("D:\\NEW\\"), kCompleted},
          "d/NEW",
          1},
+        // A superscript digit is a digit of the code page: the name is taken.
+        {"a superscript digit",
+         win95,
+         "type 1006 \"D:\\\\APP\xb2\" ; click 1",
+         {},
+         {CreateQuery("D:\\APP\xb2"), kCompleted},
+         "d/APP\xb2",
+         1},
         {"Back to the Windows check", win95, "click 1024", {}, {CreateQuery("C:\\APP"), kCompleted}, "c/APP", 2},
         {"a directory picked", win95, "click 3 ; click 1", {"pick \"D:\\\\TOOLS\""}, {kCompleted}, "d/TOOLS", 1},
         {"a drive's root picked first",
@@ -146,7 +155,8 @@ TEST_P(DirectoryNames, TypedAndPickedDirectories) {
         .User("on box \"Cancel Setup Query\" : answer YES");
     for (size_t i = 0; i < c.picks.size(); i++)
         desktop.User("on picker #" + std::to_string(i + 1) + " : " + c.picks[i]);
-    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop,
+                                     c.installedIn ? EXIT_DONE : EXIT_CANCELLED);
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     if (c.installedIn) {
         EXPECT_EQ(sandbox.Read(std::string(c.installedIn) + "/SAMPLE.EXE"), "program");
@@ -169,6 +179,7 @@ struct DestinationCase {
     std::vector<std::string> boxes;
     std::vector<std::string> existing;  // host directories that exist afterwards
     std::vector<std::string> missing;   // and those that do not
+    int exitCode;
 };
 
 std::ostream &operator<<(std::ostream &out, const DestinationCase &c) { return out << c.what; }
@@ -183,21 +194,24 @@ std::vector<DestinationCase> DestinationsTable() {
          {},
          {CreateQuery("C:\\NEW\\SUB\\DIR"), kCompleted},
          {"c/NEW/SUB/DIR/SAMPLE.EXE"},
-         {}},
+         {},
+         EXIT_DONE},
         {"a level that cannot be made",
          "C:\\NEW\\SUB\\DIR",
          {"on box \"Create Query\" : answer OK"},
          {"mkdir C:\\NEW\\SUB = fail"},
          {CreateQuery("C:\\NEW\\SUB\\DIR"), nestedFailure, kNotInstalled},
          {"c/NEW"},
-         {"c/NEW/SUB"}},
+         {"c/NEW/SUB"},
+         EXIT_ABORTED},
         {"a directory that cannot be examined",
          "C:\\APP",
          {},
          {"stat C:\\APP = fail"},
          {"Destination Check|Could not get information about\nC:\\APP\nSetup canceled.", kNotInstalled},
          {},
-         {"c/APP"}},
+         {"c/APP"},
+         EXIT_ABORTED},
         {"Cancel, not confirmed, then confirmed",
          "C:\\APP",
          {"on box \"Create Query\" : answer CANCEL", "on box \"Cancel Setup Query\" #1 : answer NO",
@@ -205,7 +219,8 @@ std::vector<DestinationCase> DestinationsTable() {
          {},
          {CreateQuery("C:\\APP"), kCancelQuery, CreateQuery("C:\\APP"), kCancelQuery, kNotInstalled},
          {},
-         {"c/APP"}},
+         {"c/APP"},
+         EXIT_CANCELLED},
     };
 }
 
@@ -221,7 +236,7 @@ TEST_P(Destinations, FindsOrMakesTheApplicationDirectory) {
     support::DesktopFile desktop = support::UsualDesktop(path);
     for (const std::string &rule : c.extraRules) desktop.User(rule);
     for (const std::string &fault : c.faults) desktop.Fault(fault);
-    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop, c.exitCode);
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     for (const std::string &path : c.existing) EXPECT_TRUE(sandbox.Exists(path)) << path;
     for (const std::string &path : c.missing) EXPECT_FALSE(sandbox.Exists(path)) << path;
@@ -233,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(CopyDestination, Destinations, testing::ValuesIn(Destin
 TEST(CopyDestination, APlainFileInTheWayEndsSetup) {
     support::Sandbox sandbox;
     sandbox.Write("c/APP", "not a directory");
-    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, support::UsualDesktop());
+    support::RunResult run =
+        RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, support::UsualDesktop(), EXIT_ABORTED);
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Destination Check|C:\\APP\nis NOT a directory!\nSetup canceled.", kNotInstalled}));
@@ -289,7 +305,8 @@ TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
     support::Sandbox sandbox;
     support::DesktopFile desktop = support::UsualDesktop(directory);
     desktop.User("on box \"ZLINSTAL.LOG problem\" : answer YES");
-    support::RunResult run = RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop);
+    support::RunResult run =
+        RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32")}, desktop, EXIT_FILE_NOT_INSTALLED);
     EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{CreateQuery(directory),
                                         "ZLINSTAL.LOG problem|Could not open ZLINSTAL.LOG\nThis file is used for "

@@ -7,6 +7,7 @@
 
 #include "tests/archive/setup_fixture.h"
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(CopyFaults, ADiskThatFillsKeepsTheInstalledCopy) {
     support::DesktopFile desktop = support::UsualDesktop();
     desktop.Fault("write C:\\APP\\ZLINSTAL.000 after 65536 = disk full");
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_DISK_FULL) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{"Install Suspended|BIG.DAT cannot be extracted.\nCannot create temporary "
                                         "extracted file",
@@ -52,7 +53,7 @@ TEST(CopyFaults, AStreamPastItsDeclaredSizeIsNotInstalled) {
     archive.entries[1].size = 1024;
     sandbox.Write("d/SETUP.EXE", fixture::Encode(archive));
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_DAMAGED) << run.errors;
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Create Query|C:\\APP does not exist.\nCreate directory?",
@@ -86,7 +87,7 @@ TEST_P(CancelDuringTheCopy, InstallsNothingMore) {
     support::DesktopFile desktop = support::UsualDesktop();
     desktop.User(c.when).User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_CANCELLED) << run.errors;
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));
@@ -140,7 +141,7 @@ TEST(CopyFaults, CancelIsHandledWithinOneTick) {
         .User(at(clickChunk + 10) + "snapshot \"later\"")
         .User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_CANCELLED) << run.errors;
     EXPECT_EQ(
         run.transcript.BoxLines(),
         (std::vector<std::string>{"Cancel Setup Query|Sample Product not installed.\nCancel setup?", kNotInstalled}));

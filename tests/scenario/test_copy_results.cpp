@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ struct ResultCase {
     std::vector<std::pair<std::string, std::string>> contents;  // host file, content afterwards ("" = absent)
     std::vector<std::string> tempsLeftInSystem;
     const char *count;  // the file's count in ZLASK.INI afterwards
+    int exitCode = EXIT_DONE;
 };
 
 std::vector<std::string> AllTempNames() {
@@ -132,7 +134,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {kOlderText, kUserCanceled, kNotInstalled},
          {{system, "newer"}},
          {},
-         ""},
+         "", EXIT_CANCELLED},
         {"read-only copy",
          {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, true}},
          {},
@@ -140,7 +142,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Existing file write-protected"), kNotInstalled},
          {{system, "old"}},
          {},
-         ""},
+         "", EXIT_FILE_NOT_INSTALLED},
         {"every temporary name taken",
          allTemps,
          {},
@@ -148,7 +150,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Cannot create file"), kNotInstalled},
          {{system, ""}},
          AllTempNames(),
-         ""},
+         "", EXIT_FILE_NOT_INSTALLED},
         {"only the first temporary name taken",
          {{"c/WINDOWS/SYSTEM/ZLINSTAL.000", "taken", 0, false}},
          {},
@@ -164,7 +166,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Cannot rename TEMP file"), kNotInstalled},
          {{system, ""}},
          {},
-         ""},
+         "", EXIT_FILE_NOT_INSTALLED},
         {"rename fails over an installed copy, which stays",
          {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, false}},
          {},
@@ -172,7 +174,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Cannot rename TEMP file"), kNotInstalled},
          {{system, "old"}},
          {},
-         ""},
+         "", EXIT_FILE_NOT_INSTALLED},
         // The new file keeps its place; the copy kept aside goes at the restart.
         {"the copy kept aside cannot be deleted now",
          {{"c/WINDOWS/SYSTEM/SAMPLE.DLL", "old", -100, false}},
@@ -189,7 +191,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Existing file write-protected", "SAMPLE.EXE"), kNotInstalled},
          {{system, kNew}, {"c/APP/SAMPLE.EXE", "installed program"}},
          {},
-         "1"},
+         "1", EXIT_FILE_NOT_INSTALLED},
         {"application file in use",
          {{"c/APP/SAMPLE.EXE", "installed program", -100, false}},
          {},
@@ -197,7 +199,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
          {Failed("Existing file in use", "SAMPLE.EXE"), kNotInstalled},
          {{system, kNew}, {"c/APP/SAMPLE.EXE", "installed program"}},
          {},
-         "1"},
+         "1", EXIT_FILE_NOT_INSTALLED},
         // The new file is in place; the old copy elsewhere goes at the restart.
         {"old copy elsewhere cannot be deleted now",
          {{"c/WINDOWS/SAMPLE.DLL", "old", -100, false}},
@@ -219,7 +221,7 @@ std::vector<ResultCase> ExistingCopiesTable() {
           Failed("Cannot delete existing file"), kNotInstalled},
          {{system, kNew}, {windows, "old"}},
          {},
-         ""},
+         "", EXIT_FILE_NOT_INSTALLED},
     };
 }
 
@@ -234,7 +236,7 @@ TEST_P(ExistingCopies, InstallsOverWhatIsThere) {
     product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate),
                      File("SAMPLE.EXE", "program", "app", "32")};
     support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), c.exitCode) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     for (const auto &expected : c.contents) {
         if (expected.second.empty()) {
@@ -281,7 +283,7 @@ TEST(CopyResults, TheRunningSetupProgramIsNotReplaced) {
     ASSERT_TRUE(sandbox.BuildSetup(product, &error)) << error;
     const std::string running = sandbox.Read("d/SETUP.EXE");
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop("D:\\"));
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_FILE_NOT_INSTALLED) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(),
               (std::vector<std::string>{Failed("Existing file in use", "SETUP.EXE"), kNotInstalled}));
     EXPECT_EQ(sandbox.Read("d/SETUP.EXE"), running);
@@ -299,6 +301,7 @@ struct LocationCase {
     std::string installed;  // where SAMPLE.DLL's installed copy lies before the run
     std::vector<Existing> alsoExisting;
     std::vector<std::pair<std::string, std::string>> alsoContents;  // host file, content afterwards
+    int exitCode = EXIT_DONE;
 };
 
 std::ostream &operator<<(std::ostream &out, const LocationCase &c) { return out << c.what; }
@@ -354,7 +357,7 @@ std::vector<LocationCase> CopiesElsewhereTable() {
          "old",
          windows,
          {},
-         {}},
+         {}, EXIT_CANCELLED},
         // The application's files (an uninstaller put first among them) and the
         // product INI file come before the item that stands first for the product.
         {"after the application's files and the product INI",
@@ -388,7 +391,7 @@ std::vector<LocationCase> CopiesElsewhereTable() {
          "",
          "c/WINDOWS/SYSTEM/SAMPLE.DLL",
          {},
-         {}},
+         {}, EXIT_FILE_NOT_INSTALLED},
         // Old copies are deleted from now on; the Windows directory file that
         // follows finds its installed copy where it belongs, which the new file
         // replaces. The rename fails: the installed copy stays.
@@ -402,7 +405,7 @@ std::vector<LocationCase> CopiesElsewhereTable() {
          "",
          windows,
          {{"c/WINDOWS/OTHER.DLL", "installed other", -100, false}},
-         {{"c/WINDOWS/OTHER.DLL", "installed other"}}},
+         {{"c/WINDOWS/OTHER.DLL", "installed other"}}, EXIT_FILE_NOT_INSTALLED},
     };
 }
 
@@ -417,7 +420,7 @@ TEST_P(CopiesElsewhere, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
     support::Product product;
     product.files = c.files;
     support::RunResult run = sandbox.Install(product, support::UsualDesktopWith(c.rules, c.faults));
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), c.exitCode) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     auto content = [&](const std::string &relative) {
         return sandbox.Exists(relative) ? sandbox.Read(relative) : std::string();

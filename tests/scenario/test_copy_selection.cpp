@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_P(Packages, InstallsTheChosenPackageOnly) {
     support::Product product;
     product.files = c.files;
     support::RunResult run = sandbox.Install(product, support::UsualDesktop());
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), c.groupDialog ? EXIT_DONE : EXIT_NOT_SUPPORTED) << run.errors;
     std::vector<std::string> boxes = run.transcript.BoxLines();
     if (!boxes.empty() && boxes[0].compare(0, 13, "Create Query|") == 0) boxes.erase(boxes.begin());
     EXPECT_EQ(boxes, c.boxes);

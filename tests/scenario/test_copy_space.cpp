@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_P(FreeSpace, RefusesADriveWithoutRoomForThePackage) {
     }
     for (const std::string &fault : c.faults) desktop.Fault(fault);
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), c.installed ? EXIT_DONE : EXIT_CANCELLED) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     std::string appDir = std::string(c.typed[0] == 'C' ? "c" : "d") + "/APP/APP.DAT";
     EXPECT_EQ(sandbox.Exists(appDir), c.installed);

@@ -10,6 +10,7 @@
 #include "archive/format.h"
 #include "tests/archive/setup_fixture.h"
 #include "test_copy_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_P(UnreadableLicenses, ALicenseThatCannotBeReadEndsSetup) {
     if (c.damaged) DamageLicenseStream(sandbox);
     if (c.sizeChange != 0) ChangeDeclaredSize(sandbox, "LICENSE.TXT", c.sizeChange);
     support::RunResult run = sandbox.RunSetup(support::UsualDesktop());
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), EXIT_DAMAGED) << run.errors;
     EXPECT_EQ(run.transcript.BoxLines(), c.boxes);
     EXPECT_EQ(run.transcript.Dialog("MYWINCHK"), nullptr);
     EXPECT_FALSE(sandbox.Exists("c/APP"));
@@ -198,7 +199,7 @@ TEST_P(WindowsVersions, TellsEachWindowsVersionWhatCanBeInstalled) {
         .Desktop("version probe", c.version)
         .User("on box \"Cancel Setup Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    EXPECT_EQ(run.transcript.ExitCode(), c.nextEnabled ? EXIT_DONE : EXIT_CANCELLED) << run.errors;
     std::vector<std::string> lines = TextsOf(run.transcript, "MYWINCHK", 1020);
     std::vector<std::string> verdicts = TextsOf(run.transcript, "MYWINCHK", 1023);
     ASSERT_FALSE(lines.empty());

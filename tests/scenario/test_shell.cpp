@@ -13,29 +13,59 @@ namespace {
 const char ItemFailure[] =
     "Problem creating, opening, or adding to\nWindows folder Sample Group\nAll files are otherwise installed";
 
-TEST(Shell, UnreachableShellEndsTheRunWithExitCodeOne) {
+// A shell that fails the run: its one "Setup Error" box, exit code 1, the files
+// installed and the log closed all the same.
+struct ShellFailure {
+    const char *name;
+    const char *shellKey, *shellValue;  // of the desktop's [shell] section
+    const char *text;
+    int style;
+    bool requested;    // the group dialog asked the shell for its groups
+    int commandsSent;  // the first this many of ItemCommands("Sample Group"); -N: all but the last N
+    const char *shellState;
+};
+
+std::ostream &operator<<(std::ostream &out, const ShellFailure &c) { return out << c.name; }
+
+const ShellFailure ShellFailures[] = {
+    {"UnreachableShell", "service", "absent", "Cannot connect to Windows shell", 0x30 /* warning icon, OK */, false, 0,
+     "<none>"},
+    // Nothing after the failing AddItem: no ExitProgman.
+    {"FailingAddItem", "fail AddItem", "2", ItemFailure, 0x10 /* error icon, OK */, true, -1,
+     "group \"Sample Group\"\nitem \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n"},
+};
+
+class ShellFailureRun : public testing::TestWithParam<ShellFailure> {};
+
+TEST_P(ShellFailureRun, ShowsItsBoxAndEndsWithCodeOne) {
+    const ShellFailure &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop = InstallDesktop();
-    desktop.Set("shell", "service", "absent").User("on box \"Setup Error\" : answer OK");
+    desktop.Set("shell", c.shellKey, c.shellValue).User("on box \"Setup Error\" : answer OK");
     RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
     EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
     const Event *box = t.FirstBox("Setup Error");
     ASSERT_NE(nullptr, box) << t.Dump();
-    EXPECT_EQ("Cannot connect to Windows shell", box->Text("text"));
-    EXPECT_EQ(0x30, box->Number("style"));  // warning icon, OK
+    EXPECT_EQ(c.text, box->Text("text"));
+    EXPECT_EQ(c.style, box->Number("style"));
     EXPECT_EQ(t.MainWindow(), box->Number("owner"));
     EXPECT_NE(nullptr, t.Dialog("MYGRPSEL"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
     EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
-    EXPECT_TRUE(t.Dde("request").empty());
-    EXPECT_TRUE(t.ShellCommands().empty());
-    // The files are installed and the log is closed.
+    EXPECT_EQ(c.requested, !t.Dde("request").empty());
+    std::vector<std::string> sent = ItemCommands("Sample Group");
+    sent.resize(c.commandsSent < 0 ? sent.size() + c.commandsSent : c.commandsSent);
+    EXPECT_EQ(sent, t.ShellCommands());
+    EXPECT_EQ(c.shellState, ShellState(sandbox));
     EXPECT_TRUE(sandbox.Exists("c/APP/SAMPLE.EXE"));
     std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
     EXPECT_EQ(log.size() - 5, log.rfind("END\r\n")) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shell, ShellFailureRun, testing::ValuesIn(ShellFailures),
+                         [](const testing::TestParamInfo<ShellFailure> &info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char *name;
@@ -80,29 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Shell, DdemlRefusal,
                                          RefusalCase{"RetryThenSuccess", "2", "answer RETRY", 2, 0, true},
                                          RefusalCase{"Ignore", "always", "answer IGNORE", 1, 0, false}),
                          [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
-
-TEST(Shell, FailingAddItemShowsItsBoxAndEndsWithCodeOne) {
-    Sandbox sandbox;
-    DesktopFile desktop = InstallDesktop();
-    desktop.Set("shell", "fail AddItem", "2").User("on box \"Setup Error\" : answer OK");
-    RunResult run = sandbox.Install(ShellProduct(), desktop);
-    const Transcript &t = run.transcript;
-    ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(1, t.ExitCode()) << run.errors << t.Dump();
-    const Event *box = t.FirstBox("Setup Error");
-    ASSERT_NE(nullptr, box) << t.Dump();
-    EXPECT_EQ(ItemFailure, box->Text("text"));
-    EXPECT_EQ(0x10, box->Number("style"));  // error icon, OK
-    EXPECT_EQ(t.MainWindow(), box->Number("owner"));
-    EXPECT_EQ(nullptr, t.FirstBox("Setup Completed"));
-    EXPECT_EQ(nullptr, t.FirstBox("Setup Failed"));
-    // Nothing after the failing AddItem: no ExitProgman.
-    std::vector<std::string> expected = ItemCommands("Sample Group");
-    expected.pop_back();
-    EXPECT_EQ(expected, t.ShellCommands());
-    EXPECT_EQ("group \"Sample Group\"\nitem \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"\n",
-              ShellState(sandbox));
-}
 
 TEST(Shell, RunWithoutTitledItemsSendsNoCommandAtAll) {
     Sandbox sandbox;

@@ -2,6 +2,7 @@
 // probe, the sound and the hand-over to the install sequence; the archive
 // failure; Cancel on the splash box; a second setup.
 #include "tests/support/sandbox.h"
+#include "archive/exit_codes.h"
 
 #include "tests/archive/setup_fixture.h"
 
@@ -68,7 +69,7 @@ TEST(Startup, GoodArchiveRunsItsStepsInOrderAndHandsOverAfterTheLogo) {
     RunResult run = sandbox.Install(ProductWithSound(), QuitAtWindowsCheck());
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(EXIT_CANCELLED, t.ExitCode()) << run.errors << t.Dump();
 
     const Event *splash = t.Dialog("MYSPLASH");
     ASSERT_NE(nullptr, splash) << t.Dump();
@@ -176,7 +177,7 @@ TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure) {
     }
     EXPECT_EQ(nullptr, t.First("exec"));
     EXPECT_EQ(nullptr, t.First("sound"));
-    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+    EXPECT_EQ(EXIT_DAMAGED, t.ExitCode()) << run.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Archive, ChangedByte, testing::Values("probe image", "header", "last data byte"),
@@ -235,7 +236,7 @@ TEST_P(ForgedArchive, IsRefusedAtStartUp) {
     ASSERT_EQ(3u, boxes.size()) << t.Dump();
     EXPECT_EQ("SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.", boxes[0]->Text("text"));
     EXPECT_EQ(nullptr, t.First("exec")) << "the probe is not started";
-    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+    EXPECT_EQ(EXIT_DAMAGED, t.ExitCode()) << run.errors;
     EXPECT_EQ("@ECHO OFF\r\n", sandbox.Read("c/AUTOEXEC.BAT"));
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/ZLASK.INI"));
 }
@@ -269,6 +270,9 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup) {
     const SplashCancelCase &c = GetParam();
     Sandbox sandbox;
     DesktopFile desktop;
+    // The times of the cases are the start's own: reading setup's own file (whose
+    // size is the build's) costs them nothing.
+    desktop.Desktop("speed D", "0");
     if (*c.processes) desktop.Add("processes", c.processes);
     desktop.User("on dialog MYSPLASH : wait " + std::to_string(c.escapeAfter) + " ; key Escape");
     // The first Cancel queues a second Escape, which comes once the box is closed.
@@ -279,7 +283,7 @@ TEST_P(SplashCancel, NoKeepsTheBoxAndYesEndsSetup) {
     RunResult run = sandbox.Install(ProductWithSound(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(EXIT_CANCELLED, t.ExitCode()) << run.errors << t.Dump();
 
     const Event *splash = t.Dialog("MYSPLASH");
     ASSERT_NE(nullptr, splash);
@@ -352,7 +356,7 @@ TEST(Startup, SecondSetupOnTheDesktopSaysAlreadyRunning) {
     EXPECT_EQ(0, boxes[0]->Number("owner"));
     EXPECT_EQ(nullptr, t.First("dialog"));
     EXPECT_EQ(nullptr, t.First("window"));
-    EXPECT_EQ(0, t.ExitCode()) << run.errors;
+    EXPECT_EQ(EXIT_ALREADY_RUNNING, t.ExitCode()) << run.errors;
 }
 
 // The temporary files of start-up when the platform refuses them: nothing of
@@ -394,7 +398,7 @@ TEST_P(TempFiles, LeaveNothingBehind) {
     RunResult run = sandbox.Install(ProductWithSound(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(c.unsupported ? EXIT_NOT_SUPPORTED : EXIT_CANCELLED, t.ExitCode()) << run.errors << t.Dump();
     EXPECT_EQ(c.probeRuns, t.First("exec") != nullptr) << t.Dump();
     EXPECT_EQ(c.unsupported, t.FirstBox("Unsupported Version") != nullptr) << t.Dump();
     EXPECT_EQ(c.soundPlays, t.First("sound") != nullptr) << t.Dump();

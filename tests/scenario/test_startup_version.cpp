@@ -2,6 +2,7 @@
 // probe's within its 5,000 ms, else setup's own), the "OS" test and the refusal
 // of an unsupported version; and verprobe alone on the desktop.
 #include "tests/support/sandbox.h"
+#include "archive/exit_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ TEST_P(VersionDetection, UsesTheRightWordAndClass) {
     RunResult run = sandbox.RunSetup(desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    // Cancelled in the Windows check, or refused before it.
+    EXPECT_EQ(c.detected ? EXIT_CANCELLED : EXIT_NOT_SUPPORTED, t.ExitCode()) << run.errors << t.Dump();
 
     if (c.detected) {
         const Event *check = t.Dialog("MYWINCHK");
@@ -161,7 +163,7 @@ TEST_P(ProbeWait, LastsAsLongAsTheAnswerTakes) {
     long long waited = title->Time() - exec->Time();
     EXPECT_GE(waited, c.atLeast);
     EXPECT_LT(waited, c.below);
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(EXIT_CANCELLED, t.ExitCode()) << run.errors << t.Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, ProbeWait, testing::ValuesIn(WaitCases),
@@ -207,7 +209,7 @@ TEST_P(ProbeCommand, QuotesBlanksAndRefusesWhatDoesNotFit) {
     RunResult run = sandbox.Install(SampleProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(EXIT_CANCELLED, t.ExitCode()) << run.errors << t.Dump();
 
     const Event *exec = t.First("exec");
     const Event *check = t.Dialog("MYWINCHK");

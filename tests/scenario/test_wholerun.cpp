@@ -4,6 +4,7 @@
 // the demo, once and once more over the first run.
 #include "test_shell_support.h"
 #include "tests/support/cases.h"
+#include "archive/exit_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_P(WholeRuns, EndToEnd) {
     RunResult run = sandbox.Install(ShellProduct(), DesktopFor(c));
     const Transcript &t = run.transcript;
     ASSERT_FALSE(run.timedOut) << t.Dump();
-    EXPECT_EQ(0, t.ExitCode()) << run.errors << t.Dump();
+    EXPECT_EQ(*c.cancelAt ? EXIT_CANCELLED : EXIT_DONE, t.ExitCode()) << run.errors << t.Dump();
 
     bool disabled = false;
     for (const Event *e : t.All("enable"))
@@ -140,6 +141,40 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WholeRuns,
                                                   false, true, false, false, "Setup Failed"},
                                          WholeRun{"CancelGroup", "0xC0000A04", "", "click 1", "MYGRPSEL", "click 2",
                                                   false, true, true, false, "Setup Failed"}),
+                         [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
+
+// ---- The starter ------------------------------------------------------------------
+// mksetup --new's manifest, built with every check of what an install needs,
+// installs on every Windows that setup installs on.
+
+class StarterRuns : public testing::TestWithParam<WholeRun> {};
+
+TEST_P(StarterRuns, InstallEverywhere) {
+    const WholeRun &c = GetParam();
+    Sandbox sandbox;
+    std::string output;
+    ASSERT_EQ(RunTool({BuilderProgram(), "--new", sandbox.Host("starter")}, &output), 0) << output;
+    ASSERT_EQ(RunTool({BuilderProgram(), sandbox.Host("starter/app.ini"), "--program", SetupProgram(), "--probe",
+                       ProbeProgram(), "--uninstaller", UninstallerProgram(), "-o", sandbox.Host("d/SETUP.EXE")},
+                      &output),
+              0)
+        << output;
+    std::filesystem::permissions(sandbox.Host("d/SETUP.EXE"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    RunResult run = sandbox.RunSetup(DesktopFor(c));
+    EXPECT_EQ(run.transcript.BoxTitles().back(), "Setup Completed") << run.transcript.Dump();
+    EXPECT_TRUE(sandbox.Exists("c/APP/README.TXT"));
+    EXPECT_TRUE(sandbox.Exists("c/APP/UNSETUP.EXE"));
+    EXPECT_TRUE(sandbox.Exists("c/WINDOWS/MYAPP.INI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StarterRuns,
+                         testing::Values(WholeRun{"Windows95", "0xC0000A04", "", "click 1", "", "click 5", false, true,
+                                                  true, false, "Setup Completed"},
+                                         WholeRun{"WindowsNT4", "0x00000004", "Windows_NT", "click 1", "", "click 5",
+                                                  false, true, true, false, "Setup Completed"},
+                                         WholeRun{"Windows31", "0x00000A03", "", "click 1", "", "click 5", false,
+                                                  false, true, false, "Setup Completed"}),
                          [](const testing::TestParamInfo<WholeRun> &info) { return std::string(info.param.name); });
 
 // ---- The demo ---------------------------------------------------------------------

@@ -197,7 +197,8 @@ TEST_F(GroupDialog, SkipMakesNoItemsAndWritesNoGroupLine) {
 }
 
 TEST_F(GroupDialog, NameThatWouldBreakACommandIsRefusedAndTheDialogStays) {
-    const char *names[] = {"Bad \"Name\"", "[Group", "Group]"};
+    // Quotes and brackets would break a command; the rest no folder can hold.
+    const char *names[] = {"Bad \"Name\"", "[Group", "Group]", "Sample: Editor/2", "A\\B", "Why?", "Star*", "<a>", "a|b"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
         HWND dialog = Open("groups = Main\n", "on box \"Setup Problem\" : answer OK\n", 3);
@@ -205,7 +206,7 @@ TEST_F(GroupDialog, NameThatWouldBreakACommandIsRefusedAndTheDialogStays) {
         SendMessageA(dialog, WM_COMMAND, IDOK, 0);
         std::vector<support::Event> boxes = support::RecordedEvents("box");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text("text"), "Group names cannot contain \" [ or ]");
+        EXPECT_EQ(boxes[0].Text("text"), "Group names cannot contain \\ / : * ? \" < > | [ or ]");
         EXPECT_TRUE(IsWindow(dialog));
         EXPECT_STREQ(ctx.groupName, "Sample Group");
         EXPECT_TRUE(PostedCommands().empty());

@@ -49,7 +49,7 @@ bool BuildSetupFile(const std::string &manifestPath, const std::string &programP
                     const std::string &outputPath, std::string *error, const std::string &uninstallerPath) {
     std::string output;
     std::vector<std::string> argv = {BuilderProgram(), manifestPath, "--program", programPath,
-                                     "--probe",        probePath,    "-o",        outputPath};
+                                     "--probe",        probePath,    "-o",        outputPath, "--no-install-checks"};
     if (!uninstallerPath.empty()) argv.insert(argv.end(), {"--uninstaller", uninstallerPath});
     int status = RunTool(argv, &output);
     if (status != 0) {
@@ -98,6 +98,7 @@ std::string ManifestOf(const Product &product) {
     manifest += "IniFile = " + product.iniFile + "\n";
     manifest += "DefaultDir = " + product.defaultDir + "\n";
     if (!product.sound.empty()) manifest += "Sound = SOUND.WAV\n";
+    manifest += product.setupLines;
     manifest += "[Files]\n";
     for (const ProductFile &file : product.files)
         manifest += file.name + ", " + file.destination + ", " + file.package + ", " + file.role + ", " +

@@ -21,7 +21,8 @@ int RunTool(const std::vector<std::string> &argv, std::string *output, std::stri
 
 // Builds a setup file with mksetup from a manifest file and the two images (and
 // the uninstaller's, when one is given); false with the tool's words in *error
-// when it refused.
+// when it refused. The build checks only what the archive may hold, so that
+// tests can give setup what no install could finish.
 bool BuildSetupFile(const std::string &manifestPath, const std::string &programPath, const std::string &probePath,
                     const std::string &outputPath, std::string *error, const std::string &uninstallerPath = "");
 // Writes manifest.ini and the images (as program.img and probe.img) into dir and
@@ -51,6 +52,7 @@ struct Product {
     std::string defaultDir = "C:\\SAMPLE";
     std::string sound;         // the WAV file's bytes; empty: no sound
     bool uninstaller = false;  // mksetup adds the uninstaller entry
+    std::string setupLines;    // further lines of [Setup] ("Version = 2.0\n")
     std::vector<ProductFile> files;
 };
 

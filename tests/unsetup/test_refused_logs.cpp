@@ -7,6 +7,7 @@
 
 #include "tests/support/cases.h"
 #include "tests/unsetup/uninstall_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_P(RefusedLogs, ChangeNothing) {
     std::string where = "C:\\APP\\ZLINSTAL.LOG";
     if (c.line > 0) where += ", line " + std::to_string(c.line);
     EXPECT_EQ(text, std::string(c.message) + "\n" + where + "\nNothing was removed.");
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LOG_REFUSED);
     EXPECT_TRUE(run.transcript.Dde("initialize").empty());
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
 }
@@ -95,5 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "DIR 2 C:\\APP\nINIFILE ..\\APP\\EVIL.INI\nEND\n",
                     false, kOutside, 6}),
     support::NameFromWhat());
+
+// A trailing backslash names a directory: the log is not found by that name, as
+// on the platform, and nothing is touched.
+TEST(Uninstall, ALogNamedWithATrailingBackslashIsNotFound) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    DesktopState before = StateOf(sandbox);
+    support::RunResult run =
+        sandbox.RunProgram(support::UninstallerProgram(), "\"C:\\APP\\ZLINSTAL.LOG\\\"", UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Error"),
+              "Cannot find the uninstall log\nC:\\APP\\ZLINSTAL.LOG\\\nNothing was removed.")
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LOG_REFUSED);
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+
+#include <algorithm>
 #include <ostream>
 
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
 #include "tests/unsetup/uninstall_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -156,6 +160,33 @@ TEST(Uninstall, BlanksInTheDirectoryAndTheGroup) {
     EXPECT_NE(after.shell, before.shell);
 }
 
+// A group name that no folder can hold, in a log of an older setup: a shell of
+// folders made the group under a name of its own ("Sample_ Group" for
+// "Sample: Group"). The uninstall finds no group of the logged name and does not
+// call itself complete; nothing is left that a later run could do.
+TEST(Uninstall, AGroupTheShellRenamedIsNotCalledRemoved) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    std::string log = sandbox.Read("c/APP/ZLINSTAL.LOG");
+    std::string shell = sandbox.Read("shell.txt");
+    for (auto [text, from, to] : {std::tuple<std::string *, std::string, std::string>{&log, "GROUP Sample_Group", "GROUP Sample:_Group"},
+                                  {&shell, "\"Sample Group\"", "\"Sample_ Group\""}}) {
+        for (size_t at; (at = text->find(from)) != std::string::npos;) text->replace(at, from.size(), to);
+    }
+    sandbox.Write("c/APP/ZLINSTAL.LOG", log);
+    sandbox.Write("shell.txt", shell);
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall Incomplete\" : answer OK"}));
+    EXPECT_EQ(BoxText(run, "Uninstall Incomplete"),
+              "Sample Product was not completely removed.\n\nThese were kept:\n"
+              "Program group Sample:_Group (the shell keeps it under another name; remove it yourself)\n")
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LEFT_OVER);
+    EXPECT_FALSE(sandbox.Exists("c/APP"));
+    std::vector<std::string> groups = StateOf(sandbox).shell;
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "group \"Sample_ Group\""), groups.end());
+}
+
 TEST(Uninstall, CancelledChangesNothing) {
     support::Sandbox sandbox;
     WriteShellState(sandbox);
@@ -163,14 +194,14 @@ TEST(Uninstall, CancelledChangesNothing) {
     DesktopState installed = StateOf(sandbox);
     support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall\" : answer NO"}));
     EXPECT_EQ(run.transcript.BoxTitles(), std::vector<std::string>{"Uninstall"});
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 0);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_CANCELLED);
     EXPECT_TRUE(run.transcript.Dde("initialize").empty());
     EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
 }
 
 struct ChangedCase {
     const char *what;
-    const char *answer;
+    const char *answer;  // the box rule's action
     bool removed;
 };
 
@@ -186,7 +217,7 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     InstallProduct(sandbox, SharedProduct());
     sandbox.Write("c/APP/SAMPLE.HLP", "help with the user's notes\n");
     support::RunResult run =
-        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : answer ") + c.answer}));
+        RunUninstall(sandbox, UninstallDesktop({std::string("on box \"Uninstall Problem\" : ") + c.answer}));
     std::vector<std::string> expectedBoxes = {
         "Uninstall|Remove Sample Product and all of its components from C:\\APP?",
         "Uninstall Problem|C:\\APP\\SAMPLE.HLP\nhas changed since it was installed.\nRemove it anyway?",
@@ -201,7 +232,9 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
-                         testing::Values(ChangedCase{"kept", "NO", false}, ChangedCase{"removed", "YES", true}),
+                         testing::Values(ChangedCase{"kept", "answer NO", false},
+                                         ChangedCase{"removed", "answer YES", true},
+                                         ChangedCase{"keptByEnter", "key Enter", false}),
                          support::NameFromWhat());
 
 }  // namespace

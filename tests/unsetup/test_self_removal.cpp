@@ -66,6 +66,14 @@ TEST_P(SelfRemoval, FromTheProgramItem) {
     EXPECT_EQ(run.transcript.ExitCode("setup"), 0) << run.errors << run.transcript.Dump();
     EXPECT_EQ(BoxText(run, "Uninstall").find("Remove Sample Product and all of its components from C:\\APP?"), 0u)
         << run.transcript.Dump();
+    // The original's WinExec returns once the copy waits for input; a copy that
+    // waited for the original without looking at its queue kept both waiting 30 s.
+    const support::Event *question = run.transcript.First("box", "title", "Uninstall");
+    ASSERT_NE(question, nullptr);
+    EXPECT_LT(question->Time(), 2000) << run.transcript.Dump();
+    std::vector<const support::Event *> exits = run.transcript.All("exit");
+    ASSERT_EQ(exits.size(), 2u) << run.transcript.Dump();
+    EXPECT_LT(exits[0]->Time(), 2000) << run.transcript.Dump();
     std::string report = BoxText(run, "Uninstall Completed");
     EXPECT_EQ(report.find("Sample Product was removed."), 0u) << run.transcript.Dump();
     for (const std::string &kept : c.kept) EXPECT_NE(report.find(kept), std::string::npos) << report;

@@ -10,6 +10,7 @@
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
 #include "tests/unsetup/uninstall_support.h"
+#include "archive/exit_codes.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_P(UninstallFaults, ReportWhatIsLeftAndASecondRunFinishes) {
             << report;
     }
     EXPECT_NE(report.find("Run Uninstall again to remove what is left."), std::string::npos) << report;
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LEFT_OVER);
     EXPECT_TRUE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
     EXPECT_EQ(support::IniValue(support::ReadFile(sandbox.Host("c/WINDOWS/ZLASK.INI")), "WinSysCnt", "SHARED_DLL"),
               c.sharedCount);
@@ -104,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {"delete C:\\WINDOWS\\SYSTEM\\SHARED.DLL = fail"},
                               {},
                               "C:\\WINDOWS\\SYSTEM\\SHARED.DLL (could not be removed)",
+                              "1",
+                              true},
+                    FaultCase{"the counter file is held by another program",
+                              {"file C:\\WINDOWS\\ZLASK.INI = in use"},
+                              {},
+                              "Shared-file count of SHARED.DLL (could not be updated)",
                               "1",
                               true},
                     FaultCase{"the shell refuses DeleteItem",

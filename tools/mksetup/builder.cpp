@@ -1,12 +1,14 @@
-// Writes a setup file: the program image, the probe image (raw), the scrambled
-// header and entry table, the sound block (raw), one zlib stream per entry, and
-// the scrambled trailer with the CRC-32 of everything before it. The entries are
-// cut into blocks that are compressed side by side and written in table order as
-// they come in, so the same inputs give the same bytes on any number of threads
-// and the memory held stays bounded. The table is written last, once the streams'
+// Writes a setup file: the program image (its CheckSum and certificate-table
+// entry cleared), the probe image (raw), the scrambled header and entry table,
+// the sound block (raw), one zlib stream per entry, and the scrambled trailer
+// with the CRC-32 of everything before it. The entries are cut into blocks that
+// are compressed side by side and written in table order as they come in, so
+// the same inputs give the same bytes on any number of threads and the memory
+// held stays bounded. The table is written last, once the streams'
 // sizes are known, and its CRC is combined with those of the parts around it, so
 // the file is written in one pass.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,8 @@ namespace {
 // The reader seeks with signed 32-bit offsets.
 const uint64_t LargestSetupFile = 0x7FFFFFFF;
 const size_t IoChunk = 65536;
+// The program image's first chunk holds every byte in which setup looks for its PE headers.
+static_assert(IoChunk >= WORK_CHUNK, "the first chunk must hold the bytes that setup looks at for the PE headers");
 struct Output {
     std::FILE *file = nullptr;
     uint64_t length = 0;  // bytes written so far
@@ -50,7 +54,17 @@ struct Output {
 
 enum CopyResult { COPIED, READ_FAILED, WRITE_FAILED };
 
-CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copied)
+// The program image's CheckSum and certificate-table entry are written as
+// zeros: a signature of the setup file sets both, and setup's CRC counts them
+// as mksetup wrote them.
+void ClearImageSignatureFields(unsigned char *head, size_t count)
+{
+    SignatureLayout layout;
+    if (LocateSignatureFields(head, (uint32_t)count, &layout))
+        ClearSignatureFields(&layout, 0, head, (uint32_t)count);
+}
+
+CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copied, bool programImage = false)
 {
     std::FILE *input = std::fopen(path.c_str(), "rb");
     if (input == nullptr)
@@ -60,6 +74,8 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
     CopyResult result = COPIED;
     size_t got;
     while (result == COPIED && (got = std::fread(buffer.data(), 1, buffer.size(), input)) > 0) {
+        if (programImage && *copied == 0)
+            ClearImageSignatureFields(buffer.data(), got);
         if (!output->Write(buffer.data(), got))
             result = WRITE_FAILED;
         *copied += got;
@@ -68,6 +84,17 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
         result = READ_FAILED;
     std::fclose(input);
     return result;
+}
+
+// Why a file that could not be read cannot be opened, as ": REASON"; "" when it
+// opens now (the read itself failed).
+std::string ReadReason(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::string(": ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
 }
 
 void CopyText(char *field, size_t width, const std::string &text)
@@ -148,13 +175,13 @@ struct Build {
         if (result == WRITE_FAILED)
             return Fail(outputPath + ": cannot write the setup file");
         if (result == READ_FAILED)
-            return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'");
+            return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'" + ReadReason(path));
         return true;
     }
     bool CheckImage(CopyResult result, const std::string &path, const char *what)
     {
         if (result == READ_FAILED)
-            return Fail(path + ": cannot read the " + what);
+            return Fail(path + ": cannot read the " + what + ReadReason(path));
         return Check(result, 0, path);
     }
     // Blames the line that made the file too large, or the output when no line did.
@@ -253,7 +280,7 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
 {
     uint64_t programSize = 0, probeSize = 0, soundSize = 0;
     output.Restart();
-    if (!CheckImage(CopyFileInto(&output, programImage, &programSize), programImage, "program image") ||
+    if (!CheckImage(CopyFileInto(&output, programImage, &programSize, true), programImage, "program image") ||
         !CheckImage(CopyFileInto(&output, probeImage, &probeSize), probeImage, "probe image"))
         return false;
     // The probe starts where the program image ends: setup refuses an empty image.
@@ -321,13 +348,18 @@ std::string OutputProblem(const Manifest &manifest, const std::string &programIm
 
 }  // namespace
 
+std::string PartPathOf(const std::string &outputPath)
+{
+    return outputPath + ".part";
+}
+
 // The file is written beside the output under a temporary name and takes the
 // output's name only when it is whole, so that a failed build leaves any earlier
 // output as it was.
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
-    std::string partPath = outputPath + ".part";
+    std::string partPath = PartPathOf(outputPath);
     *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
     if (!error->empty()) {
         *error = Printable(*error);
@@ -336,12 +368,14 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
     Build build{ manifest, outputPath, options, Output(), "" };
     build.output.file = std::fopen(partPath.c_str(), "wb");
     if (build.output.file == nullptr) {
-        *error = Printable(outputPath + ": cannot create the setup file");
+        *error = Printable(outputPath + ": cannot create the setup file: " + std::strerror(errno));
         return false;
     }
     bool good = build.Run(programImage, probeImage);
     if (std::fclose(build.output.file) != 0 && good)
         good = build.Check(WRITE_FAILED, 0, outputPath);
+    if (good && options.finish)
+        good = options.finish(partPath, &build.error);
     std::error_code renamed;
     if (good)
         std::filesystem::rename(partPath, outputPath, renamed);

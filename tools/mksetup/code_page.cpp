@@ -104,4 +104,13 @@ std::string AnsiToUtf8(const std::string &ansi)
     return text;
 }
 
+std::string PathAsUtf8(const std::string &path)
+{
+    size_t at = 0;
+    uint32_t character = 0;
+    while (at < path.size() && DecodeUtf8(path, &at, &character)) {
+    }
+    return at == path.size() ? path : AnsiToUtf8(path);
+}
+
 }  // namespace mksetup

@@ -1,5 +1,6 @@
 // mksetup --list: authenticates a setup file with the reader's own steps and
-// prints where its blocks lie, its header and its entry table, as text or JSON.
+// prints where its blocks lie, its signers, its header and its entry table, as
+// text or JSON.
 #include <cinttypes>
 
 #include "archive/format.h"
@@ -66,7 +67,24 @@ std::string DateTimeText(const ArchiveEntry &entry)
     return text;
 }
 
-void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents)
+void PrintSignature(std::FILE *out, const SignatureLayout &signature, const std::vector<Signer> &signers)
+{
+    if (!signature.hasTable) {
+        std::fprintf(out, "signature:     none\n");
+        return;
+    }
+    std::fprintf(out, "signature:     certificate table at %" PRIu32 ", %" PRIu32 " bytes\n", signature.tableOffset,
+                 signature.tableSize);
+    if (signers.empty())
+        std::fprintf(out, "signed by:     no signer's certificate in the table\n");
+    for (const Signer &signer : signers) {
+        std::fprintf(out, "signed by:     %s\n", signer.subject.c_str());
+        std::fprintf(out, "issued by:     %s\n", signer.issuer.c_str());
+    }
+}
+
+void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents,
+                 const std::vector<Signer> &signers)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
@@ -76,6 +94,7 @@ void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents 
     std::fprintf(out, "probe image:   %" PRIu32 ", %" PRIu32 " bytes\n", contents.probeOffset, contents.probeSize);
     std::fprintf(out, "header:        %" PRIu32 "\n", trailer.headerOffset);
     std::fprintf(out, "sound:         %" PRIu32 ", %" PRIu32 " bytes\n", contents.soundOffset, header.soundSize);
+    PrintSignature(out, contents.signature, signers);
     std::fprintf(out, "product name:  %s\n", FieldText(header.productName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "group name:    %s\n", FieldText(header.groupName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "INI file:      %s\n", FieldText(header.iniFileName, HEADER_NAME_WIDTH).c_str());
@@ -125,12 +144,25 @@ std::string Hex(uint32_t value)
     return Json(text);
 }
 
+std::string JsonSignature(const SignatureLayout &signature, const std::vector<Signer> &signers)
+{
+    if (!signature.hasTable)
+        return "null";
+    std::string text = "{\"offset\": " + std::to_string(signature.tableOffset) +
+                       ", \"size\": " + std::to_string(signature.tableSize) + ", \"signers\": [";
+    for (size_t i = 0; i < signers.size(); i++)
+        text += std::string(i == 0 ? "" : ", ") + "{\"subject\": " + Json(signers[i].subject) +
+                ", \"issuer\": " + Json(signers[i].issuer) + "}";
+    return text + "]}";
+}
+
 // The listing's fields as one JSON object, the entries as an array.
-void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents)
+void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents,
+               const std::vector<Signer> &signers)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
-    std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(path).c_str());
+    std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(PathAsUtf8(path)).c_str());
     std::fprintf(out, "  \"length\": %" PRIu32 ",\n  \"crc32\": %s,\n", trailer.fileLength,
                  Hex(trailer.fileCrc).c_str());
     std::fprintf(out, "  \"programImage\": {\"offset\": 0, \"size\": %" PRIu32 "},\n", contents.probeOffset);
@@ -139,6 +171,7 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
     std::fprintf(out, "  \"headerOffset\": %" PRIu32 ",\n", trailer.headerOffset);
     std::fprintf(out, "  \"sound\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.soundOffset,
                  header.soundSize);
+    std::fprintf(out, "  \"signature\": %s,\n", JsonSignature(contents.signature, signers).c_str());
     std::fprintf(out, "  \"productName\": %s,\n", Json(FieldText(header.productName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"groupName\": %s,\n", Json(FieldText(header.groupName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"iniFile\": %s,\n", Json(FieldText(header.iniFileName, HEADER_NAME_WIDTH)).c_str());
@@ -176,10 +209,14 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
         *error = ArchiveCheckText(check);
         return false;
     }
+    std::vector<unsigned char> table;
+    std::vector<Signer> signers;
+    if (ReadCertificateTable(path, contents.signature, &table))
+        signers = TableSigners(table);
     if (format == LISTING_JSON) {
-        PrintJson(out, path, contents);
+        PrintJson(out, path, contents, signers);
     } else {
-        PrintHeader(out, path, contents);
+        PrintHeader(out, path, contents, signers);
         PrintTable(out, contents);
     }
     return true;

@@ -2,10 +2,14 @@
 // mksetup --list [--json] FILE             authenticates a setup file and lists it
 // mksetup --new DIR                        writes a starter manifest and its files
 // The options are one table (Options); the help and the checks are made from it.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "tools/mksetup/interrupt.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
+#include "tools/mksetup/signer.h"
 #include "tools/mksetup/stubs.h"
 
 namespace {
@@ -16,7 +20,10 @@ enum Mode { BUILD = 1, LIST = 2, STARTER = 4 };
 struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe, uninstaller;
+    std::string signCertificate, signKey, signPkcs12, signPasswordFile, signName, signUrl, timestamp;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
+    bool noInstallChecks = false;
+    std::vector<std::string> defines;  // NAME=VALUE, as given
 };
 
 struct Option {
@@ -26,6 +33,9 @@ struct Option {
     bool CommandLine::*flag;
     int modes;
     const char *help;
+    const char *shortName = nullptr;  // another name for the option
+    // The values of an option that may be given again and again, in their order.
+    std::vector<std::string> CommandLine::*values = nullptr;
 };
 
 const Option Options[] = {
@@ -36,12 +46,27 @@ const Option Options[] = {
     { "--probe", "FILE", &CommandLine::probe, nullptr, BUILD, "verprobe's program image (instead of verprobe.exe)" },
     { "--uninstaller", "FILE", &CommandLine::uninstaller, nullptr, BUILD,
       "unsetup's program image for the uninstaller entry (instead of unsetup.exe)" },
+    { "--define", "NAME=VALUE", nullptr, nullptr, BUILD,
+      "put VALUE into the manifest for every ${NAME} (again for more names)", "-D", &CommandLine::defines },
     { "--quiet", nullptr, nullptr, &CommandLine::quiet, BUILD, "show no progress (shown on a terminal otherwise)" },
+    { "--sign-cert", "FILE", &CommandLine::signCertificate, nullptr, BUILD,
+      "sign with this PEM certificate (with --sign-key), through osslsigncode" },
+    { "--sign-key", "FILE", &CommandLine::signKey, nullptr, BUILD, "the PEM private key of --sign-cert" },
+    { "--sign-pkcs12", "FILE", &CommandLine::signPkcs12, nullptr, BUILD,
+      "sign with the certificate and key of this PKCS#12 file" },
+    { "--sign-password-file", "FILE", &CommandLine::signPasswordFile, nullptr, BUILD,
+      "the key's password, read from FILE" },
+    { "--sign-name", "TEXT", &CommandLine::signName, nullptr, BUILD, "the signed program's description" },
+    { "--sign-url", "URL", &CommandLine::signUrl, nullptr, BUILD, "the signed program's web address" },
+    { "--timestamp", "URL", &CommandLine::timestamp, nullptr, BUILD,
+      "have the signature time-stamped by this RFC 3161 server" },
+    { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
+      "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
     { "--json", nullptr, nullptr, &CommandLine::json, LIST, "with --list: print the listing as JSON" },
     { "--new", nullptr, nullptr, &CommandLine::starter, STARTER,
       "write a commented manifest (app.ini) and sample files into DIR" },
-    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit" },
+    { "--help", nullptr, nullptr, &CommandLine::help, BUILD | LIST | STARTER, "print this help and exit", "-h" },
     { "--version", nullptr, nullptr, &CommandLine::version, BUILD | LIST | STARTER, "print the version and exit" },
 };
 
@@ -57,12 +82,15 @@ void PrintHelp()
                 "after checking it as setup does, or writes a starter manifest that builds at once.\n"
                 "\noptions:\n",
                 UsageText);
-    for (const Option &option : Options) {
-        std::string left = option.name;
-        if (option.argument != nullptr)
-            left += std::string(" ") + option.argument;
-        std::printf("  %-16s %s\n", left.c_str(), option.help);
-    }
+    auto left = [](const Option &option) {
+        std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
+        return text + (option.argument != nullptr ? std::string(" ") + option.argument : "");
+    };
+    size_t width = 0;
+    for (const Option &option : Options)
+        width = std::max(width, left(option).size());
+    for (const Option &option : Options)
+        std::printf("  %-*s %s\n", (int)width, left(option).c_str(), option.help);
     std::printf("\nExit status: 0 done, 1 refused or failed, 2 wrong command line.\n");
 }
 
@@ -76,7 +104,7 @@ int Wrong(const std::string &what)
 const Option *FindOption(const std::string &name)
 {
     for (const Option &option : Options) {
-        if (name == option.name)
+        if (name == option.name || (option.shortName != nullptr && name == option.shortName))
             return &option;
     }
     return nullptr;
@@ -101,28 +129,78 @@ std::string Parse(int argc, char **argv, CommandLine *line, std::vector<const Op
         }
         size_t equals = argument.find('=');
         const Option *option = FindOption(argument.substr(0, equals));
+        bool attached = equals != std::string::npos;
+        std::string value = attached ? argument.substr(equals + 1) : "";
+        if (option == nullptr && argument[1] != '-') {
+            // A short option with its value attached: -DNAME=VALUE.
+            option = FindOption(argument.substr(0, 2));
+            if (option != nullptr && option->argument == nullptr)
+                option = nullptr;
+            attached = true;
+            value = argument.substr(2);
+        }
         if (option == nullptr)
             return "unknown option '" + argument + "'";
         for (const Option *seen : *given) {
-            if (seen == option)
+            if (seen == option && option->values == nullptr)
                 return std::string(option->name) + " is given twice";
         }
         given->push_back(option);
         if (option->argument == nullptr) {
-            if (equals != std::string::npos)
+            if (attached)
                 return std::string(option->name) + " takes no value";
             line->*(option->flag) = true;
-        } else if (equals != std::string::npos) {
-            line->*(option->text) = argument.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            line->*(option->text) = argv[++i];
-        } else {
-            return std::string(option->name) + " needs " + option->argument;
+            continue;
         }
-        if (option->argument != nullptr && (line->*(option->text)).empty())
+        if (!attached && i + 1 >= argc)
+            return std::string(option->name) + " needs " + option->argument;
+        if (!attached)
+            value = argv[++i];
+        if (value.empty())
             return std::string(option->name) + " needs " + option->argument + ", not an empty text";
+        if (option->values != nullptr)
+            (line->*(option->values)).push_back(value);
+        else
+            line->*(option->text) = value;
     }
     return "";
+}
+
+// A signature needs one identity: a certificate with its key, or a PKCS#12 file.
+std::string CheckSigning(const CommandLine &line)
+{
+    bool pem = !line.signCertificate.empty() || !line.signKey.empty();
+    if (pem && !line.signPkcs12.empty())
+        return "--sign-pkcs12 does not go with --sign-cert and --sign-key";
+    if (pem && line.signCertificate.empty())
+        return "--sign-key needs --sign-cert";
+    if (pem && line.signKey.empty())
+        return "--sign-cert needs --sign-key";
+    bool identity = pem || !line.signPkcs12.empty();
+    const std::pair<const std::string *, const char *> extras[] = {
+        { &line.signPasswordFile, "--sign-password-file" },
+        { &line.signName, "--sign-name" },
+        { &line.signUrl, "--sign-url" },
+        { &line.timestamp, "--timestamp" },
+    };
+    for (const auto &extra : extras) {
+        if (!identity && !extra.first->empty())
+            return std::string(extra.second) + " needs --sign-cert and --sign-key, or --sign-pkcs12";
+    }
+    return "";
+}
+
+mksetup::SigningOptions SigningOf(const CommandLine &line)
+{
+    mksetup::SigningOptions signing;
+    signing.certificate = line.signCertificate;
+    signing.key = line.signKey;
+    signing.pkcs12 = line.signPkcs12;
+    signing.passwordFile = line.signPasswordFile;
+    signing.name = line.signName;
+    signing.url = line.signUrl;
+    signing.timestamp = line.timestamp;
+    return signing;
 }
 
 const char *ModeName(int modes)
@@ -151,7 +229,7 @@ std::string CheckMode(const CommandLine &line, const std::vector<const Option *>
         return "no MANIFEST given";
     if (*mode == BUILD && line.output.empty())
         return "no output file given (-o OUTPUT)";
-    return "";
+    return CheckSigning(line);
 }
 
 int Failed(const std::string &error)
@@ -169,23 +247,58 @@ int List(const CommandLine &line)
     return 0;
 }
 
-int Build(const CommandLine &line)
+// The output's directory must be there before anything is written beside it:
+// "" when it is, else the refusal, naming the output with the system's reason.
+std::string OutputDirectoryProblem(const std::string &output)
+{
+    std::filesystem::path directory = std::filesystem::path(output).parent_path();
+    if (directory.empty())
+        return "";
+    std::error_code status;
+    bool isDirectory = std::filesystem::is_directory(directory, status);
+    if (status)
+        return output + ": cannot create the setup file: " + status.message();
+    if (!isDirectory)
+        return output + ": cannot create the setup file: '" + directory.string() + "' is not a directory";
+    return "";
+}
+
+int Build(const CommandLine &line, const mksetup::Defines &defines)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
     mksetup::Manifest manifest;
-    std::string error;
-    if (!mksetup::ReadManifest(line.operand, &manifest, &error) ||
-        !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error))
+    mksetup::SigningOptions signing = SigningOf(line);
+    std::string error, signer;
+    if (!mksetup::ReadManifest(line.operand, &manifest, &error, defines) ||
+        (!line.noInstallChecks && !mksetup::CheckInstallable(manifest, &error)) ||
+        !mksetup::FindStubs(line.stubs, manifest.uninstaller, &images, &error) ||
+        (signing.Wanted() && !mksetup::PrepareSigning(signing, &signer, &error)))
         return Failed(error);
-    // The uninstaller entry's source: its image with the record behind it, made
-    // beside the output for the build and removed after it.
+    error = OutputDirectoryProblem(line.output);
+    if (!error.empty())
+        return Failed(mksetup::Printable(error));
+    // The uninstaller entry's source: its image with the record behind it (and
+    // signed, when the build signs), made beside the output for the build and
+    // removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
+    std::string part = mksetup::PartPathOf(line.output);
+    mksetup::RemoveOnInterrupt({ recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller),
+                                 mksetup::SignedCopyOf(part) });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
-    if (withUninstaller && !mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error))
+    bool added = withUninstaller && mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error);
+    if (withUninstaller &&
+        (!added || (signing.Wanted() &&
+                    !mksetup::SignImage(signing, signer, recordedUninstaller, "the uninstaller", &error)))) {
+        std::remove(recordedUninstaller.c_str());
         return Failed(error);
+    }
     mksetup::BuildOptions options;
     if (!line.quiet && mksetup::IsTerminal(stderr))
         options.progress = mksetup::TerminalProgress(stderr);
+    if (signing.Wanted())
+        options.finish = [&](const std::string &path, std::string *problem) {
+            return mksetup::SignImage(signing, signer, path, "the setup file", problem);
+        };
     bool written = mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error, options);
     if (withUninstaller)
         std::remove(recordedUninstaller.c_str());
@@ -226,11 +339,14 @@ int main(int argc, char **argv)
     Mode mode = BUILD;
     if (wrong.empty())
         wrong = CheckMode(line, given, &mode);
+    mksetup::Defines defines;
+    for (size_t i = 0; wrong.empty() && i < line.defines.size(); i++)
+        wrong = mksetup::AddDefine(line.defines[i], &defines);
     if (!wrong.empty())
         return Wrong(wrong);
     if (mode == LIST)
         return List(line);
     if (mode == STARTER)
         return Starter(line);
-    return Build(line);
+    return Build(line, defines);
 }

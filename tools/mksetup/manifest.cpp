@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "archive/format.h"
@@ -207,7 +209,7 @@ std::string AnsiText(const std::string &what, std::string *text)
 bool IsTextKey(const std::string &key)
 {
     return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir" ||
-           key == "uninstalltitle";
+           key == "uninstalltitle" || key == "productkey" || key == "version" || key == "publisher";
 }
 
 std::string Upper(std::string text)
@@ -217,13 +219,38 @@ std::string Upper(std::string text)
     return text;
 }
 
-// Checks that a source exists as a regular file of at most 2 GiB - 1 bytes and
-// gives its modification time.
+// What is wrong with a field after the title: "" for a date and time or a
+// name=NAME that was not given before on the line.
+std::string OptionalFieldProblem(const std::string &field, bool haveDate, bool haveName)
+{
+    uint16_t date, time;
+    if (field.empty())
+        return "an empty field after the title (remove the extra comma)";
+    if (Lower(field.substr(0, 5)) == "name=")
+        return haveName ? "name= is given twice" : "";
+    if (!std::isdigit((unsigned char)field[0]))
+        return "unknown field '" + field + "' (expected YYYY-MM-DD HH:MM:SS or name=NAME)";
+    if (!ParseDosDateTime(field, &date, &time))
+        return "date and time '" + field + "' is not a valid YYYY-MM-DD HH:MM:SS between 1980 and 2107";
+    return haveDate ? "a second date and time '" + field + "'" : "";
+}
+
+// Checks that a source exists as a readable regular file of at most 2 GiB - 1
+// bytes and gives its modification time; a refusal says the system's reason.
 std::string SourceProblem(const std::string &path, int64_t *modified)
 {
+    std::string cannot = "cannot read source file '" + path + "': ";
     struct stat status;
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return "cannot read source file '" + path + "'";
+    if (stat(path.c_str(), &status) != 0)
+        return cannot + std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return cannot + "it is a directory";
+    if (!S_ISREG(status.st_mode))
+        return cannot + "it is not a regular file";
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return cannot + std::strerror(errno);
+    std::fclose(file);
     if ((uint64_t)status.st_size > (uint64_t)INT32_MAX)
         return "source file '" + path + "' is 2 GiB or larger";
     if (modified != nullptr)
@@ -236,7 +263,7 @@ public:
     explicit ManifestReader(Manifest *manifest) : manifest_(manifest)
     {
     }
-    bool ReadLine(const std::string &text, int line, Problem *problem);
+    bool ReadLine(const std::string &text, int line, const Defines &defines, Problem *problem);
     bool Finish(Problem *problem) const;
 
 private:
@@ -251,11 +278,18 @@ private:
     std::vector<std::string> keysSeen_;
 };
 
-bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem)
+bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &defines, Problem *problem)
 {
     std::string text = Trim(raw);
     if (text.empty() || text[0] == ';' || text[0] == '#')
         return true;
+    std::string expanded;
+    std::string reason = ExpandDefines(text, defines, &expanded);
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    text = Trim(expanded);
     if (text[0] == '[') {
         if (text.back() != ']') {
             *problem = { "section header without ']'", line };
@@ -266,6 +300,8 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, Problem *problem
             setupLine_ = line;
             manifest_->setupLine = line;
         }
+        if (section_ == "files")
+            manifest_->filesLine = line;
         if (section_ != "setup" && section_ != "files") {
             *problem = { "unknown section " + text, line };
             return false;
@@ -333,6 +369,10 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->uninstallTitle = value;
         reason = TextProblemText("UninstallTitle", ShellArgumentProblem(value.data(), Length(value), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
+    } else if (key == "productkey" || key == "version" || key == "publisher") {
+        (key == "productkey" ? manifest_->productKey : key == "version" ? manifest_->version : manifest_->publisher) =
+            value;
+        reason = IdentityProblem(key, value);
     } else {
         reason = "unknown key " + Trim(text.substr(0, equals));
     }
@@ -348,15 +388,15 @@ bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, Manife
 {
     bool haveDate = false, haveName = false;
     for (size_t i = 5; i < fields.size(); i++) {
-        const std::string &field = fields[i];
-        if (Lower(field.substr(0, 5)) == "name=" && !haveName) {
-            *name = Trim(field.substr(5));
-            haveName = true;
-        } else if (!haveDate && ParseDosDateTime(field, &entry->dosDate, &entry->dosTime)) {
-            haveDate = true;
-        } else {
-            *reason = "unknown or repeated field '" + field + "' (expected YYYY-MM-DD HH:MM:SS or name=NAME)";
+        *reason = OptionalFieldProblem(fields[i], haveDate, haveName);
+        if (!reason->empty())
             return false;
+        if (Lower(fields[i].substr(0, 5)) == "name=") {
+            *name = Trim(fields[i].substr(5));
+            haveName = true;
+        } else {
+            ParseDosDateTime(fields[i], &entry->dosDate, &entry->dosTime);
+            haveDate = true;
         }
     }
     if (!haveDate) {
@@ -466,14 +506,18 @@ std::string Printable(const std::string &text)
     return printable;
 }
 
-bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error)
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error, const Defines &defines)
 {
     *manifest = Manifest();
     manifest->path = path;
     struct stat status;
     std::ifstream file(path, std::ios::binary);
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !file) {
-        *error = Printable(path + ": cannot read the manifest");
+    if (stat(path.c_str(), &status) != 0 || !file) {
+        *error = Printable(path + ": cannot read the manifest: " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *error = Printable(path + ": cannot read the manifest: it is not a regular file");
         return false;
     }
     ManifestReader reader(manifest);
@@ -491,7 +535,7 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
             problem = { "the manifest is UTF-16; save it as UTF-8", line };
             good = false;
         } else {
-            good = reader.ReadLine(text, line, &problem);
+            good = reader.ReadLine(text, line, defines, &problem);
         }
     }
     if (good && file.bad()) {
@@ -500,8 +544,10 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
     }
     if (good)
         good = reader.Finish(&problem);
-    if (good)
+    if (good) {
+        SettleIdentity(manifest);
         PlaceProductIniBeforeCountedEntries(manifest);
+    }
     if (!good) {
         *error = Printable(problem.line > 0 ? path + ":" + std::to_string(problem.line) + ": " + problem.reason
                                             : path + ": " + problem.reason);

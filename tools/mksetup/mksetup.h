@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct SignatureLayout;
 
 namespace mksetup {
 
@@ -37,7 +40,12 @@ struct Manifest {
     bool uninstaller = true;
     std::string uninstallTitle = "Uninstall";
     std::string uninstallerImage;  // the image the uninstaller entry was made from, "" for none
+    // The registry identity: the Uninstall key's name, the version, the publisher.
+    std::string productKey;
+    std::string version;
+    std::string publisher;
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
+    int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
 };
 
@@ -45,11 +53,26 @@ struct Manifest {
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
 
-// Reads and checks a manifest. On a refusal *error is "MANIFEST:LINE: reason"
-// (or "MANIFEST: reason" when no line is to blame). The entries are in the order
+// product_identity.cpp: why a ProductKey, Version or Publisher (key in lower
+// case) cannot be taken, "" when it can; and the defaults of those not given.
+std::string IdentityProblem(const std::string &key, const std::string &value);
+void SettleIdentity(Manifest *manifest);
+
+// Defines given on the command line: names and values, in the order given.
+typedef std::vector<std::pair<std::string, std::string>> Defines;
+// Adds "NAME=VALUE" to *defines; "" when it is well formed and new, else what is wrong.
+std::string AddDefine(const std::string &text, Defines *defines);
+// text with every ${NAME} replaced by the value of NAME; "" when each is
+// defined, else what is wrong.
+std::string ExpandDefines(const std::string &text, const Defines &defines, std::string *expanded);
+
+// Reads and checks a manifest, the defines put in for ${NAME} in its lines
+// (comments aside). On a refusal *error is "MANIFEST:LINE: reason" (or
+// "MANIFEST: reason" when no line is to blame). The entries are in the order
 // of the archive's table: the manifest's, except that the product INI file's
 // entry comes before every entry of the Windows and System directories.
-bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error);
+bool ReadManifest(const std::string &path, Manifest *manifest, std::string *error,
+                  const Defines &defines = Defines());
 // Whether the entry is the product INI file: the Windows directory's file named
 // by IniFile (without regard to case).
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
@@ -57,6 +80,12 @@ bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
 // The warnings for a package that needs at least as much space as Windows 95 and
 // 98 can report free (setup would always find too little there), one line each.
 std::vector<std::string> SpaceWarnings(const Manifest &manifest);
+
+// Refuses what the archive may hold but what would fail at every install: no
+// entry that setup would ever install, a license longer than setup shows, a
+// second license or README, or a file installed twice. *error is
+// "MANIFEST:LINE: reason, and what to write instead".
+bool CheckInstallable(const Manifest &manifest, std::string *error);
 
 // How far the compression of one entry has come.
 struct EntryProgress {
@@ -71,6 +100,9 @@ struct BuildOptions {
     // Called on the building thread about ten times a second while the entries
     // are compressed, and once when they are.
     std::function<void(const std::vector<EntryProgress> &)> progress;
+    // Called with the whole file under its temporary name before it takes the
+    // output's name (the signature goes on there); false, with *error, fails the build.
+    std::function<bool(const std::string &path, std::string *error)> finish;
 };
 
 // Writes program image, probe image, header, entry table, sound and entry streams
@@ -81,12 +113,28 @@ struct BuildOptions {
 bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, const std::string &probeImage,
                     const std::string &output, std::string *error, const BuildOptions &options = BuildOptions());
 
+// The temporary name beside the output that the setup file is written under.
+std::string PartPathOf(const std::string &outputPath);
+
 // Adds the uninstaller as the first entry, an application-directory file of the
 // common package: its image with the entry record of the manifest's entries
 // behind it, written to recordedImage, which the entry then names. The caller
 // removes recordedImage once the setup file is written.
 bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, const std::string &recordedImage,
                     std::string *error);
+
+// One signature of a signed setup file: its signer's certificate's subject and
+// issuer, as RFC 4514 names.
+struct Signer {
+    std::string subject, issuer;
+};
+// The signers of a certificate table: each entry's primary signature first,
+// then those nested in it. A signer whose certificate is not in the table is
+// left out.
+std::vector<Signer> TableSigners(const std::vector<unsigned char> &table);
+// The certificate table of a signed file, when it has one and it is of a size
+// that a signature has; false otherwise.
+bool ReadCertificateTable(const std::string &path, const SignatureLayout &layout, std::vector<unsigned char> *table);
 
 enum ListingFormat { LISTING_TEXT, LISTING_JSON };
 
@@ -101,6 +149,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
+// the archive's code page (the ANSI code page of a Windows host).
+std::string PathAsUtf8(const std::string &path);
 
 // Writes a commented manifest (dir/app.ini) and the sample files it names into
 // dir, made when missing; refuses to overwrite anything. *written gets the

@@ -1,6 +1,6 @@
-// Where the stubs are: beside mksetup in the installed tree, at the path from
+// Where the stubs are: in the installed tree, at the path from
 // mksetup's directory to the stubs' that the build names (MKSETUP_STUBS_FROM_BIN,
-// "../share/mksetup/stubs" on Linux, "." in the Windows tools' folder).
+// "../share/mksetup/stubs" on Linux, "stubs" in the Windows tools' folder).
 #include <sys/stat.h>
 
 #include "tools/mksetup/stubs.h"

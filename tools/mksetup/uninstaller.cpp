@@ -29,6 +29,8 @@ std::string EntryRecordText(const Manifest &manifest)
 {
     std::ostringstream text;
     text << "PRODUCT " << manifest.productName << "\n";
+    text << "KEY " << manifest.productKey << "\nVERSION " << manifest.version << "\nPUBLISHER " << manifest.publisher
+         << "\n";
     for (const ManifestEntry &entry : manifest.entries) {
         uint64_t size = 0;
         int64_t modified = 0;

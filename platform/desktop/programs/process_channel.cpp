@@ -1,5 +1,6 @@
-// A started program's side of the channel to its parent, and the sends of a
-// program that has no parent. The desktop installs it in the window manager.
+// A started program's side of the channel to its parent: its sends, the notices
+// of its waits, and the parent's end; and the sends of a program that has no
+// parent. The desktop installs it in the window manager and the clock.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 #include "desktop/programs/process_channel.h"
@@ -7,20 +8,59 @@
 #include "user/window_state.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace w32 {
 namespace {
 
-int ParentChannel() {
-    static int fd = -2;
-    if (fd == -2) {
-        fd = -1;
+struct Parent {
+    int fd = -1;
+    pid_t pid = -1;
+    bool toldIdle = false;
+};
+
+Parent &TheParent() {
+    static Parent parent;
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
         uint64_t n = 0;
         const char *text = HostEnvironment(kChannelVariable);
-        if (IsStartedProcess() && text && ParseUnsigned(text, n)) fd = (int)n;
+        if (IsStartedProcess() && text && ParseUnsigned(text, n)) {
+            parent.fd = (int)n;
+            parent.pid = getppid();
+        }
     }
-    return fd;
+    return parent;
+}
+
+int ParentChannel() { return TheParent().fd; }
+
+void TellParent(uint32_t magic, uint64_t wParam) {
+    SendRequest notice{magic, 0, 0, wParam, (int64_t)VirtualNow()};
+    if (ParentChannel() >= 0) WriteWhole(ParentChannel(), &notice, sizeof notice);
+}
+
+// The platform's WinExec waits for this, once.
+void TellWaitingForInput() {
+    Parent &parent = TheParent();
+    if (parent.fd < 0 || parent.toldIdle) return;
+    parent.toldIdle = true;
+    TellParent(kIdleMagic, 0);
+}
+
+void TellWaitingForProcess(uint32_t pid) { TellParent(kWaitMagic, pid); }
+
+// The parent's end notice, when the parent has ended and sent one.
+bool ReadParentEnd(uint32_t pid, uint64_t &at) {
+    Parent &parent = TheParent();
+    if (parent.fd < 0 || (pid_t)pid != parent.pid) return false;
+    pollfd ready{parent.fd, POLLIN, 0};
+    SendReply notice;
+    if (poll(&ready, 1, 0) != 1 || !ReadWhole(parent.fd, &notice, sizeof notice)) return false;
+    at = notice.parentNow;
+    return true;
 }
 
 bool SendToParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
@@ -42,7 +82,8 @@ bool SendToParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &re
     return false;
 }
 
-const bool installed = (InstallParentChannel(SendToParent), true);
+const bool installed = (InstallParentChannel(SendToParent),
+                         InstallWaitNotices({TellWaitingForInput, TellWaitingForProcess, ReadParentEnd}), true);
 
 }  // namespace
 

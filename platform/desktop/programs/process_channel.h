@@ -27,6 +27,13 @@ struct SendReply {
 };
 
 constexpr uint32_t kRequestMagic = 0x53323357;  // "W32S"
+// Notices that want no reply, in a request's form: the started program waits
+// for input (kIdleMagic), or blocks until the process wParam ends (kWaitMagic),
+// at its virtual time lParam.
+constexpr uint32_t kIdleMagic = 0x49323357;  // "W32I"
+constexpr uint32_t kWaitMagic = 0x57323357;  // "W32W"
+// A parent that ends tells each started program when, with a reply that was not
+// delivered: a send still waiting takes it as its answer.
 
 // Reads or writes all of a record; false when the other end is gone.
 bool ReadWhole(int fd, void *data, unsigned long size);

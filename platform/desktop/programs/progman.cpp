@@ -337,7 +337,8 @@ bool Execute(const Command &c) {
     if (ConfiguredToFail(name)) return false;
     if (name == "creategroup") {
         std::string group = Arg(c, 0);
-        if (group.empty()) return false;
+        // A group is a folder too on a shell of folders: no name a folder cannot hold.
+        if (group.empty() || group.find_first_of("\\/:*?\"<>|") != std::string::npos) return false;
         int g = FindGroup(group);
         if (g < 0) {
             s.groups.push_back(ShellGroup{group, {}});

@@ -1,7 +1,9 @@
 // Starting programs of the desktop (WinExec) and the parent's side of their
 // channel: their sends are handled when the parent's thread looks at its queue,
 // and the parent's clock waits until every started program has either sent a
-// message or ended, so that the run does not depend on the host's speed. The
+// message, ended, or begun to wait (for input or for a process), so that the run
+// does not depend on the host's speed. As the platform's, WinExec returns once
+// the started program waits for input (or ends), 30 s at the most. The
 // [processes] section can make a started program's messages late or lost. As on
 // the platform, a started program outlives the program that started it: when
 // the parent ends, its sends go nowhere, and it runs on until it ends itself.
@@ -27,6 +29,7 @@ namespace w32 {
 namespace {
 
 constexpr int kSettleLimitMs = 30000;  // real time a started program may take to answer or end
+constexpr uint64_t kInputIdleLimitMs = 30000;  // how long WinExec waits for the program to wait for input
 
 struct Child {
     pid_t pid = -1;
@@ -35,6 +38,10 @@ struct Child {
     uint64_t start = 0;   // the parent's virtual time when it started
     std::string program;  // its Windows path
     bool ended = false;   // its end of the channel is closed
+    bool idle = false;    // it has waited for input
+    bool waits = false;   // it has waited for input or a process: its clock is its own now
+    uint32_t waitsFor = 0;  // the process it last blocked on
+    uint64_t waitedAt = 0;  // its virtual time when it began to wait
     bool hasRequest = false;
     SendRequest request{};
 };
@@ -110,13 +117,31 @@ void Reap(Child &c) {
 // Reads a child's request, or notes its end; false when nothing is there yet.
 bool ReadFrom(Child &c) {
     SendRequest r;
-    if (!ReadWhole(c.fd, &r, sizeof r) || r.magic != kRequestMagic) {
+    if (!ReadWhole(c.fd, &r, sizeof r)) {
         Reap(c);
         return true;
     }
-    c.request = r;
-    c.hasRequest = true;
+    if (r.magic == kIdleMagic || r.magic == kWaitMagic) {
+        c.idle = c.idle || r.magic == kIdleMagic;
+        c.waits = true;
+        c.waitsFor = r.magic == kWaitMagic ? (uint32_t)r.wParam : 0;
+        c.waitedAt = (uint64_t)r.lParam;
+    } else if (r.magic == kRequestMagic) {
+        c.request = r;
+        c.hasRequest = true;
+    } else {
+        Reap(c);
+    }
     return true;
+}
+
+// At the parent's end: each started program still running learns when, and a
+// send of its that waits gets its answer (not delivered).
+void TellChildrenOfTheEnd() {
+    if (State().children.empty() || !DesktopLoaded()) return;
+    SendReply notice{0, VirtualNow(), 0, 0};
+    for (Child &c : State().children)
+        if (!c.ended && c.fd >= 0) (void)!send(c.fd, &notice, sizeof notice, MSG_NOSIGNAL);
 }
 
 void Reply(Child &c, LRESULT result, bool delivered) {
@@ -202,6 +227,7 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
         setenv(kRoleVariable, "started", 1);
         setenv(kClockStartVariable, startMs.c_str(), 1);
         setenv(kCommandLineVariable, cmdline.c_str(), 1);
+        setenv(kCurrentDirVariable, d.currentDir.c_str(), 1);
         setenv(kChannelVariable, std::to_string(channel[1]).c_str(), 1);
         if (!d.file.empty()) setenv(kDesktopVariable, d.file.c_str(), 1);
         if (!d.transcript.empty()) setenv(kTranscriptVariable, d.transcript.c_str(), 1);
@@ -237,30 +263,39 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
     c.start = VirtualNow();
     c.program = winPath;
     State().children.push_back(c);
+    static const bool toldAtExit = (atexit(TellChildrenOfTheEnd), true);
+    (void)toldAtExit;
     return true;
+}
+
+// One look at the channels of the programs that have neither ended nor a send
+// waiting; it waits up to ms of real time when one of them is busy. False when
+// every such program is done with or waits.
+bool LookAtChildren(int ms, const Child **busy) {
+    std::vector<pollfd> fds;
+    std::vector<Child *> owners;
+    *busy = nullptr;
+    for (Child &c : State().children)
+        if (!c.ended && !c.hasRequest) {
+            fds.push_back(pollfd{c.fd, POLLIN, 0});
+            owners.push_back(&c);
+            if (!c.waits && !*busy) *busy = &c;
+        }
+    if (fds.empty()) return false;
+    int ready = poll(fds.data(), fds.size(), *busy ? ms : 0);
+    if (ready < 0 && errno != EINTR) return false;
+    for (size_t i = 0; i < fds.size(); i++)
+        if (fds[i].revents) ReadFrom(*owners[i]);
+    return *busy != nullptr;
 }
 
 void SettleChildren() {
     (void)registered;
-    ProcessState &s = State();
-    int waited = 0;
-    for (;;) {
-        std::vector<pollfd> fds;
-        std::vector<Child *> owners;
-        for (Child &c : s.children)
-            if (!c.ended && !c.hasRequest) {
-                fds.push_back(pollfd{c.fd, POLLIN, 0});
-                owners.push_back(&c);
-            }
-        if (fds.empty()) return;
-        int ready = poll(fds.data(), fds.size(), 100);
-        if (ready < 0 && errno != EINTR) return;
-        for (size_t i = 0; i < fds.size(); i++)
-            if (fds[i].revents) ReadFrom(*owners[i]);
-        if (ready == 0 && (waited += 100) >= kSettleLimitMs)
-            DesktopError("the started program " + owners[0]->program +
+    const Child *busy = nullptr;
+    for (int waited = 0; LookAtChildren(100, &busy);)
+        if ((waited += 100) >= kSettleLimitMs)
+            DesktopError("the started program " + busy->program +
                          " neither sent a message nor ended within 30 s of real time");
-    }
 }
 
 bool HandleIncomingSends() {
@@ -300,6 +335,33 @@ bool NextIncomingDue(uint64_t &due) {
 
 const bool installed = (InstallStartedPrograms({HandleIncomingSends, SettleChildren, NextIncomingDue}), true);
 
+
+// WinExec's wait: until the program waits for input or ends, handling its sends
+// meanwhile, kInputIdleLimitMs at the most. A send that is not due yet (the
+// desktop's reply delay) ends the wait, and a program that waits for this one to
+// end keeps it to the limit, as it does on the platform.
+void WaitUntilInputIdle(size_t index) {
+    uint64_t deadline = VirtualNow() + kInputIdleLimitMs;
+    for (int waited = 0;;) {
+        const Child *busy = nullptr;
+        if (LookAtChildren(100, &busy)) {
+            waited += 100;
+        } else {
+            // Nobody to poll for: the program blocks on another process.
+            usleep(1000);
+            waited++;
+        }
+        HandleIncomingSends();
+        const Child &c = State().children[index];
+        if (c.idle) AdvanceClockTo(c.waitedAt < deadline ? c.waitedAt : deadline);
+        if (c.ended || c.idle || c.hasRequest) return;
+        if ((c.waits && c.waitsFor == (uint32_t)getpid()) || waited >= kSettleLimitMs) {
+            AdvanceClockTo(deadline);
+            return;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace w32
 
@@ -314,5 +376,6 @@ UINT WINAPI WinExec(LPCSTR cmdLine, UINT cmdShow) {
         if (w32::Runnable(winPath, host, result)) result = w32::Start(host, line, winPath) ? 33 : 11;
     }
     w32::Record("exec", {w32::Field("cmdline", line), w32::Field("show", cmdShow), w32::Field("result", result)});
+    if (result > 31) w32::WaitUntilInputIdle(w32::State().children.size() - 1);
     return result;
 }

@@ -58,6 +58,37 @@ TEST_F(Runtime, TextAppendWritesCrLfOnWindowsPaths) {
     EXPECT_EQ(fopen("Q:\\LOG", "a"), nullptr);
 }
 
+// A file that fopen opened is shared for reading and writing but cannot be
+// opened exclusively or deleted until it is closed, as the platform's runtime
+// opens it. A trailing backslash names a directory: no file is found or made so.
+TEST_F(Runtime, AnOpenFileHoldsItsShareModeAndABackslashEndsNoFileName) {
+    FILE *log = fopen("C:\\APP\\ZLINSTAL.LOG", "a");
+    ASSERT_NE(log, nullptr);
+    HANDLE reader = CreateFileA("C:\\APP\\ZLINSTAL.LOG", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    EXPECT_EQ(CreateFileA("C:\\APP\\ZLINSTAL.LOG", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\ZLINSTAL.LOG"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    fclose(log);
+    FILE *binary = fopen("C:\\APP\\ZLINSTAL.LOG", "rb");
+    ASSERT_NE(binary, nullptr);
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\ZLINSTAL.LOG"));
+    fclose(binary);
+
+    EXPECT_EQ(fopen("C:\\APP\\ZLINSTAL.LOG\\", "a"), nullptr);
+    EXPECT_EQ(fopen("C:\\APP\\NEW.LOG\\", "a"), nullptr);
+    EXPECT_FALSE(support::Exists(sandbox + "/c/APP/NEW.LOG"));
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\ZLINSTAL.LOG\\"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\"), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(CreateDirectoryA("C:\\APP\\SUB\\", NULL));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\APP\\SUB\\"));
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\ZLINSTAL.LOG"));
+}
+
 TEST_F(Runtime, RenameMovesButNeverReplaces) {
     support::WriteFile(sandbox + "/c/APP/ZLX1.TMP", "wave");
     support::WriteFile(sandbox + "/c/APP/TAKEN.WAV", "old");

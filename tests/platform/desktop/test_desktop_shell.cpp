@@ -88,6 +88,10 @@ TEST_F(DesktopShell, CommandLanguage) {
         {"[ShowGroup(Nowhere,1)]", false, "group \"Main\"\n"},
         {"[ShowGroup(Main,9)]", false, "group \"Main\"\n"},
         {"[CreateGroup(\"\")]", false, "group \"Main\"\n"},
+        // A group is a folder on a shell of folders: no name a folder cannot hold.
+        {"[CreateGroup(\"Sample: Editor/2\")]", false, "group \"Main\"\n"},
+        {"[CreateGroup(\"A\\\\B\")]", false, "group \"Main\"\n"},
+        {"[CreateGroup(\"Why?\")]", false, "group \"Main\"\n"},
         {"[Frobnicate(1)]", false, "group \"Main\"\n"},
         {"[CreateGroup(\"T\")", false, "group \"Main\"\n"},
         {"CreateGroup(T)", false, "group \"Main\"\n"},

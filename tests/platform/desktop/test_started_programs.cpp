@@ -11,6 +11,7 @@
 #include "w32test.h"
 
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "tests/support/recorded.h"
@@ -174,6 +175,39 @@ TEST_F(Processes, WinExecResults) {
         EXPECT_EQ(support::FieldOf(execs.back(), "cmdline"), c.cmdline);
         EXPECT_EQ(support::FieldOf(execs.back(), "result"), std::to_string(c.result));
         WaitFor(10);
+    }
+}
+
+// WinExec returns once the started program waits for input, at the program's
+// time then, or when it ends. A program that waits for its parent without
+// looking at its queue keeps WinExec waiting its whole 30 s; with the queue open
+// it counts as waiting for input at once.
+TEST_F(Processes, WinExecReturnsOnceTheProgramWaitsForInput) {
+    std::string parent = std::to_string(GetCurrentProcessId());
+    struct Case {
+        std::string arguments;
+        uint64_t returnsAfter;
+        const char *exitCode;
+    } cases[] = {
+        {"idle 700", 700, "5"},
+        {"wait " + parent + " 300", 30000, "258"},    // WAIT_TIMEOUT: this process has not ended
+        {"msgwait " + parent + " 300", 0, "258"},
+    };
+    for (const Case &c : cases) {
+        w32test::ResetDesktop();
+        Load();
+        size_t earlier = Events("exit", "probe").size();
+        uint64_t start = w32::VirtualNow();
+        ASSERT_GT(WinExec(("C:\\CHILD.EXE " + c.arguments).c_str(), SW_HIDE), 31u) << c.arguments;
+        EXPECT_EQ(w32::VirtualNow() - start, c.returnsAfter) << c.arguments;
+        std::vector<std::string> exits = Events("exit", "probe");
+        for (int look = 0; look < 2000 && exits.size() == earlier; look++) {
+            Look();
+            usleep(1000);
+            exits = Events("exit", "probe");
+        }
+        ASSERT_EQ(exits.size(), earlier + 1) << c.arguments;
+        EXPECT_EQ(support::FieldOf(exits.back(), "code"), c.exitCode) << c.arguments;
     }
 }
 

@@ -214,6 +214,29 @@ TEST_F(Files, MovesDeletesAndDirectoriesFollowThePlatform) {
     EXPECT_EQ(GetFileAttributesA("C:\\TEMP\\OTHER.EXE"), INVALID_FILE_ATTRIBUTES);
 }
 
+// The current directory is held as on NT: it cannot be removed until the
+// program has moved away; relative names follow it.
+TEST_F(Files, TheCurrentDirectoryCannotBeRemoved) {
+    Put("APP/README.TXT", "x");
+    char current[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryA(MAX_PATH, current), 8u);
+    EXPECT_STREQ(current, "C:\\SETUP");
+    EXPECT_EQ(GetCurrentDirectoryA(8, current), 9u);  // the room it needs, its zero included
+    ASSERT_TRUE(DeleteFileA("C:\\APP\\README.TXT"));
+    ASSERT_TRUE(SetCurrentDirectoryA("c:\\app\\"));
+    EXPECT_EQ(GetCurrentDirectoryA(MAX_PATH, current), 6u);
+    EXPECT_EQ(lstrcmpiA(current, "C:\\APP"), 0) << current;
+    EXPECT_FALSE(RemoveDirectoryA("C:\\APP"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(CreateDirectoryA("SUB", NULL));  // relative: C:\\APP\\SUB
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\SUB"), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(RemoveDirectoryA("SUB"));
+    EXPECT_FALSE(SetCurrentDirectoryA("C:\\NODIR"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\APP"));
+}
+
 TEST_F(Files, FileTimesAreKeptAndReadBack) {
     Put("APP/FILE.DLL", "data");
     FILETIME written;
@@ -287,8 +310,11 @@ TEST_F(Files, DirectoriesProgramAndDiskSpaceComeFromTheDesktop) {
     EXPECT_EQ(GetSystemDirectoryA(buf, 5), 16u);
     EXPECT_EQ(GetModuleFileNameA(NULL, buf, MAX_PATH), 18u);
     EXPECT_STREQ(buf, "C:\\SETUP\\SETUP.EXE");
+    // Too short a buffer is filled to its end, with no terminator, as on NT.
+    memset(buf, 'x', sizeof buf);
     EXPECT_EQ(GetModuleFileNameA(NULL, buf, 6), 6u);
-    EXPECT_STREQ(buf, "C:\\SE");
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(buf, 7), "C:\\SETx");
 
     DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
     ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeClusters, &total));

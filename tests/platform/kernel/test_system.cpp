@@ -54,6 +54,25 @@ TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
               "[Other]\r\nA=1\r\n\r\n[WinCnt]\r\nREADME.TXT=1\r\n");
 }
 
+// A write into a file that another handle holds without sharing it is refused
+// with a sharing violation, as is the flush of writes made before it was held;
+// nothing is lost, and the writes go out once it is free.
+TEST_F(System, IniWritesIntoAHeldFileAreRefused) {
+    support::WriteFile(Host("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "A.DLL", "2", "ZLASK.INI"));
+    HANDLE held = CreateFileA("C:\\WINDOWS\\ZLASK.INI", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WritePrivateProfileStringA("WinSysCnt", "B.DLL", "1", "ZLASK.INI"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(WritePrivateProfileStringA(NULL, NULL, NULL, "ZLASK.INI"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+    CloseHandle(held);
+    EXPECT_FALSE(WritePrivateProfileStringA(NULL, NULL, NULL, "ZLASK.INI"));
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=2\r\n");
+}
+
 TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
     EXPECT_TRUE(WritePrivateProfileStringA("Main", "HelpLoc", "C:\\APP", "DEMO.INI"));
     EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "");
@@ -225,6 +244,8 @@ TEST_F(System, AnsiCharacterClassesAndUpperCase) {
         {'a', true, true, 'A'},   {'Z', true, true, 'Z'},     {'5', false, true, '5'},    {'_', false, false, '_'},
         {' ', false, false, ' '}, {0xE9, true, true, 0xC9},   {0xFF, true, true, 0x9F},   {0x9A, true, true, 0x8A},
         {0xDF, true, true, 0xDF}, {0xD7, false, false, 0xD7}, {0xF7, false, false, 0xF7}, {0xA9, false, false, 0xA9},
+        // The superscript digits count as digits of the code page.
+        {0xB2, false, true, 0xB2}, {0xB3, false, true, 0xB3}, {0xB9, false, true, 0xB9},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(IsCharAlphaA((CHAR)c.c) != 0, c.alpha) << (int)c.c;

@@ -30,6 +30,23 @@ TEST_F(MessageBoxes, TakesTheScriptedAnswer) {
     EXPECT_EQ(support::FieldOf(boxes[1], "title"), "Error");
 }
 
+// Enter presses the default button that the box's style names, the first when
+// the box has no such button.
+TEST_F(MessageBoxes, EnterPressesTheDefaultButton) {
+    Load("[user]\non box \"Query\" : key Enter\n");
+    struct {
+        UINT type;
+        int pressed;
+    } cases[] = {
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},
+        {MB_YESNO | MB_DEFBUTTON3 | MB_DEFBUTTON2, IDYES},  // the fourth: there is none
+    };
+    for (const auto &c : cases) EXPECT_EQ(MessageBoxA(NULL, "text", "Query", c.type), c.pressed) << c.type;
+}
+
 // An owner that has been destroyed, or never was a window: no box, 0 at once, and
 // the script's rule is left for the next box.
 TEST_F(MessageBoxes, AnOwnerThatIsNoWindowGivesZeroAtOnce) {
@@ -53,21 +70,21 @@ TEST_F(MessageBoxes, AnOwnerThatIsNoWindowGivesZeroAtOnce) {
 }
 
 // A quit request ends a box's modal loop as soon as nothing posted is left, when
-// the box opens or while the user takes time; the request stays for the loop
-// outside.
+// the box opens or while the user takes time, with IDOK as on the platform; the
+// request stays for the loop outside.
 TEST_F(MessageBoxes, APendingQuitEndsTheBox) {
     Load("[user]\non box \"Late\" : wait 500 ; answer OK\non box \"Setup Error\" : answer OK\n");
     HWND owner = MakeWindow(0, 0, 10, 10);
     PostMessageA(owner, WM_USER + 1, 0, 0);
     PostQuitMessage(3);
-    EXPECT_EQ(MessageBoxA(owner, "Error reading", "Setup Error", MB_OK | MB_ICONERROR), 0);
+    EXPECT_EQ(MessageBoxA(owner, "Error reading", "Setup Error", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(Logged(WM_USER + 1).size(), 1u);  // what was posted first still came
     MSG m;
     EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
     EXPECT_EQ(m.wParam, 3u);
 
     SetTimer(owner, 1, 200, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(4); });
-    EXPECT_EQ(MessageBoxA(owner, "text", "Late", MB_OK), 0);
+    EXPECT_EQ(MessageBoxA(owner, "text", "Late", MB_OK), IDOK);
     EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
     EXPECT_EQ(m.wParam, 4u);
     std::vector<std::string> boxes = support::RecordedLines("box");

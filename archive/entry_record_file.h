@@ -1,0 +1,17 @@
+// The entry record behind an uninstaller's image, read from the installed file:
+// setup takes the product's registry identity from it, the uninstaller the
+// entries it checks its files against. archive/install_records.h has its form.
+#ifndef ARCHIVE_ENTRY_RECORD_FILE_H
+#define ARCHIVE_ENTRY_RECORD_FILE_H
+
+#include <windows.h>
+
+// The record's text into text (capacity bytes with the zero); FALSE, with an
+// empty text, when the image cannot be read or carries no record that fits.
+BOOL ReadEntryRecordText(LPCSTR imagePath, char *text, UINT capacity);
+// The rest of the record's line that begins with keyword and a blank, into value
+// (capacity bytes with the zero); FALSE when there is no such line or it does
+// not fit.
+BOOL EntryRecordField(const char *text, const char *keyword, char *value, UINT capacity);
+
+#endif
