@@ -58,29 +58,48 @@ int CountSharedFile(LONG index)
     return AskToContinueUntracked();
 }
 
-// One section's marks, read whole from the product INI file and written into the
-// new copy; FALSE when they do not fit or cannot be written.
-static BOOL CarrySection(const char *section, const char *newIniPath)
+static BOOL WriteText(HFILE file, const char *text)
+{
+    UINT length = (UINT)lstrlenA(text);
+    return _lwrite(file, text, length) == length;
+}
+
+// One section's marks, read whole from the product INI file and appended to the
+// new copy; FALSE when they do not fit or cannot be written. The archive's copy
+// holds no count sections of its own: the marks belong to the installation.
+static BOOL CarrySection(const char *section, HFILE file)
 {
     char keys[MARK_KEYS_CHARS];
     char value[VALUE_CHARS];
+    char line[2 * VALUE_CHARS];
     DWORD length = GetPrivateProfileStringA(section, NULL, "", keys, MARK_KEYS_CHARS, ctx.iniPath);
     if (length >= MARK_KEYS_CHARS - 2)
         return FALSE;
+    if (keys[0] == 0)
+        return TRUE;
+    wsprintfA(line, "\r\n[%s]\r\n", section);
+    if (!WriteText(file, line))
+        return FALSE;
     for (const char *key = keys; *key; key += lstrlenA(key) + 1) {
         GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
-        if (!WritePrivateProfileStringA(section, key, value, newIniPath))
+        wsprintfA(line, "%.255s=%s\r\n", key, value);
+        if (!WriteText(file, line))
             return FALSE;
     }
     return TRUE;
 }
 
+// Written with the file functions, so that every failure is seen here and not
+// later, when the platform writes out its cache of profile files.
 BOOL CarryMarksInto(const char *newIniPath)
 {
-    BOOL carried = CarrySection(CountSection(DEST_WINDOWS), newIniPath) &&
-                   CarrySection(CountSection(DEST_SYSTEM), newIniPath);
-    // Written out now, while the new copy still has its temporary name.
-    WritePrivateProfileStringA(NULL, NULL, NULL, newIniPath);
+    OFSTRUCT of;
+    HFILE file = OpenFile(newIniPath, &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    if (file == HFILE_ERROR)
+        return FALSE;
+    BOOL carried = _llseek(file, 0, FILE_END) != HFILE_ERROR && CarrySection(CountSection(DEST_WINDOWS), file) &&
+                   CarrySection(CountSection(DEST_SYSTEM), file);
+    _lclose(file);
     return carried;
 }
 

@@ -331,10 +331,20 @@ std::map<std::string, std::string> TargetContents(const support::Sandbox &sandbo
 }
 
 // SHARED.DLL stays for the other product that counts it, in whichever version
-// went there last.
-unsetuptest::DesktopState Comparable(unsetuptest::DesktopState state) {
+// went there last; what the run handed to the delete at the restart is gone.
+unsetuptest::DesktopState Comparable(unsetuptest::DesktopState state, const support::RunResult *run = nullptr) {
     auto shared = state.files.find("WINDOWS/SYSTEM/SHARED.DLL");
     if (shared != state.files.end()) shared->second = "(a version of the shared library)";
+    if (!run) return state;
+    for (const support::Event *e : run->transcript.All("delete at restart")) {
+        std::string path = e->Text("path");
+        if (e->Number("error") != 0 || path.compare(0, 3, "C:\\") != 0) continue;
+        std::string name = path.substr(3);
+        for (char &c : name)
+            if (c == '\\') c = '/';
+        state.files.erase(name);
+        state.files.erase(name + "/");
+    }
     return state;
 }
 
@@ -404,7 +414,10 @@ protected:
                              const std::map<std::string, std::string> &newest,
                              const std::map<std::string, std::string> &complete) {
         std::string problems;
-        if (run.status != 0 || run.timedOut) problems += "setup ended with " + std::to_string(run.status) + "\n" + run.errors;
+        // Any exit code of setup's own; the desktop's 70 says that a box had no
+        // answer or the run went wrong.
+        if (run.timedOut || run.status < 0 || run.status == 70)
+            problems += "setup ended with " + std::to_string(run.status) + "\n" + run.errors;
         std::map<std::string, std::string> now = TargetContents(sandbox);
         for (const auto &file : now) {
             auto old = older.find(file.first);
@@ -414,10 +427,11 @@ protected:
         problems += TempFilesLeft(sandbox, run);
         problems += CountsAgainstMarks(sandbox);
         problems += LogProblems(sandbox);
-        if (run.transcript.FirstBox("Setup Completed") != nullptr)
+        if (run.transcript.FirstBox("Setup Completed") != nullptr || run.status == 0)
             for (const auto &file : now)
                 if (file.second != complete.at(file.first))
-                    problems += "Setup Completed, but " + file.first + " is '" + file.second + "'\n";
+                    problems += "Setup Completed (exit " + std::to_string(run.status) + "), but " + file.first +
+                                " is '" + file.second + "'\n";
         return problems;
     }
 
@@ -445,13 +459,13 @@ protected:
             unsetuptest::BoxText(run, "Uninstall Problem").find("Remove it anyway?") != std::string::npos &&
             run.transcript.First("box", "answer", "NO") != nullptr)
             return problems;
-        std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox)));
+        std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &run));
         bool completed = !unsetuptest::BoxText(run, "Uninstall Completed").empty();
         if ((completed || run.transcript.ExitCode("setup") == 0) && !left.empty())
             problems += "the uninstall says it is done, but:\n" + left;
         if (left.empty()) return problems;
         support::RunResult again = Uninstall(0, {}, false);
-        std::string still = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox)));
+        std::string still = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &again));
         if (!still.empty()) problems += "after a clean second run:\n" + still + BoxesOf(again);
         return problems;
     }

@@ -169,7 +169,7 @@ TEST(UninstallFaults, TheProductIniStaysWhileItsOwnCountIsOwed) {
     std::string report = BoxText(run, "Uninstall Incomplete");
     EXPECT_NE(report.find("Shared-file count of SAMPLE.INI (could not be updated)"), std::string::npos)
         << run.transcript.Dump();
-    EXPECT_EQ(run.transcript.ExitCode("setup"), 1);
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LEFT_OVER);
     EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INI"), "1");
     EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/SAMPLE.INI"), "WinCnt", "SAMPLE_INI"), "1");
     EXPECT_TRUE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
