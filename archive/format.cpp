@@ -458,7 +458,7 @@ static int ArchiveBlocksInOrder(const ArchiveContents *contents)
 
 enum CrcPass {
     CRC_DONE,
-    CRC_FAILED,  // a read error, or a CRC or length that does not match
+    CRC_FAILED,      // a read error, or a CRC or length that does not match
     CRC_SIGNED_HEAD  // the first piece showed a certificate-table entry that is set
 };
 

@@ -2,6 +2,7 @@
 // and keys of shared files, and the tail of the entry record behind the
 // uninstaller's image.
 #include "archive/install_records.h"
+#include "archive/format.h"
 
 #include <string.h>
 
@@ -57,4 +58,38 @@ uint32_t DecodeEntryRecordTail(const unsigned char *tail)
     for (int i = 0; i < 4; i++)
         length |= (uint32_t)tail[i] << (8 * i);
     return length <= ENTRY_RECORD_MAX_TEXT ? length : 0;
+}
+
+static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
+
+static int RecordEndsThere(const unsigned char *tail, uint32_t end)
+{
+    return DecodeEntryRecordTail(tail) != 0 && DecodeEntryRecordTail(tail) + ENTRY_RECORD_TAIL_SIZE <= end;
+}
+
+// The record's tail and where it ends: at the image's end, or before a signature.
+static int FindRecordEnd(const ArchiveSource *source, unsigned char *head, unsigned char *tail, uint32_t *end)
+{
+    int32_t imageEnd = source->seek(source->file, 0, 2);
+    if (imageEnd >= (int32_t)ENTRY_RECORD_TAIL_SIZE &&
+        source->seek(source->file, imageEnd - (int32_t)ENTRY_RECORD_TAIL_SIZE, 0) >= 0 &&
+        source->read(source->file, tail, ENTRY_RECORD_TAIL_SIZE) == (int32_t)ENTRY_RECORD_TAIL_SIZE &&
+        RecordEndsThere(tail, (uint32_t)imageEnd)) {
+        *end = (uint32_t)imageEnd;
+        return 1;
+    }
+    SignatureLayout signature;
+    return ReadSignatureLayout(source, head, &signature) == SIGNATURE_READ &&
+           FindOwnEnd(source, &signature, ENTRY_RECORD_TAIL_SIZE, RecordEndsThere, tail, end);
+}
+
+int FindEntryRecord(const ArchiveSource *source, unsigned char *head, uint32_t *textOffset, uint32_t *textLength)
+{
+    unsigned char tail[ENTRY_RECORD_TAIL_SIZE];
+    uint32_t end = 0;
+    if (!FindRecordEnd(source, head, tail, &end))
+        return 0;
+    *textLength = DecodeEntryRecordTail(tail);
+    *textOffset = end - ENTRY_RECORD_TAIL_SIZE - *textLength;
+    return 1;
 }

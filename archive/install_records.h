@@ -51,5 +51,12 @@ void EncodeEntryRecordTail(uint32_t textLength, unsigned char *tail);
 // The text's length from a tail; 0 when the tail is not one or the length is
 // over ENTRY_RECORD_MAX_TEXT.
 uint32_t DecodeEntryRecordTail(const unsigned char *tail);
+// Where the record's text lies in an image read through source: it ends at
+// the image's end, or, once the image is signed, before the signer's padding and
+// certificate table. head holds WORK_CHUNK bytes. 1 with the text's offset and
+// length; 0 when the image carries no record.
+struct ArchiveSource;
+int FindEntryRecord(const struct ArchiveSource *source, unsigned char *head, uint32_t *textOffset,
+                    uint32_t *textLength);
 
 #endif

@@ -9,7 +9,7 @@
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
-#include "tests/support/signing.h"
+#include "tests/support/pe_image.h"
 
 namespace {
 
@@ -489,39 +489,9 @@ TEST_F(CraftedArchive, BlocksOutOfOrderOrOutsideTheFileAreRefused) {
     }
 }
 
-// Signed by hand as a signer signs: the CheckSum and the certificate-table entry
-// set, zero padding to a multiple of 8 and a table behind it. The offsets are
-// those of support::PeImage.
+// The offsets of support::PeImage's CheckSum and certificate-table entry.
 const size_t CheckSumAt = 88 + 64, CertificateEntryAt = 88 + 128;
-
-struct HandSignature {
-    std::string lastPadding;  // the padding's last byte, when it is not zero
-    bool padded = true;       // false: the table right behind the trailer
-    int64_t tableSizeShift = 0;
-    std::string appended;  // bytes after the table
-};
-
-std::string SignByHand(const std::string &unsigned_, const HandSignature &how = HandSignature()) {
-    std::string bytes = unsigned_;
-    size_t padding = how.padded ? (8 - bytes.size() % 8) % 8 : 0;
-    std::string fill(padding, '\0');
-    if (!how.lastPadding.empty()) {
-        EXPECT_GT(padding, 0u);
-        fill.back() = how.lastPadding[0];
-    }
-    bytes += fill;
-    std::string table(8, '\0');
-    table += "PKCS #7 signed data, as far as setup is concerned";
-    PutLE32((unsigned char *)&table[0], (uint32_t)table.size());
-    PutLE16((unsigned char *)&table[4], 0x0200);
-    PutLE16((unsigned char *)&table[6], 0x0002);
-    uint32_t tableOffset = (uint32_t)bytes.size();
-    bytes += table + how.appended;
-    PutLE32((unsigned char *)&bytes[CheckSumAt], 0x204CC);
-    PutLE32((unsigned char *)&bytes[CertificateEntryAt], tableOffset);
-    PutLE32((unsigned char *)&bytes[CertificateEntryAt + 4], (uint32_t)(table.size() + how.tableSizeShift));
-    return bytes;
-}
+using support::SignByHand;
 
 std::string PeSetup(size_t extra) {
     std::string dir = support::NewDirectory("signed");

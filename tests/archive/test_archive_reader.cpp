@@ -1,6 +1,7 @@
 // OpenArchive and BuildInstallTable on a test desktop: the messages of every
 // failure, the state a failure leaves, and the install plan built from the table.
 #include "tests/archive/reader_desktop.h"
+#include "tests/support/pe_image.h"
 
 #include <cstring>
 #include <functional>
@@ -96,6 +97,34 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         CloseArchive();
         EXPECT_EQ(archiveReader.archiveFile, HFILE_ERROR);
         EXPECT_TRUE(archiveReader.inputMemory == NULL && archiveReader.outputMemory == NULL);
+    }
+}
+
+// A signed setup file opens as its unsigned self; a read that fails while its
+// signature is looked at, or in its CRC pass, is the damage it always was.
+TEST_F(OpenArchiveTest, ASignedFileOpensAndItsFailedReadsAreReported) {
+    std::string error;
+    std::string unsignedPath = support::BuildSetupIn(
+        HostPath("pe"), "[Setup]\nProductName = Signed\nGroupName = Tests\nIniFile = SIGNED.INI\n"
+                        "DefaultDir = C:\\SIGNED\n[Files]\n",
+        support::PeImage(3), "verprobe image", &error);
+    ASSERT_EQ(error, "");
+    std::string unsignedBytes = support::ReadFile(unsignedPath);
+    std::string signedBytes = support::SignByHand(unsignedBytes);
+    WriteSetup(signedBytes);
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(archiveReader.contents.trailer.fileLength, unsignedBytes.size());
+    EXPECT_EQ(_llseek(archiveReader.archiveFile, 0, 1), (LONG)archiveReader.contents.soundOffset);
+    CloseArchive();
+    // The first look reads the whole small file; the CRC pass comes after it.
+    for (size_t readsBefore : {(size_t)100, signedBytes.size() + 16 + 23 + 100}) {
+        SCOPED_TRACE(readsBefore);
+        LoadDesktop("read D:\\SETUP.EXE after " + std::to_string(readsBefore) + " = fail\n");
+        WriteSetup(signedBytes);
+        EXPECT_FALSE(OpenArchive("D:\\SETUP.EXE"));
+        ExpectOneSetupError(CorruptText);
+        CloseArchive();
     }
 }
 

@@ -160,15 +160,17 @@ void WriteSampleSources(const std::string &dir) {
     support::WriteFile(dir + "/probe.img", "verprobe image");
 }
 
-std::string BuildSetup(const std::string &manifestText, std::string *error) {
+std::string BuildSetup(const std::string &manifestText, std::string *error, const std::string &programImage) {
     std::string dir = WorkDirectory() + "/build";
     static bool written = false;
     if (!written) WriteSampleSources(dir);
     written = true;
     support::WriteFile(dir + "/manifest.ini", manifestText);
+    std::string program = dir + "/program.img";
+    if (!programImage.empty()) support::WriteFile(program = dir + "/given.img", programImage);
     mksetup::Manifest manifest;
     if (!mksetup::ReadManifest(dir + "/manifest.ini", &manifest, error) ||
-        !mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/SETUP.EXE", error))
+        !mksetup::WriteSetupFile(manifest, program, dir + "/probe.img", dir + "/SETUP.EXE", error))
         return "";
     return support::ReadFile(dir + "/SETUP.EXE");
 }

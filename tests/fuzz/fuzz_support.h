@@ -55,9 +55,10 @@ Inflated InflateIndependently(const std::string &stream, const ArchiveEntry &ent
 // probe.img, written into dir.
 void WriteSampleSources(const std::string &dir);
 // Builds a setup file with mksetup's own routines from a manifest text, in
-// WorkDirectory()/build with the sample sources: its bytes, or "" with *error
-// when mksetup refuses.
-std::string BuildSetup(const std::string &manifestText, std::string *error);
+// WorkDirectory()/build with the sample sources and program.img, or with
+// programImage when one is given: its bytes, or "" with *error when mksetup
+// refuses.
+std::string BuildSetup(const std::string &manifestText, std::string *error, const std::string &programImage = "");
 
 }  // namespace fuzz
 

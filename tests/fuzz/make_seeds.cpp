@@ -1,8 +1,8 @@
 // Makes the seed corpora of the fuzz targets from mksetup's own output:
 //   fuzz_make_seeds CORPUS_DIR
-// writes CORPUS_DIR/archive_bytes (setup files), forged_archive (the same in
-// their plain form), entry_stream (declared size, CRC 0 and a zlib stream) and
-// manifest (the manifests they were built from).
+// writes CORPUS_DIR/archive_bytes (setup files, one of them signed),
+// forged_archive (the unsigned ones in their plain form), entry_stream (declared
+// size, CRC 0 and a zlib stream) and manifest (the manifests they were built from).
 #include <zlib.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/host_files.h"
+#include "tests/support/pe_image.h"
 
 namespace {
 
@@ -72,6 +73,14 @@ int main(int argc, char **argv) {
         Write(corpus + "/archive_bytes/" + seed.name + ".exe", built);
         Write(corpus + "/forged_archive/" + seed.name + ".plain", fuzz::Unforge(built));
     }
+    // A setup file signed as a signer signs it, so that the signature's rules are reached.
+    std::string error;
+    std::string signedSeed = fuzz::BuildSetup(Seeds[1].manifest, &error, support::PeImage(5));
+    if (signedSeed.empty()) {
+        std::fprintf(stderr, "signed: %s\n", error.c_str());
+        return 1;
+    }
+    Write(corpus + "/archive_bytes/signed.exe", support::SignByHand(signedSeed));
     std::string license;
     for (int line = 0; line < 20; line++) license += "Line " + std::to_string(line) + " of the license.\r\n";
     Write(corpus + "/entry_stream/empty.stream", StreamSeed(""));

@@ -344,6 +344,7 @@ TEST_F(CommandLine, ListsAsJson) {
                   "  \"groupName\": \"Tests\",\n"
                   "  \"iniFile\": \"TEST.INI\",\n"
                   "  \"defaultDir\": \"C:\\\\TEST\",\n"
+                  "  \"productKey\": null,\n  \"version\": null,\n  \"publisher\": null,\n"
                   "  \"entryCount\": 1,\n"
                   "  \"entries\": [\n"
                   "    {\"index\": 0, \"name\": \"A.TXT\", \"destination\": \"app\", \"package\": \"32\", "

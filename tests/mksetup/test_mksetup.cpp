@@ -582,6 +582,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
         "group name:    Tests\n"
         "INI file:      TEST.INI\n"
         "default dir:   C:\\TEST\n"
+        "product key:   none (no uninstaller)\n"
         "entries:       3\n"
         "\n"
         "#   name          dest     package  role           size  compressed  crc       date/time            title\n";

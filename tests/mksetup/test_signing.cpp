@@ -13,6 +13,7 @@
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
 #include "tests/support/signing.h"
+#include "tools/mksetup/mksetup.h"
 
 namespace {
 
@@ -43,9 +44,15 @@ public:
         support::WriteFile(dir + "/unsetup.exe", support::PeImage(0));
     }
     std::vector<std::string> BuildLine(const std::string &output, const std::vector<std::string> &extra = {}) {
-        std::vector<std::string> argv = {support::BuilderProgram(), dir + "/app.ini",  "--program",
-                                         dir + "/program.exe",      "--probe",         dir + "/probe.img",
-                                         "--uninstaller",           dir + "/unsetup.exe", "-o",
+        std::vector<std::string> argv = {support::BuilderProgram(),
+                                         dir + "/app.ini",
+                                         "--program",
+                                         dir + "/program.exe",
+                                         "--probe",
+                                         dir + "/probe.img",
+                                         "--uninstaller",
+                                         dir + "/unsetup.exe",
+                                         "-o",
                                          dir + "/" + output};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return argv;
@@ -57,8 +64,8 @@ public:
     }
     std::vector<std::string> PemSigning() const {
         const support::Identity &identity = support::TestIdentity();
-        return {"--sign-cert", identity.certificate, "--sign-key", identity.key, "--sign-name", "Signed Product",
-                "--sign-url", "https://example.com/signed"};
+        return {"--sign-cert", identity.certificate, "--sign-key", identity.key,
+                "--sign-name", "Signed Product",     "--sign-url", "https://example.com/signed"};
     }
     std::vector<std::string> Pkcs12Signing() const {
         const support::Identity &identity = support::TestIdentity();
@@ -184,9 +191,8 @@ TEST_P(SignedFiles, AreListedWithTheirSignersOrRefused) {
     std::string table = std::to_string(fields.tableOffset) + ", " + std::to_string(fields.tableSize) + " bytes";
     EXPECT_NE(text.out.find("\nsignature:     certificate table at " + table + "\n" + signerLines), std::string::npos)
         << text.out;
-    EXPECT_NE(json.out.find("\n  \"signature\": {\"offset\": " + std::to_string(fields.tableOffset) +
-                            ", \"size\": " + std::to_string(fields.tableSize) + ", \"signers\": [" + signerJson +
-                            "]},\n"),
+    EXPECT_NE(json.out.find("\n  \"signature\": {\"offset\": " + std::to_string(fields.tableOffset) + ", \"size\": " +
+                            std::to_string(fields.tableSize) + ", \"signers\": [" + signerJson + "]},\n"),
               std::string::npos)
         << json.out;
     std::string verified;
@@ -202,6 +208,35 @@ TEST_F(Signing, TheSignersNamesAreTheCertificatesOwn) {
     EXPECT_EQ(identity.issuer, identity.subject);
 }
 
+// The table comes from the file unchecked: cut short or changed anywhere, it
+// names its signer or none, and is never read beyond its end.
+TEST_F(Signing, ADamagedTableNamesItsSignerOrNone) {
+    std::string path = Build("SIGNED.EXE", PemSigning());
+    std::string bytes = support::ReadFile(path);
+    support::PeFields fields = support::PeFieldsOf(bytes);
+    ASSERT_EQ((size_t)fields.tableOffset + fields.tableSize, bytes.size());
+    std::vector<unsigned char> table(bytes.begin() + fields.tableOffset, bytes.end());
+    ASSERT_EQ(mksetup::TableSigners(table).size(), 1u);
+    EXPECT_EQ(mksetup::TableSigners(table)[0].subject, support::TestIdentity().subject);
+    // The signature's DER element, behind the certificate's 8-byte header.
+    ASSERT_EQ(table[8], 0x30);
+    ASSERT_EQ(table[9], 0x82);
+    size_t signatureEnd = 8 + 4 + (table[10] << 8 | table[11]);
+    for (size_t length = 0; length < table.size(); length++) {
+        std::vector<unsigned char> cut(table.begin(), table.begin() + length);
+        EXPECT_TRUE(mksetup::TableSigners(cut).empty()) << length;
+        // The same, with the certificate's length saying where the cut is.
+        if (length < 8) continue;
+        PutLE32(cut.data(), (uint32_t)length);
+        EXPECT_EQ(mksetup::TableSigners(cut).size(), length < signatureEnd ? 0u : 1u) << length;
+    }
+    for (size_t at = 0; at < table.size(); at++) {
+        std::vector<unsigned char> changed = table;
+        changed[at] ^= 0xFF;
+        EXPECT_LE(mksetup::TableSigners(changed).size(), 1u) << at;
+    }
+}
+
 // ---- The signer as mksetup runs it ---------------------------------------------------
 
 // A stand-in for osslsigncode on the PATH: it records its command line and
@@ -211,12 +246,17 @@ protected:
     void SetUp() override {
         Signing::SetUp();
         bin = dir + "/bin";
-        support::WriteFile(bin + "/osslsigncode",
-                           "#!/bin/sh\n"
-                           "echo \"$@\" >> \"" + dir + "/signer.log\"\n"
-                           "[ -e \"" + dir + "/fail\" ] && { echo 'signer: cannot sign' >&2; exit 3; }\n"
-                           "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;; esac; shift; done\n"
-                           "cp \"$in\" \"$out\"\n");
+        support::WriteFile(
+            bin + "/osslsigncode",
+            "#!/bin/sh\n"
+            "echo \"$@\" >> \"" +
+                dir +
+                "/signer.log\"\n"
+                "[ -e \"" +
+                dir +
+                "/fail\" ] && { echo 'signer: cannot sign' >&2; exit 3; }\n"
+                "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;; esac; shift; done\n"
+                "cp \"$in\" \"$out\"\n");
         chmod((bin + "/osslsigncode").c_str(), 0755);
     }
     ToolRun BuildWith(const std::string &path, const std::vector<std::string> &extra) {
@@ -243,6 +283,22 @@ TEST_F(StandInSigner, SignsTheUninstallerFirstAndTheSetupFileLastWithThePassword
     EXPECT_TRUE(Leftovers().empty());
 }
 
+TEST_F(StandInSigner, PassesTheDescriptionTheAddressAndTheTimeStampServer) {
+    std::vector<std::string> options = PemSigning();
+    options.insert(options.end(), {"--timestamp", "http://timestamp.example.com"});
+    ToolRun run = BuildWith(bin + ":/usr/bin:/bin", options);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const support::Identity &identity = support::TestIdentity();
+    std::string part = dir + "/OUT.EXE.part";
+    std::string log = support::ReadFile(dir + "/signer.log");
+    EXPECT_NE(log.find("sign -certs " + identity.certificate + " -key " + identity.key +
+                       " -h sha256 -n Signed Product -i https://example.com/signed -ts http://timestamp.example.com "
+                       "-in " +
+                       part + " -out " + part + ".signing\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {
     support::WriteFile(dir + "/OUT.EXE", "an earlier build");
     support::WriteFile(dir + "/fail", "");
@@ -257,8 +313,9 @@ TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {
 TEST_F(StandInSigner, WithoutTheSignerNothingIsBuilt) {
     ToolRun run = BuildWith(dir + "/empty", PemSigning());
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
-                       "osslsigncode)\n");
+    EXPECT_EQ(run.err,
+              "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
+              "osslsigncode)\n");
     EXPECT_FALSE(support::Exists(dir + "/OUT.EXE"));
     EXPECT_TRUE(Leftovers().empty());
     ToolRun unreadable = BuildWith(bin, {"--sign-pkcs12", dir + "/missing.p12"});

@@ -55,9 +55,9 @@ KNOWN_DIFFERENCES = [
      "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
     ("the uninstaller", "each side's setup file carries its own build of the uninstaller, so UNSETUP.EXE is "
      "compared by where it is, not by its content or time"),
-    ("a group's items", "Wine's shell does not give the uninstaller what it needs to match a group's items "
-     "before it deletes them, so the uninstaller keeps the group (\"the shell did not remove it\"); the "
-     "uninstall scenario installs without a group"),
+    ("the uninstaller's copy", "run from its program item, the uninstaller leaves its copy in C:\\TEMP until "
+     "the next restart; each side names it its own way (GetTempFileName) and builds it itself, so it is compared "
+     "as one file of that kind and not counted as a temporary file left"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
 ]
@@ -86,7 +86,11 @@ CANCEL_RULES = [
 # name, setup file, Windows version, the user's rules, a run before it on the same
 # desktop (the name of another scenario), directories and files on C: before the run;
 # a scenario with "arguments" runs the uninstaller (D:\UNSETUP.EXE) with them instead
-# of setup.
+# of setup ("uninstaller": "installed" puts the installed one there, under Wine),
+# one with "program" that program (the installed uninstaller, as its program item
+# starts it); "follow" follows the program into the copy it starts, "in" is the
+# directory the program starts in (else its own); "verify" names a file whose
+# signature osslsigncode checks after the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -130,6 +134,24 @@ SCENARIOS = [
      "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
     {"name": "uninstall", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller",
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    {"name": "with-uninstaller-group", "setup": "uninstallable", "windows": "win98", "rules": SAMPLE_RULES},
+    # Started from its program item: the uninstaller hands the run to its copy in
+    # TEMP, in the application directory as its current directory.
+    {"name": "uninstall-from-item", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller-group",
+     "program": "C:\\SAMPLE\\UNSETUP.EXE", "follow": True, "rules": UNINSTALL_RULES},
+    {"name": "uninstall-in-app-dir", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller-group",
+     "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "in": "C:\\SAMPLE", "rules": UNINSTALL_RULES},
+    # A group name that no folder can hold is refused; the next one is taken.
+    {"name": "group-name", "setup": "sample", "windows": "win98",
+     "rules": [r for r in SAMPLE_RULES if "MYGRPSEL" not in r] +
+     ['on dialog MYGRPSEL : type 1013 "Sample: Editor/2" ; click 1 ; type 1013 "Sample Tools" ; click 1',
+      'on box "Setup Problem" : answer OK']},
+    # Signed by mksetup: the setup file and the uninstaller in it; the installed
+    # uninstaller's signature holds, and (under Wine) the installed copy itself runs.
+    {"name": "signed", "setup": "signed", "windows": "win98", "verify": "C:/SAMPLE/UNSETUP.EXE",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "signed-uninstall", "setup": "signed", "windows": "win98", "before": "signed",
+     "uninstaller": "installed", "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -199,7 +221,33 @@ def make_products(top, host, win, work):
             f.seek(-1, os.SEEK_CUR)
             f.write(bytes([byte[0] ^ 0x20]))
         files[(side, "forged")] = forged
+        files[(side, "signed")] = make_signed(mksetup, product, work, side, probe, win)
     return files
+
+
+def make_signed(mksetup, product, work, side, probe, win):
+    """The sample signed by mksetup with a certificate made here. Only a PE image
+    takes a signature, so the simulated side's file carries the Windows build's
+    setup.exe and unsetup.exe too: the host's setup reads it as its own program
+    file, and the host's uninstaller reads its record from the installed copy."""
+    keys = os.path.join(work, "signing")
+    os.makedirs(keys, exist_ok=True)
+    cert, key = os.path.join(keys, "cert.pem"), os.path.join(keys, "key.pem")
+    if not os.path.exists(cert):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "30", "-subj", "/CN=Wine Test Publisher"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    out = os.path.join(work, "setup-files", side, "signed.exe")
+    subprocess.run([mksetup, os.path.join(product, "sample.ini"), "--program", os.path.join(win, "driver", "setup.exe"),
+                    "--probe", probe, "--uninstaller", os.path.join(win, "unsetup", "unsetup.exe"),
+                    "--sign-cert", cert, "--sign-key", key, "-o", out], check=True, stdout=subprocess.DEVNULL)
+    return out
+
+
+def signature_holds(work, path):
+    verified = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(work, "signing", "cert.pem"),
+                               "-in", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return "holds" if verified.returncode == 0 else "does not hold"
 
 
 # ---- State of the drives -----------------------------------------------------------
@@ -342,13 +390,13 @@ def read_events(path):
     return events
 
 
-def sequence(events):
+def sequence(events, started_too=False):
     """What the user saw and did, in order: dialogs as they became visible, boxes,
     the user's actions (a pick or a cancel stands for the picker), errors and the
-    exit code."""
+    exit code; with started_too also those of the program that the program started."""
     out, pending = [], {}
     for e in events:
-        if e.get("proc", "setup") != "setup":
+        if e.get("proc", "setup") != "setup" and not started_too:
             continue
         ev = e.get("ev")
         if ev == "dialog":
@@ -384,6 +432,8 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
     lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
              "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = " + program_of(scenario),
              "version setup = " + setup_word, "version probe = " + word, "transcript = " + transcript]
+    if "in" in scenario:
+        lines.append("current dir = " + scenario["in"])
     if real_time:
         lines.append("time = real")
     # Wine's environment has OS set; its shell starts without groups.
@@ -392,7 +442,7 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
 
 
 def program_of(scenario):
-    return "D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE"
+    return scenario.get("program") or ("D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE")
 
 
 def put_on_drive_c(drive, scenario):
@@ -401,6 +451,15 @@ def put_on_drive_c(drive, scenario):
     for rel, content in scenario.get("files", {}).items():
         with open(os.path.join(drive, rel), "w", newline="") as f:
             f.write(content)
+
+
+def host_path(sandbox, win_path):
+    """Where a path of drive C or D lies in the sandbox, found without regard to case."""
+    path = os.path.join(sandbox, win_path[0].lower())
+    for part in win_path[3:].split("\\"):
+        names = {n.lower(): n for n in os.listdir(path)} if os.path.isdir(path) else {}
+        path = os.path.join(path, names.get(part.lower(), part))
+    return path
 
 
 def run_sim_once(host, sandbox, scenario, transcript):
@@ -412,6 +471,10 @@ def run_sim_once(host, sandbox, scenario, transcript):
     if "arguments" in scenario:
         setup = os.path.join(sandbox, "d", "UNSETUP.EXE")
         env["W32_CMDLINE"] = "UNSETUP.EXE " + scenario["arguments"]
+    elif "program" in scenario:
+        setup = host_path(sandbox, scenario["program"])
+        os.chmod(setup, 0o755)
+        env["W32_CMDLINE"] = scenario["program"]
     if not scenario.get("second"):
         return [subprocess.run([setup], env=env, timeout=SIM_TIME_LIMIT, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode]
@@ -442,7 +505,12 @@ def run_sim(host, files, work, scenario, by_name):
     start = sim_state(sandbox)
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
-    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()))
+    if scenario.get("follow"):
+        wait_for_started(sandbox)
+    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()),
+                       scenario.get("follow", False))
+    if scenario.get("verify"):
+        result["signature"] = signature_holds(work, os.path.join(sandbox, "c", scenario["verify"][3:]))
     # A run that the desktop ended with an error has no exit event: its exit code is the process's.
     for key, code in zip(("sequence", "second"), codes):
         if not result[key] or not result[key][-1].startswith("exit "):
@@ -450,14 +518,36 @@ def run_sim(host, files, work, scenario, by_name):
     return result
 
 
-def result_of(transcripts_dir, end, start, shell, during):
-    result = {"files": changes(start, end, during), "shell": shell,
-              "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")))}
+def wait_for_started(sandbox):
+    """The started program (the uninstaller's copy) outlives the one the run started:
+    its end is its exit event in the transcript."""
+    path = os.path.join(sandbox, "transcript.jsonl")
+    deadline = time.time() + SIM_TIME_LIMIT
+    while time.time() < deadline and sum(e.get("ev") == "exit" for e in read_events(path)) < 2:
+        time.sleep(0.05)
+
+
+def uninstaller_copies(files):
+    """The uninstaller's copies in TEMP, named and built by each side its own way, as one entry."""
+    out = {}
+    for path, value in files.items():
+        name = path.rsplit("/", 1)[-1]
+        if path.startswith("C:/TEMP/") and name.startswith("UNS") and name.endswith(".TMP") and value[0] != "removed":
+            out["C:/TEMP/(the uninstaller's copy)"] = ("file", "the uninstaller")
+        else:
+            out[path] = value
+    return out
+
+
+def result_of(transcripts_dir, end, start, shell, during, follow=False):
+    files = changes(start, end, during)
+    result = {"files": uninstaller_copies(files) if follow else files, "shell": shell,
+              "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")), follow)}
     second = os.path.join(transcripts_dir, "second-transcript.jsonl")
     if os.path.exists(second):
         result["second"] = sequence(read_events(second))
     result["temporary files"] = sorted(p for p in result["files"] if p.startswith("C:/TEMP/") and
-                                       result["files"][p][0] != "removed")
+                                       result["files"][p][0] != "removed" and "(" not in p)
     return result
 
 
@@ -558,6 +648,10 @@ def run_wine_once(win, side, scenario, transcript):
     if scenario.get("second"):
         command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
         runs = 2
+    if scenario.get("follow"):
+        command.append("--follow")
+    if "in" in scenario:
+        command += ["--in", scenario["in"]]
     command += [z_path(desktop), z_path(os.path.join(side, transcript)), program_of(scenario)]
     if "arguments" in scenario:
         command.append(scenario["arguments"])
@@ -570,7 +664,8 @@ def run_wine_once(win, side, scenario, transcript):
     ended = False
     try:
         while time.time() < deadline:
-            if all(any(e.get("ev") == "exit" for e in read_events(p)) for p in paths):
+            exits = 2 if scenario.get("follow") else 1
+            if all(sum(e.get("ev") == "exit" for e in read_events(p)) >= exits for p in paths):
                 ended = True
                 break
             time.sleep(0.2)
@@ -607,14 +702,20 @@ def run_wine(win, files, work, template, scenario, by_name):
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
     if "arguments" in scenario:
-        shutil.copyfile(files[("wine", "unsetup")], os.path.join(side, "d", "UNSETUP.EXE"))
+        installed = os.path.join(prefix, "drive_c", "SAMPLE", "UNSETUP.EXE")
+        shutil.copyfile(installed if scenario.get("uninstaller") == "installed" else files[("wine", "unsetup")],
+                        os.path.join(side, "d", "UNSETUP.EXE"))
     start = wine_state(side)
     began = time.time()
     if not run_wine_once(win, side, scenario, "transcript.jsonl"):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
-    return result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+    result = result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()),
+                       scenario.get("follow", False))
+    if scenario.get("verify"):
+        result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
+    return result
 
 
 def check_mksetup(args, files, template, product):
@@ -686,6 +787,9 @@ def differences(sim, wine):
             found.append("%s: simulated %s, Wine %s" % (path, a, b))
     if sim["shell"] != wine["shell"]:
         found.append("shell: simulated %s, Wine %s" % (sim["shell"], wine["shell"]))
+    for side, result in (("simulated", sim), ("Wine", wine)):
+        if result.get("signature", "holds") != "holds":
+            found.append("%s run: the signature of %s does not hold" % (side, "the installed uninstaller"))
     for side, result in (("simulated", sim), ("Wine", wine)):
         if result["temporary files"]:
             found.append("%s run left temporary files: %s" % (side, result["temporary files"]))

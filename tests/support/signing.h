@@ -1,18 +1,15 @@
-// Signed files for tests: a small PE image that the signer accepts, a signing
-// identity made by openssl when the test program first asks for it (no key is
-// kept in the sources), and runs of osslsigncode and openssl, found on the PATH.
+// Signing in tests: a signing identity made by openssl when the test program
+// first asks for it (no key is kept in the sources), and runs of osslsigncode and
+// openssl, found on the PATH. The PE images they sign are pe_image.h's.
 #ifndef TESTS_SUPPORT_SIGNING_H
 #define TESTS_SUPPORT_SIGNING_H
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace support {
+#include "tests/support/pe_image.h"
 
-// A PE32 image of one section, 1024 bytes, and then `extra` bytes of filler
-// (so that tests can pick the signer's padding). Its CheckSum is checksum.
-std::string PeImage(size_t extra = 0, uint32_t checksum = 0);
+namespace support {
 
 // The signing identity of the test program: a self-signed certificate and key
 // (PEM), the same in a PKCS#12 file with a password, and that password in a file.
@@ -28,12 +25,6 @@ std::string ToolOnPath(const std::string &name);
 int Osslsigncode(const std::vector<std::string> &arguments, std::string *output);
 // osslsigncode verify against the test identity's certificate: 0 when the file's signatures hold.
 int VerifySignature(const std::string &path, std::string *output);
-
-// The PE headers' CheckSum and certificate-table entry (offset, size) of an image.
-struct PeFields {
-    uint32_t checksum = 0, tableOffset = 0, tableSize = 0;
-};
-PeFields PeFieldsOf(const std::string &image);
 
 }  // namespace support
 

@@ -6,6 +6,8 @@
 // reads the signed file as its own program file (D:\SETUP.EXE).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/host_files.h"
 #include "tests/support/signing.h"
 #include "tests/unsetup/uninstall_support.h"
@@ -14,14 +16,9 @@ namespace {
 
 using namespace unsetuptest;
 
-TEST(SignedRoundTrip, InstallsFromASignedSetupFileAndTheUninstallerRemovesIt) {
-    support::Sandbox sandbox;
-    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
-    WriteShellState(sandbox);
-    DesktopState before = StateOf(sandbox);
-
-    support::Product product = SharedProduct();
-    product.uninstaller = true;
+// Builds the shared product with mksetup signing it, and installs it from the
+// signed file; the test fails when either does not succeed.
+void InstallSigned(const support::Sandbox &sandbox, const support::Product &product) {
     for (const support::ProductFile &file : product.files) sandbox.Write("src/" + file.name, file.content);
     sandbox.Write("src/manifest.ini", support::ManifestOf(product));
     sandbox.Write("src/program.exe", support::PeImage(3, 0x271FA));
@@ -46,13 +43,48 @@ TEST(SignedRoundTrip, InstallsFromASignedSetupFileAndTheUninstallerRemovesIt) {
     EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "MZ sample program\n");
     EXPECT_EQ(support::VerifySignature(sandbox.Host("c/APP/UNSETUP.EXE"), &verified), 0) << verified;
     EXPECT_NE(support::PeFieldsOf(sandbox.Read("c/APP/UNSETUP.EXE")).tableSize, 0u);
+}
+
+support::Product SignedProduct() {
+    support::Product product = SharedProduct();
+    product.uninstaller = true;
+    return product;
+}
+
+TEST(SignedRoundTrip, InstallsFromASignedSetupFileAndTheUninstallerRemovesIt) {
+    support::Sandbox sandbox;
+    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallSigned(sandbox, SignedProduct());
 
     support::RunResult removal = RunUninstall(sandbox, UninstallDesktop());
     EXPECT_EQ(removal.transcript.ExitCode("setup"), 0) << removal.errors << removal.transcript.Dump();
     // Without the record every file would be taken for changed since the install.
     EXPECT_EQ(BoxText(removal, "Uninstall Problem"), "");
-    EXPECT_EQ(BoxText(removal, "Uninstall Completed"), product.productName + " was removed.");
+    EXPECT_EQ(BoxText(removal, "Uninstall Completed"), SignedProduct().productName + " was removed.");
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+// A record that cannot be read behind the signature is no record: each file is
+// asked about (nothing tells whether it changed), and kept.
+TEST(SignedRoundTrip, AnUnreadableSignedUninstallerAsksBeforeItRemovesAnything) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallSigned(sandbox, SignedProduct());
+
+    support::RunResult removal = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall Problem\" : answer NO"},
+                                                                        {"read C:\\APP\\UNSETUP.EXE after 12 = fail"}));
+    std::vector<std::string> asked;
+    for (const support::Event *box : removal.transcript.All("box"))
+        if (box->Text("title") == "Uninstall Problem") asked.push_back(box->Text("text"));
+    EXPECT_NE(std::find(asked.begin(), asked.end(),
+                        "C:\\APP\\SAMPLE.EXE\nUninstall cannot tell whether it has changed since it was "
+                        "installed.\nRemove it anyway?"),
+              asked.end())
+        << removal.transcript.Dump();
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "MZ sample program\n");
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.HLP"), "sample help\n");
 }
 
 }  // namespace

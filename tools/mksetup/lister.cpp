@@ -2,8 +2,12 @@
 // prints where its blocks lie, its signers, its header and its entry table, as
 // text or JSON.
 #include <cinttypes>
+#include <cstring>
+
+#include <zlib.h>
 
 #include "archive/format.h"
+#include "archive/install_records.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace mksetup {
@@ -67,6 +71,94 @@ std::string DateTimeText(const ArchiveEntry &entry)
     return text;
 }
 
+// The product's registry identity from the record behind the uninstaller entry's
+// image; empty fields when the setup file carries no uninstaller or no record.
+struct Identity {
+    std::string key, version, publisher;
+};
+
+struct MemoryImage {
+    const std::string *bytes;
+    int32_t position;
+};
+
+int32_t SeekMemory(void *file, int32_t offset, int origin)
+{
+    MemoryImage *image = (MemoryImage *)file;
+    int32_t target = origin == 2 ? (int32_t)image->bytes->size() + offset : offset;
+    if (target < 0 || target > (int32_t)image->bytes->size())
+        return -1;
+    return image->position = target;
+}
+
+int32_t ReadMemory(void *file, void *buffer, uint32_t count)
+{
+    MemoryImage *image = (MemoryImage *)file;
+    uint32_t left = (uint32_t)image->bytes->size() - (uint32_t)image->position;
+    uint32_t got = count < left ? count : left;
+    std::memcpy(buffer, image->bytes->data() + image->position, got);
+    image->position += (int32_t)got;
+    return (int32_t)got;
+}
+
+// One entry's bytes, inflated; false when the stream does not give its size.
+bool InflateEntry(std::FILE *file, uint32_t offset, const ArchiveEntry &entry, std::string *bytes)
+{
+    std::string stream(entry.compressedSize, '\0');
+    if (std::fseek(file, (long)offset, SEEK_SET) != 0 ||
+        std::fread(&stream[0], 1, stream.size(), file) != stream.size() || entry.size < 0)
+        return false;
+    bytes->assign((size_t)entry.size, '\0');
+    uLongf length = (uLongf)bytes->size();
+    return uncompress((Bytef *)&(*bytes)[0], &length, (const Bytef *)stream.data(), (uLong)stream.size()) == Z_OK &&
+           length == bytes->size();
+}
+
+std::string RecordField(const std::string &text, const std::string &keyword)
+{
+    size_t at = text.compare(0, keyword.size() + 1, keyword + " ") == 0 ? 0 : text.find("\n" + keyword + " ");
+    if (at == std::string::npos)
+        return "";
+    at += at == 0 ? keyword.size() + 1 : keyword.size() + 2;
+    return AnsiToUtf8(text.substr(at, text.find('\n', at) - at));
+}
+
+Identity ReadIdentity(std::FILE *file, const ArchiveContents &contents)
+{
+    Identity identity;
+    uint32_t offset = contents.soundOffset + contents.header.soundSize;
+    for (int32_t i = 0; i < contents.header.entryCount; i++) {
+        const ArchiveEntry &entry = contents.entries[i];
+        bool uninstaller = entry.destination == 2 &&
+                           FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH) == UNINSTALLER_FILE_NAME;
+        std::string image;
+        if (uninstaller && InflateEntry(file, offset, entry, &image)) {
+            MemoryImage memory = { &image, 0 };
+            ArchiveSource source = { &memory, SeekMemory, ReadMemory };
+            std::vector<unsigned char> head(WORK_CHUNK);
+            uint32_t textOffset = 0, textLength = 0;
+            if (FindEntryRecord(&source, head.data(), &textOffset, &textLength)) {
+                std::string text = image.substr(textOffset, textLength);
+                identity = { RecordField(text, "KEY"), RecordField(text, "VERSION"), RecordField(text, "PUBLISHER") };
+            }
+            return identity;
+        }
+        offset += entry.compressedSize;
+    }
+    return identity;
+}
+
+void PrintIdentity(std::FILE *out, const Identity &identity)
+{
+    if (identity.key.empty()) {
+        std::fprintf(out, "product key:   none (no uninstaller)\n");
+        return;
+    }
+    std::fprintf(out, "product key:   %s\n", identity.key.c_str());
+    std::fprintf(out, "version:       %s\n", identity.version.c_str());
+    std::fprintf(out, "publisher:     %s\n", identity.publisher.c_str());
+}
+
 void PrintSignature(std::FILE *out, const SignatureLayout &signature, const std::vector<Signer> &signers)
 {
     if (!signature.hasTable) {
@@ -84,7 +176,7 @@ void PrintSignature(std::FILE *out, const SignatureLayout &signature, const std:
 }
 
 void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents,
-                 const std::vector<Signer> &signers)
+                 const std::vector<Signer> &signers, const Identity &identity)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
@@ -99,6 +191,7 @@ void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents 
     std::fprintf(out, "group name:    %s\n", FieldText(header.groupName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "INI file:      %s\n", FieldText(header.iniFileName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "default dir:   %s\n", FieldText(header.defaultAppDir, HEADER_DIR_WIDTH).c_str());
+    PrintIdentity(out, identity);
     std::fprintf(out, "entries:       %" PRId32 "\n", header.entryCount);
 }
 
@@ -157,8 +250,14 @@ std::string JsonSignature(const SignatureLayout &signature, const std::vector<Si
 }
 
 // The listing's fields as one JSON object, the entries as an array.
+// A JSON string, or null for an empty text.
+std::string JsonOrNull(const std::string &text)
+{
+    return text.empty() ? "null" : Json(text);
+}
+
 void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents,
-               const std::vector<Signer> &signers)
+               const std::vector<Signer> &signers, const Identity &identity)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
@@ -176,6 +275,9 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
     std::fprintf(out, "  \"groupName\": %s,\n", Json(FieldText(header.groupName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"iniFile\": %s,\n", Json(FieldText(header.iniFileName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"defaultDir\": %s,\n", Json(FieldText(header.defaultAppDir, HEADER_DIR_WIDTH)).c_str());
+    std::fprintf(out, "  \"productKey\": %s,\n  \"version\": %s,\n  \"publisher\": %s,\n",
+                 JsonOrNull(identity.key).c_str(), JsonOrNull(identity.version).c_str(),
+                 JsonOrNull(identity.publisher).c_str());
     std::fprintf(out, "  \"entryCount\": %" PRId32 ",\n  \"entries\": [", header.entryCount);
     for (int32_t i = 0; i < header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
@@ -204,6 +306,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
     ArchiveContents contents;
     ArchiveSource source = { file, SeekStdio, ReadStdio };
     int check = AuthenticateArchive(&source, buffer.data(), &contents);
+    Identity identity;
+    if (check == ARCHIVE_AUTHENTIC)
+        identity = ReadIdentity(file, contents);
     std::fclose(file);
     if (check != ARCHIVE_AUTHENTIC) {
         *error = ArchiveCheckText(check);
@@ -214,9 +319,9 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
     if (ReadCertificateTable(path, contents.signature, &table))
         signers = TableSigners(table);
     if (format == LISTING_JSON) {
-        PrintJson(out, path, contents, signers);
+        PrintJson(out, path, contents, signers, identity);
     } else {
-        PrintHeader(out, path, contents, signers);
+        PrintHeader(out, path, contents, signers, identity);
         PrintTable(out, contents);
     }
     return true;

@@ -21,6 +21,7 @@ struct CommandLine {
     std::string operand;  // the manifest, the file to list or the starter's directory
     std::string output, stubs, program, probe, uninstaller;
     std::string signCertificate, signKey, signPkcs12, signPasswordFile, signName, signUrl, timestamp;
+    std::string winget, wingetUrl;
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
     bool noInstallChecks = false;
     std::vector<std::string> defines;  // NAME=VALUE, as given
@@ -60,6 +61,10 @@ const Option Options[] = {
     { "--sign-url", "URL", &CommandLine::signUrl, nullptr, BUILD, "the signed program's web address" },
     { "--timestamp", "URL", &CommandLine::timestamp, nullptr, BUILD,
       "have the signature time-stamped by this RFC 3161 server" },
+    { "--winget", "DIR", &CommandLine::winget, nullptr, BUILD,
+      "also write the package manager's manifest of the setup file into DIR" },
+    { "--winget-url", "URL", &CommandLine::wingetUrl, nullptr, BUILD,
+      "with --winget: where the setup file will be downloaded from (a placeholder unless given)" },
     { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
       "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
@@ -83,7 +88,8 @@ void PrintHelp()
                 "\noptions:\n",
                 UsageText);
     auto left = [](const Option &option) {
-        std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
+        std::string text =
+            option.shortName != nullptr ? std::string(option.shortName) + ", " + option.name : option.name;
         return text + (option.argument != nullptr ? std::string(" ") + option.argument : "");
     };
     size_t width = 0;
@@ -203,6 +209,13 @@ mksetup::SigningOptions SigningOf(const CommandLine &line)
     return signing;
 }
 
+// Signs the image at path when the command line asks for signing.
+bool SignWhenAsked(const mksetup::SigningOptions &signing, const std::string &signer, const std::string &path,
+                   const char *what, std::string *error)
+{
+    return !signing.Wanted() || mksetup::SignImage(signing, signer, path, what, error);
+}
+
 const char *ModeName(int modes)
 {
     return (modes & LIST) != 0 ? "--list" : (modes & STARTER) != 0 ? "--new" : "a build";
@@ -229,6 +242,11 @@ std::string CheckMode(const CommandLine &line, const std::vector<const Option *>
         return "no MANIFEST given";
     if (*mode == BUILD && line.output.empty())
         return "no output file given (-o OUTPUT)";
+    if (!line.wingetUrl.empty() && line.winget.empty())
+        return "--winget-url goes only with --winget";
+    if (!line.wingetUrl.empty() && line.wingetUrl.compare(0, 8, "https://") != 0 &&
+        line.wingetUrl.compare(0, 7, "http://") != 0)
+        return "--winget-url wants an http:// or https:// address";
     return CheckSigning(line);
 }
 
@@ -263,6 +281,15 @@ std::string OutputDirectoryProblem(const std::string &output)
     return "";
 }
 
+// The download address the manifest names: the one given, else a placeholder
+// for the publisher to replace.
+std::string WingetUrlOf(const CommandLine &line)
+{
+    if (!line.wingetUrl.empty())
+        return line.wingetUrl;
+    return "https://example.com/" + std::filesystem::path(line.output).filename().string();
+}
+
 int Build(const CommandLine &line, const mksetup::Defines &defines)
 {
     mksetup::StubImages images = { line.program, line.probe, line.uninstaller };
@@ -282,13 +309,11 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
     // removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
     std::string part = mksetup::PartPathOf(line.output);
-    mksetup::RemoveOnInterrupt({ recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller),
-                                 mksetup::SignedCopyOf(part) });
+    mksetup::RemoveOnInterrupt(
+        { recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller), mksetup::SignedCopyOf(part) });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
-    bool added = withUninstaller && mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error);
-    if (withUninstaller &&
-        (!added || (signing.Wanted() &&
-                    !mksetup::SignImage(signing, signer, recordedUninstaller, "the uninstaller", &error)))) {
+    if (withUninstaller && (!mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error) ||
+                            !SignWhenAsked(signing, signer, recordedUninstaller, "the uninstaller", &error))) {
         std::remove(recordedUninstaller.c_str());
         return Failed(error);
     }
@@ -302,7 +327,8 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
     bool written = mksetup::WriteSetupFile(manifest, images.program, images.probe, line.output, &error, options);
     if (withUninstaller)
         std::remove(recordedUninstaller.c_str());
-    if (!written)
+    if (!written || (!line.winget.empty() && !mksetup::WriteWingetManifest(manifest, line.output, line.winget,
+                                                                            WingetUrlOf(line), &error)))
         return Failed(error);
     for (const std::string &warning : mksetup::SpaceWarnings(manifest))
         std::fprintf(stderr, "%s\n", mksetup::Printable(warning).c_str());

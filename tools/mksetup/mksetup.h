@@ -53,6 +53,16 @@ struct Manifest {
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
 
+// sha256.cpp: the SHA-256 of a file as 64 upper-case hex digits; false when it
+// cannot be read.
+bool FileSha256(const std::string &path, std::string *hex);
+// winget.cpp: the package manager's manifest of a built setup file, three files
+// in dir (made when missing); false with the problem in *error. The package's
+// identifier is the publisher's and the key's letters and digits.
+std::string WingetIdentifier(const Manifest &manifest);
+bool WriteWingetManifest(const Manifest &manifest, const std::string &setupFile, const std::string &dir,
+                         const std::string &url, std::string *error);
+
 // product_identity.cpp: why a ProductKey, Version or Publisher (key in lower
 // case) cannot be taken, "" when it can; and the defaults of those not given.
 std::string IdentityProblem(const std::string &key, const std::string &value);

@@ -52,8 +52,7 @@ bool PrepareSigning(const SigningOptions &options, std::string *signer, std::str
                  " is not on the PATH (on Debian and Ubuntu: apt install osslsigncode)";
         return false;
     }
-    for (const std::string *file :
-         { &options.certificate, &options.key, &options.pkcs12, &options.passwordFile }) {
+    for (const std::string *file : { &options.certificate, &options.key, &options.pkcs12, &options.passwordFile }) {
         if (!file->empty() && !Readable(*file)) {
             *error = *file + ": cannot read the file for signing";
             return false;

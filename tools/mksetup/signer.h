@@ -17,7 +17,10 @@ struct SigningOptions {
     std::string passwordFile;      // the key's password, in a file of its own
     std::string name, url;         // the signed program's description and its web address
     std::string timestamp;         // an RFC 3161 time-stamp server
-    bool Wanted() const { return !certificate.empty() || !pkcs12.empty(); }
+    bool Wanted() const
+    {
+        return !certificate.empty() || !pkcs12.empty();
+    }
 };
 
 // Finds the signer and checks that the files it is to read can be read, before

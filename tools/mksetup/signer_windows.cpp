@@ -43,8 +43,8 @@ int RunProgram(const std::vector<std::string> &argv)
     for (const std::string &argument : argv)
         commandLine += (commandLine.empty() ? "" : " ") + Quoted(argument);
     SECURITY_ATTRIBUTES inherited = { sizeof inherited, NULL, TRUE };
-    HANDLE discard = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                                 0, NULL);
+    HANDLE discard =
+        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, NULL);
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -53,8 +53,8 @@ int RunProgram(const std::vector<std::string> &argv)
     startup.hStdOutput = discard;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process;
-    BOOL started = CreateProcessA(argv[0].c_str(), &commandLine[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup,
-                                  &process);
+    BOOL started =
+        CreateProcessA(argv[0].c_str(), &commandLine[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
     if (discard != INVALID_HANDLE_VALUE)
         CloseHandle(discard);
     if (!started)

@@ -41,9 +41,16 @@ const unsigned char NestedSignatureOid[] = { 0x2B, 0x06, 0x01, 0x04, 0x01, 0x82,
 // Elements one after the other within a content.
 class Reader {
 public:
-    Reader(const unsigned char *bytes, size_t length) : at_(bytes), left_(length) {}
-    explicit Reader(const Element &element) : at_(element.content), left_(element.length) {}
-    bool AtEnd() const { return left_ == 0; }
+    Reader(const unsigned char *bytes, size_t length) : at_(bytes), left_(length)
+    {
+    }
+    explicit Reader(const Element &element) : at_(element.content), left_(element.length)
+    {
+    }
+    bool AtEnd() const
+    {
+        return left_ == 0;
+    }
     bool Next(Element *element)
     {
         if (left_ < 2 || (at_[0] & 0x1F) == 0x1F)
@@ -70,7 +77,10 @@ public:
         return true;
     }
     // The next element, which must have that tag.
-    bool Expect(unsigned tag, Element *element) { return Next(element) && element->tag == tag; }
+    bool Expect(unsigned tag, Element *element)
+    {
+        return Next(element) && element->tag == tag;
+    }
     // Passes over an optional element of that tag.
     bool Optional(unsigned tag, Element *element)
     {
@@ -121,11 +131,20 @@ std::string AttributeName(const Element &oid)
     static const struct {
         const char *dotted, *name;
     } names[] = {
-        { "2.5.4.3", "CN" },          { "2.5.4.4", "SN" },      { "2.5.4.5", "serialNumber" },
-        { "2.5.4.6", "C" },           { "2.5.4.7", "L" },       { "2.5.4.8", "ST" },
-        { "2.5.4.9", "street" },      { "2.5.4.10", "O" },      { "2.5.4.11", "OU" },
-        { "2.5.4.12", "title" },      { "2.5.4.42", "GN" },     { "0.9.2342.19200300.100.1.25", "DC" },
-        { "0.9.2342.19200300.100.1.1", "UID" },                 { "1.2.840.113549.1.9.1", "emailAddress" },
+        { "2.5.4.3", "CN" },
+        { "2.5.4.4", "SN" },
+        { "2.5.4.5", "serialNumber" },
+        { "2.5.4.6", "C" },
+        { "2.5.4.7", "L" },
+        { "2.5.4.8", "ST" },
+        { "2.5.4.9", "street" },
+        { "2.5.4.10", "O" },
+        { "2.5.4.11", "OU" },
+        { "2.5.4.12", "title" },
+        { "2.5.4.42", "GN" },
+        { "0.9.2342.19200300.100.1.25", "DC" },
+        { "0.9.2342.19200300.100.1.1", "UID" },
+        { "1.2.840.113549.1.9.1", "emailAddress" },
     };
     std::string dotted = DottedOid(oid);
     for (const auto &known : names) {
