@@ -23,9 +23,6 @@ struct FaultCase {
     std::string kept;                // what the report names as kept
     const char *sharedCount;         // SHARED_DLL in ZLASK.INI after the first run
     bool sharedThere;                // SHARED.DLL after the first run
-    // The second run's report: the product's name comes from the installed
-    // uninstaller's record while it is there, else from the log.
-    const char *secondReport = "Sample Product was removed.";
 };
 
 std::ostream &operator<<(std::ostream &out, const FaultCase &c) { return out << c.what; }
@@ -61,7 +58,7 @@ TEST_P(UninstallFaults, ReportWhatIsLeftAndASecondRunFinishes) {
     EXPECT_EQ(sandbox.Read("c/WINDOWS/WIN.INI"), "[windows]\r\nload=\r\n");
 
     run = RunUninstall(sandbox, UninstallDesktop());
-    EXPECT_EQ(BoxText(run, "Uninstall Completed"), c.secondReport) << run.transcript.Dump();
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
 }
 
@@ -142,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               "C:\\APP\\ZLINSTAL.LOG (could not be removed)",
                               "",
-                              false,
-                              "Sample_Product was removed."},
+                              false},
                     // The log stays for the uninstaller that is kept.
                     FaultCase{"the uninstaller cannot be deleted",
                               {"delete C:\\APP\\UNSETUP.EXE = fail"},
