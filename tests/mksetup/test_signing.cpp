@@ -237,6 +237,20 @@ TEST_F(Signing, ADamagedTableNamesItsSignerOrNone) {
     }
 }
 
+// The manifest for winget names the file that users download: the signed one.
+TEST_F(Signing, TheWingetManifestHashesTheSignedFile) {
+    std::vector<std::string> options = PemSigning();
+    options.insert(options.end(), {"--winget", dir + "/winget"});
+    std::string path = Build("SIGNED.EXE", options);
+    std::string digest;
+    ASSERT_EQ(support::RunTool({support::ToolOnPath("openssl"), "dgst", "-sha256", "-r", path}, &digest), 0);
+    digest = digest.substr(0, 64);
+    for (char &c : digest) c = (char)toupper((unsigned char)c);
+    std::string installer = support::ReadFile(dir + "/winget/SignedProduct.SignedProduct.installer.yaml");
+    EXPECT_NE(installer.find("InstallerSha256: " + digest + "\n"), std::string::npos) << installer;
+    EXPECT_NE(support::PeFieldsOf(support::ReadFile(path)).tableSize, 0u);
+}
+
 // ---- The signer as mksetup runs it ---------------------------------------------------
 
 // A stand-in for osslsigncode on the PATH: it records its command line and

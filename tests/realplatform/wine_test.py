@@ -770,6 +770,61 @@ def check_mksetup(args, files, template, product):
     return not found
 
 
+BRAND = ("\n[Brand]\nIcon = brand.ico\nVersion = 2.1.0.7\nCompany = Sample Software Ltd\n"
+         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n")
+
+
+def check_brand(args, template, product):
+    """A setup file built with a brand carries it where the real platform reads it:
+    the version resource (GetFileVersionInfoA) and the icon (ExtractIconA) of the
+    setup file, and of the uninstaller that an unattended install puts in place."""
+    side = os.path.join(args.work, "brand")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    shutil.copyfile(os.path.join(args.win, "resources", "art", "total_copy.ico"), os.path.join(product, "brand.ico"))
+    with open(os.path.join(product, "sample.ini")) as f:
+        manifest = f.read()
+    with open(os.path.join(product, "branded.ini"), "w") as f:
+        f.write(manifest + BRAND)
+    branded = os.path.join(side, "branded.exe")
+    subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), os.path.join(product, "branded.ini"),
+                    "--stubs", os.path.join(args.win, "stubs"), "-o", branded], check=True, stdout=subprocess.DEVNULL)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    reader = z_path(os.path.join(args.win, "tests", "realplatform", "read_brand.exe"))
+    xvfb = Xvfb()
+    env = wine_env(os.path.join(side, "pfx"), xvfb.display)
+
+    def read(path):
+        run = subprocess.run(["wine", reader, path], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        return run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+
+    try:
+        of_icon = read(z_path(os.path.join(product, "brand.ico")))
+        of_setup = read(z_path(branded))
+        subprocess.run(["wine", z_path(branded), "/S", "/NOGROUP", "/D=C:\\BRAND"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIME_LIMIT)
+        of_uninstaller = read("C:\\BRAND\\UNSETUP.EXE")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.stop()
+    common = ["fixed: 2.1.0.7", "CompanyName: Sample Software Ltd", "FileVersion: 2.1.0.7",
+              "LegalCopyright: Copyright 2027 Sample Software Ltd", "ProductName: Sample Editor 2.0",
+              "ProductVersion: 2.1.0.7"] + [line for line in of_icon if line.startswith("icon: ")]
+    found = []
+    for what, lines, description in (("setup file", of_setup, "Sample Editor Setup"),
+                                      ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0")):
+        expected = sorted(common + ["FileDescription: " + description])
+        if sorted(lines) != expected:
+            found.append("%s: read %s, expected %s" % (what, lines, expected))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("brand", "differs\n  " + "\n  ".join(found) if found else
+                      "the version resource and the icon read back from the setup file and the installed "
+                      "uninstaller"))
+    return not found
+
+
 # ---- The comparison -----------------------------------------------------------------------
 
 def differences(sim, wine):
@@ -834,10 +889,12 @@ def main():
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
+        brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
+    failed += [] if brand.result() else ["brand"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,
+        len(chosen) + 2 - len(failed), len(chosen) + 2, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 
