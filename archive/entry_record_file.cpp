@@ -16,8 +16,6 @@ static int32_t ReadImage(void *file, void *buffer, uint32_t count)
     return (int32_t)_lread(*(HFILE *)file, buffer, (UINT)count);
 }
 
-static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
-
 BOOL ReadEntryRecordText(LPCSTR imagePath, char *text, UINT capacity)
 {
     static unsigned char head[WORK_CHUNK];

@@ -60,6 +60,8 @@ uint32_t DecodeEntryRecordTail(const unsigned char *tail)
     return length <= ENTRY_RECORD_MAX_TEXT ? length : 0;
 }
 
+static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
+
 static int RecordEndsThere(const unsigned char *tail, uint32_t end)
 {
     return DecodeEntryRecordTail(tail) != 0 && DecodeEntryRecordTail(tail) + ENTRY_RECORD_TAIL_SIZE <= end;

@@ -60,6 +60,10 @@ void OnNextItemCommand(void)
     PostSetupCommand(CMD_FINISH);
 }
 
+// The box comes to the front over everything: a shell of folders opens the
+// group's folder windows meanwhile, and they would cover it.
+#define FINISH_BOX_FRONT (MB_SETFOREGROUND | MB_TOPMOST)
+
 // The README is offered whether or not it belonged to the chosen package.
 void OnFinishCommand(void)
 {
@@ -68,13 +72,14 @@ void OnFinishCommand(void)
     wsprintfA(text, "%s successfully installed.", ctx.productName);
     if (ctx.readmeIndex >= 0) {
         lstrcatA(text, "\n\nWould you like to view\nthe README file at this time?");
-        if (AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONQUESTION | MB_YESNO, IDNO) == IDYES) {
+        if (AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONQUESTION | MB_YESNO | FINISH_BOX_FRONT, IDNO) == IDYES) {
             char path[PATH_CHARS];
             if (ItemTargetPath(path, ctx.readmeIndex))
                 ShellExecuteA(ctx.mainWindow, NULL, path, NULL, NULL, SW_SHOWMAXIMIZED);
         }
     } else {
-        AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONINFORMATION | MB_OK, IDOK);
+        AskUser(ctx.mainWindow, text, "Setup Completed", MB_ICONINFORMATION | MB_OK | FINISH_BOX_FRONT,
+                IDOK);
     }
     PostSetupCommand(CMD_QUIT);
 }

@@ -83,18 +83,20 @@ static BOOL EntrySeconds(const RecordEntry *entry, LONGLONG *seconds)
     return TRUE;
 }
 
-BOOL ChangedSinceInstall(const LoggedFile *file)
+int ChangeSinceInstall(const LoggedFile *file)
 {
     struct _stat status;
+    BOOL known = FALSE;
     if (_stat(file->path, &status) != 0)
-        return TRUE;
+        return CHANGE_UNKNOWN;
     for (int i = 0; i < uninstall.recordCount; i++) {
         const RecordEntry *entry = &uninstall.record[i];
+        if (entry->kind != file->kind || lstrcmpiA(entry->name, file->name) != 0)
+            continue;
+        known = TRUE;
         LONGLONG seconds;
-        if (entry->kind == file->kind && lstrcmpiA(entry->name, file->name) == 0 &&
-            (DWORD)status.st_size == entry->size && EntrySeconds(entry, &seconds) &&
-            (LONGLONG)status.st_mtime == seconds)
-            return FALSE;
+        if ((DWORD)status.st_size == entry->size && EntrySeconds(entry, &seconds) && (LONGLONG)status.st_mtime == seconds)
+            return CHANGE_NONE;
     }
-    return TRUE;
+    return known ? CHANGE_FOUND : CHANGE_UNKNOWN;
 }

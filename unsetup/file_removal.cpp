@@ -22,11 +22,16 @@ static BOOL IsProductIni(const LoggedFile *file)
 }
 
 // No is the default button: Enter must not delete the user's work; a quiet run
-// keeps it too.
-static BOOL AgreesToRemoveChanged(const LoggedFile *file)
+// keeps it too. Without an entry of the file's name in the record, nothing tells
+// whether it changed.
+static BOOL AgreesToRemoveChanged(const LoggedFile *file, int change)
 {
     char text[UN_MESSAGE_CHARS];
-    wsprintfA(text, "%s\nhas changed since it was installed.\nRemove it anyway?", file->path);
+    wsprintfA(text,
+              change == CHANGE_UNKNOWN
+                  ? "%s\nUninstall cannot tell whether it has changed since it was installed.\nRemove it anyway?"
+                  : "%s\nhas changed since it was installed.\nRemove it anyway?",
+              file->path);
     return AskPerson(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, IDNO) == IDYES;
 }
 
@@ -35,8 +40,9 @@ static BOOL DeleteLoggedFile(const LoggedFile *file)
 {
     if (!FileExists(file->path))
         return TRUE;
-    if (!IsUninstallerFile(file) && !IsProductIni(file) && ChangedSinceInstall(file) && !AgreesToRemoveChanged(file)) {
-        Keep(file->path, KEPT_CHANGED);
+    int change = IsUninstallerFile(file) || IsProductIni(file) ? CHANGE_NONE : ChangeSinceInstall(file);
+    if (change != CHANGE_NONE && !AgreesToRemoveChanged(file, change)) {
+        Keep(file->path, change == CHANGE_UNKNOWN ? KEPT_MAYBE_CHANGED : KEPT_CHANGED);
         return FALSE;
     }
     if (IsProductIni(file))

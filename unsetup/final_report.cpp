@@ -4,6 +4,7 @@
 const char KEPT_IN_USE[] = "in use";
 const char KEPT_NOT_REMOVED[] = "could not be removed";
 const char KEPT_CHANGED[] = "changed since it was installed";
+const char KEPT_MAYBE_CHANGED[] = "it may have changed since it was installed";
 const char KEPT_STILL_COUNTED[] = "still used by other programs";
 const char KEPT_NOT_COUNTED[] = "shared; other programs may use it";
 const char KEPT_COUNT_NOT_UPDATED[] = "could not be updated";
@@ -31,7 +32,15 @@ void Keep(LPCSTR what, const char *why)
 
 LPCSTR ProductName(void)
 {
-    return uninstall.productName[0] ? uninstall.productName : uninstall.loggedProduct;
+    static char blanked[UN_PRODUCT_NAME_CHARS];
+    if (uninstall.productName[0])
+        return uninstall.productName;
+    // The log writes the name's blanks as underscores.
+    lstrcpynA(blanked, uninstall.loggedProduct, UN_PRODUCT_NAME_CHARS);
+    for (char *at = blanked; *at; at++)
+        if (*at == '_')
+            *at = ' ';
+    return blanked;
 }
 
 // Appends a text when it fits; FALSE when it does not.

@@ -106,6 +106,7 @@ extern UninstallContext uninstall;
 extern const char KEPT_IN_USE[];
 extern const char KEPT_NOT_REMOVED[];
 extern const char KEPT_CHANGED[];
+extern const char KEPT_MAYBE_CHANGED[];
 extern const char KEPT_STILL_COUNTED[];
 extern const char KEPT_NOT_COUNTED[];
 extern const char KEPT_COUNT_NOT_UPDATED[];
@@ -136,8 +137,11 @@ BOOL ReadUninstallLog(void);
 // entry_record.cpp
 // Reads the entry record behind the program's own image into uninstall, if it has one.
 void ReadEntryRecord(void);
-// Whether a logged file differs in size or time from every entry of its name.
-BOOL ChangedSinceInstall(const LoggedFile *file);
+// Whether a logged file differs in size or time from every entry of its name;
+// CHANGE_UNKNOWN when the record has no entry of its name (or there is no record)
+// to tell by.
+enum FileChange { CHANGE_NONE, CHANGE_FOUND, CHANGE_UNKNOWN };
+int ChangeSinceInstall(const LoggedFile *file);
 
 // progress_dialog.cpp
 BOOL OpenProgressDialog(void);
@@ -168,7 +172,7 @@ void DisconnectFromShell(void);
 void Keep(LPCSTR what, const char *why);
 // The end of the run: what was removed and what was kept, and why.
 void ShowFinalReport(void);
-// The product's name for messages.
+// The product's name for messages: the record's, else the log's with its blanks.
 LPCSTR ProductName(void);
 
 // self_removal.cpp

@@ -163,13 +163,19 @@ void SetWindowClientLocator(WindowClientLocator locate);
 // A colour as the target's surface stores it: an RGB value, black or white on a
 // monochrome surface, an index into the system palette on an indexed one.
 // PALETTEINDEX and PALETTERGB colours go through the target's logical palette;
-// a plain RGB colour on a palette screen takes the nearest static colour.
+// a plain RGB colour on a palette screen takes the nearest static colour (a
+// brush's may be dithered, see DitherOf).
 COLORREF StoreColour(const DrawTarget &target, COLORREF colour);
 COLORREF StoreColour(const Surface &surface, HGDIOBJ palette, COLORREF colour);
 // The colour that a stored value shows (through the system palette as it is now).
 COLORREF ShownColour(const Surface &surface, COLORREF stored);
 // The system palette's entry nearest to a colour.
 int NearestSystemIndex(COLORREF colour);
+// How a solid brush of a plain RGB colour that the palette lacks is drawn on an
+// indexed surface, as the platform dithers it: two static entries (as stored)
+// mixed with `share` sixteenths of the second. False for a colour that is drawn
+// solid (in the palette, a palette colour, or a surface of true colour).
+bool DitherOf(const Surface &surface, COLORREF colour, COLORREF &first, COLORREF &second, int &share);
 // Turns a colour bitmap into one of the screen's kind (device colours).
 void MatchScreen(Surface &surface);
 // The window manager is told when a realised palette changed the system

@@ -159,6 +159,47 @@ COLORREF StoreColour(const Surface &surface, HGDIOBJ palette, COLORREF colour) {
     return surface.Representable(rgb);
 }
 
+bool DitherOf(const Surface &surface, COLORREF colour, COLORREF &first, COLORREF &second, int &share) {
+    if (!surface.indexed || (colour >> 24) != 0) return false;
+    const PALETTEENTRY *entries = System().entries;
+    int a = NearestIn(entries, 256, colour, true);
+    if (Distance(EntryColour(entries[a]), colour) == 0) return false;
+    // The second entry whose mix with the first comes closest to the colour; of
+    // equally close ones, the nearest to the first.
+    long bestError = -1;
+    double bestLength = 0;
+    int b = a;
+    double bestT = 0;
+    COLORREF ca = EntryColour(entries[a]);
+    for (int i = 0; i < 256; i++) {
+        if (!IsStatic(i) || i == a) continue;
+        COLORREF ci = EntryColour(entries[i]);
+        double dr = (double)GetRValue(ci) - GetRValue(ca), dg = (double)GetGValue(ci) - GetGValue(ca),
+               db = (double)GetBValue(ci) - GetBValue(ca);
+        double length = dr * dr + dg * dg + db * db;
+        if (length == 0) continue;
+        double t = ((GetRValue(colour) - GetRValue(ca)) * dr + (GetGValue(colour) - GetGValue(ca)) * dg +
+                    (GetBValue(colour) - GetBValue(ca)) * db) /
+                   length;
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        COLORREF mix = RGB((int)(GetRValue(ca) + t * dr + 0.5), (int)(GetGValue(ca) + t * dg + 0.5),
+                           (int)(GetBValue(ca) + t * db + 0.5));
+        long error = Distance(mix, colour);
+        if (bestError < 0 || error < bestError || (error == bestError && length < bestLength)) {
+            bestError = error;
+            bestLength = length;
+            b = i;
+            bestT = t;
+        }
+    }
+    // A colour within a sixteenth or so of a static one is drawn in that one.
+    share = (int)(bestT * 16 + 0.5);
+    if (b == a || share < 2 || share > 14) return false;
+    first = (COLORREF)a;
+    second = (COLORREF)b;
+    return true;
+}
+
 COLORREF StoreColour(const DrawTarget &target, COLORREF colour) {
     return StoreColour(*target.surface, target.palette, colour);
 }

@@ -63,8 +63,25 @@ void FillStored(DrawTarget &target, const RECT &deviceRect, COLORREF stored) {
     }
 }
 
+// The platform's ordered dither, aligned to the device's origin.
+constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
 void FillArea(DrawTarget &target, const RECT &deviceRect, COLORREF colour) {
-    FillStored(target, deviceRect, StoreColour(target, colour));
+    COLORREF first = 0, second = 0;
+    int share = 0;
+    if (!DitherOf(*target.surface, colour, first, second, share)) {
+        FillStored(target, deviceRect, StoreColour(target, colour));
+        return;
+    }
+    Region wanted = Intersect(target.area, Region::FromRect(deviceRect));
+    Surface &s = *target.surface;
+    for (const RECT &r : wanted.rects) {
+        int left = std::max<LONG>(r.left, 0), right = std::min<LONG>(r.right, s.width);
+        int top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, s.height);
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++)
+                s.pixels[(size_t)y * s.width + x] = kBayer4[y & 3][x & 3] < share ? second : first;
+    }
 }
 
 }  // namespace w32

@@ -127,11 +127,13 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
         w32::Fail(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    return w32::IsReadOnly(f) ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_ARCHIVE;
+    DWORD hidden = (st.st_mode & S_ISVTX) ? FILE_ATTRIBUTE_HIDDEN : 0;
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | hidden;
+    return (w32::IsReadOnly(f) ? FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_ARCHIVE) | hidden;
 }
 
-// Only the read-only attribute is kept: in the host file's owner-write bit.
+// The read-only attribute is kept in the host file's owner-write bit, the hidden
+// one in its sticky bit (which means nothing for a file on the host).
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     w32::WinFile f;
     DWORD error = w32::ResolveWinPath(lpFileName, f);
@@ -139,6 +141,7 @@ BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     if (!error && stat(f.host.c_str(), &st) != 0) error = w32::ErrorFromErrno(errno, f.host);
     if (!error) {
         mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | 0200);
+        mode = (dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) ? (mode | S_ISVTX) : (mode & ~S_ISVTX);
         if (chmod(f.host.c_str(), mode & 07777) != 0) error = w32::ErrorFromErrno(errno, f.host);
     }
     return Done(error);

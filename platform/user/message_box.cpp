@@ -89,6 +89,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     const w32::UserRule *rule = w32::MatchUserRule("box", {title, text});
     if (!rule) w32::DesktopError(Describe(title, text) + " is not answered by the script");
     UINT kind = uType & MB_TYPEMASK;
+    w32::PaintWaitingWindows();
     w32::BoxOnScreen onScreen(title, text, uType, kTypeButtons[kind < 6 ? kind : 0]);
     int answer = 0;
     size_t next = 0;

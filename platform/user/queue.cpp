@@ -6,6 +6,7 @@
 #include "user/window_state.h"
 #include "kernel/files.h"
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <vector>
@@ -184,6 +185,16 @@ bool UserModalWait(uint64_t ms) {
 }
 
 bool QuitPending() { return State().quit; }
+
+void PaintWaitingWindows() {
+    std::vector<HWND> painted;
+    while (HWND h = WindowNeedingPaint(nullptr)) {
+        if (std::find(painted.begin(), painted.end(), h) != painted.end()) break;
+        painted.push_back(h);
+        MSG m = MakeMessage(h, WM_PAINT, 0, 0);
+        DispatchMessageA(&m);
+    }
+}
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m;

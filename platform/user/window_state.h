@@ -192,6 +192,10 @@ void ForgetPostedMessages(HWND hwnd);
 bool UserModalWait(uint64_t ms);
 // Whether a quit request waits for a loop to take it.
 bool QuitPending();
+// Lets each window that waits for its WM_PAINT paint once, as a modal loop that
+// starts does before its window is seen (what a destroyed window uncovered is
+// painted again under a box).
+void PaintWaitingWindows();
 // Private messages of the layer for the scripted user's typing.
 constexpr UINT kTypeMessage = 0x03F0;  // wParam: index of the text in TypedText()
 const std::string *TypedText(WPARAM index);

@@ -13,6 +13,7 @@
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
 #include "tests/support/signing.h"
+#include "tools/mksetup/mksetup.h"
 
 namespace {
 
@@ -207,6 +208,35 @@ TEST_F(Signing, TheSignersNamesAreTheCertificatesOwn) {
     EXPECT_EQ(identity.issuer, identity.subject);
 }
 
+// The table comes from the file unchecked: cut short or changed anywhere, it
+// names its signer or none, and is never read beyond its end.
+TEST_F(Signing, ADamagedTableNamesItsSignerOrNone) {
+    std::string path = Build("SIGNED.EXE", PemSigning());
+    std::string bytes = support::ReadFile(path);
+    support::PeFields fields = support::PeFieldsOf(bytes);
+    ASSERT_EQ((size_t)fields.tableOffset + fields.tableSize, bytes.size());
+    std::vector<unsigned char> table(bytes.begin() + fields.tableOffset, bytes.end());
+    ASSERT_EQ(mksetup::TableSigners(table).size(), 1u);
+    EXPECT_EQ(mksetup::TableSigners(table)[0].subject, support::TestIdentity().subject);
+    // The signature's DER element, behind the certificate's 8-byte header.
+    ASSERT_EQ(table[8], 0x30);
+    ASSERT_EQ(table[9], 0x82);
+    size_t signatureEnd = 8 + 4 + (table[10] << 8 | table[11]);
+    for (size_t length = 0; length < table.size(); length++) {
+        std::vector<unsigned char> cut(table.begin(), table.begin() + length);
+        EXPECT_TRUE(mksetup::TableSigners(cut).empty()) << length;
+        // The same, with the certificate's length saying where the cut is.
+        if (length < 8) continue;
+        PutLE32(cut.data(), (uint32_t)length);
+        EXPECT_EQ(mksetup::TableSigners(cut).size(), length < signatureEnd ? 0u : 1u) << length;
+    }
+    for (size_t at = 0; at < table.size(); at++) {
+        std::vector<unsigned char> changed = table;
+        changed[at] ^= 0xFF;
+        EXPECT_LE(mksetup::TableSigners(changed).size(), 1u) << at;
+    }
+}
+
 // ---- The signer as mksetup runs it ---------------------------------------------------
 
 // A stand-in for osslsigncode on the PATH: it records its command line and
@@ -251,6 +281,22 @@ TEST_F(StandInSigner, SignsTheUninstallerFirstAndTheSetupFileLastWithThePassword
     EXPECT_EQ(log.find(identity.password), std::string::npos);
     EXPECT_EQ((run.out + run.err).find(identity.password), std::string::npos);
     EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(StandInSigner, PassesTheDescriptionTheAddressAndTheTimeStampServer) {
+    std::vector<std::string> options = PemSigning();
+    options.insert(options.end(), {"--timestamp", "http://timestamp.example.com"});
+    ToolRun run = BuildWith(bin + ":/usr/bin:/bin", options);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const support::Identity &identity = support::TestIdentity();
+    std::string part = dir + "/OUT.EXE.part";
+    std::string log = support::ReadFile(dir + "/signer.log");
+    EXPECT_NE(log.find("sign -certs " + identity.certificate + " -key " + identity.key +
+                       " -h sha256 -n Signed Product -i https://example.com/signed -ts http://timestamp.example.com "
+                       "-in " +
+                       part + " -out " + part + ".signing\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {

@@ -32,6 +32,12 @@ struct Run {
     DWORD lastChange;  // tick count of the last window change or action
     DWORD lastAction;  // tick count of the last action carried out
     HWND lastActionDialog;
+    // With --follow: a program that ends leaving a program it started running is
+    // followed into that one, whose first window must come within FOLLOW_FIRST_MS
+    // of the start.
+    bool follow;
+    bool followed;
+    DWORD started;
 };
 
 // Queues a dialog rule's actions (after its waits) for that dialog.

@@ -2,12 +2,15 @@
 // dialogs and message boxes as top-level windows of its process, plays the rules
 // of a desktop file's [user] section against them and writes the transcript.
 //
-// usage: scripted_user [--second TRANSCRIPT2] DESKTOP_FILE TRANSCRIPT PROGRAM
+// usage: scripted_user [--second TRANSCRIPT2 | --follow] [--in DIR] DESKTOP_FILE TRANSCRIPT PROGRAM [ARGUMENTS]
+// The program starts in its own directory, or in DIR.
 // With --second, the program is started a second time, under the same rules, once
-// the first has shown its first dialog.
+// the first has shown its first dialog. With --follow, a program that ends while a
+// program it started runs on (the uninstaller's copy of itself) is followed into it.
 #include "realplatform/run.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,9 +26,11 @@ namespace {
 // the program has had time to take the last one, and every action waits while its
 // dialog is disabled (a modal window it owns, such as the picker, is appearing).
 #define SETTLE_MS 300
+// A followed program's first window comes this soon after the run's start.
+#define FOLLOW_FIRST_MS 2000
 
 bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcript, const char *program,
-              const char *arguments) {
+              const char *arguments, const char *currentDir) {
     *run = Run();
     run->rules = rules;
     if (!OpenTranscript(&run->transcript, transcript)) {
@@ -35,6 +40,7 @@ bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcri
     std::string directory = program;
     size_t cut = directory.find_last_of('\\');
     directory = cut == std::string::npos ? "." : directory.substr(0, cut + 1);
+    if (currentDir) directory = currentDir;
     std::string commandLine = std::string("\"") + program + "\"";
     if (*arguments) commandLine += std::string(" ") + arguments;
     STARTUPINFOA start = {};
@@ -44,8 +50,27 @@ bool StartRun(Run *run, const std::vector<UserRule> *rules, const char *transcri
         fprintf(stderr, "scripted_user: cannot start %s (error %lu)\n", program, GetLastError());
         return false;
     }
-    run->lastChange = run->lastAction = GetTickCount();
+    run->lastChange = run->lastAction = run->started = GetTickCount();
     return true;
+}
+
+// A running program that the ended one started; false when there is none.
+bool StartedProgram(DWORD parent, PROCESS_INFORMATION *child) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                     entry.th32ProcessID);
+        if (!process) continue;
+        *child = PROCESS_INFORMATION{process, nullptr, entry.th32ProcessID, 0};
+        found = true;
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 bool IsModal(const SeenWindow &w) { return w.kind == KIND_BOX || w.kind == KIND_PICKER; }
@@ -84,6 +109,13 @@ bool Survey(Run *run) {
         if (known) continue;
         run->shown.push_back(hwnd);
         run->lastChange = GetTickCount();
+        if (run->followed && run->shown.size() == 1 && run->lastChange - run->started > FOLLOW_FIRST_MS) {
+            Record(&run->transcript, "error",
+                   {Text("message", "the followed program's first window came after " +
+                                        std::to_string(run->lastChange - run->started) + " ms")});
+            run->followed = false;  // said once
+            run->follow = false;
+        }
         if (w.kind == KIND_BOX) {
             if (!AnswerBox(run, w)) return true;
         } else if (w.kind == KIND_PICKER) {
@@ -109,6 +141,13 @@ void Step(Run *run) {
         DWORD code = 0;
         GetExitCodeProcess(run->process.hProcess, &code);
         Record(&run->transcript, "exit", {Number("code", (long long)code)});
+        PROCESS_INFORMATION child;
+        if (run->follow && !run->followed && StartedProgram(run->process.dwProcessId, &child)) {
+            run->process = child;
+            run->followed = true;
+            run->lastChange = GetTickCount();
+            return;
+        }
         run->ended = true;
         return;
     }
@@ -132,13 +171,24 @@ void Step(Run *run) {
 
 int main(int argc, char **argv) {
     const char *second = nullptr;
+    bool follow = false;
     int first = 1;
     if (argc > 2 && strcmp(argv[1], "--second") == 0) {
         second = argv[2];
         first = 3;
+    } else if (argc > 1 && strcmp(argv[1], "--follow") == 0) {
+        follow = true;
+        first = 2;
+    }
+    const char *currentDir = nullptr;
+    if (argc > first + 1 && strcmp(argv[first], "--in") == 0) {
+        currentDir = argv[first + 1];
+        first += 2;
     }
     if (argc - first != 3 && argc - first != 4) {
-        fprintf(stderr, "usage: scripted_user [--second TRANSCRIPT2] DESKTOP_FILE TRANSCRIPT PROGRAM [ARGUMENTS]\n");
+        fprintf(stderr,
+                "usage: scripted_user [--second TRANSCRIPT2 | --follow] [--in DIR] DESKTOP_FILE TRANSCRIPT PROGRAM "
+                "[ARGUMENTS]\n");
         return 2;
     }
     std::vector<UserRule> rules;
@@ -157,7 +207,8 @@ int main(int argc, char **argv) {
     const char *arguments = argc - first == 4 ? argv[first + 3] : "";
     Run runs[2];
     int count = 1;
-    if (!StartRun(&runs[0], &rules, argv[first + 1], program, arguments)) return 1;
+    if (!StartRun(&runs[0], &rules, argv[first + 1], program, arguments, currentDir)) return 1;
+    runs[0].follow = follow;
     for (;;) {
         bool running = false;
         for (int i = 0; i < count; ++i) {
@@ -166,7 +217,7 @@ int main(int argc, char **argv) {
             running = running || !runs[i].ended;
         }
         if (second && count == 1 && runs[0].lastDialog) {
-            if (!StartRun(&runs[1], &rules, second, program, arguments)) return 1;
+            if (!StartRun(&runs[1], &rules, second, program, arguments, currentDir)) return 1;
             count = 2;
             running = true;
         }

@@ -64,6 +64,9 @@ KNOWN_DIFFERENCES = [
      "as more than 0"),
     ("Wine's registry", "the Uninstall key is read from the prefix with wine reg query, the simulated one from "
      "the desktop's registry.reg, and compared by its values"),
+    ("the uninstaller's copy", "run from its program item, the uninstaller leaves its copy in C:\\TEMP until "
+     "the next restart; each side names it its own way (GetTempFileName) and builds it itself, so it is compared "
+     "as one file of that kind and not counted as a temporary file left"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
 ]
@@ -97,8 +100,11 @@ CANCEL_RULES = [
 # name, setup file, Windows version, the user's rules, a run before it on the same
 # desktop (the name of another scenario), directories and files on C: before the run;
 # a scenario with "arguments" runs the uninstaller (D:\UNSETUP.EXE) with them instead
-# of setup ("uninstaller": "installed" puts the installed one there, under Wine);
-# "verify" names a file whose signature osslsigncode checks after the run.
+# of setup ("uninstaller": "installed" puts the installed one there, under Wine),
+# one with "program" that program (the installed uninstaller, as its program item
+# starts it); "follow" follows the program into the copy it starts, "in" is the
+# directory the program starts in (else its own); "verify" names a file whose
+# signature osslsigncode checks after the run.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -142,6 +148,18 @@ SCENARIOS = [
      "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
     {"name": "uninstall", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller",
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    {"name": "with-uninstaller-group", "setup": "uninstallable", "windows": "win98", "rules": SAMPLE_RULES},
+    # Started from its program item: the uninstaller hands the run to its copy in
+    # TEMP, in the application directory as its current directory.
+    {"name": "uninstall-from-item", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller-group",
+     "program": "C:\\SAMPLE\\UNSETUP.EXE", "follow": True, "rules": UNINSTALL_RULES},
+    {"name": "uninstall-in-app-dir", "setup": "uninstallable", "windows": "win98", "before": "with-uninstaller-group",
+     "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "in": "C:\\SAMPLE", "rules": UNINSTALL_RULES},
+    # A group name that no folder can hold is refused; the next one is taken.
+    {"name": "group-name", "setup": "sample", "windows": "win98",
+     "rules": [r for r in SAMPLE_RULES if "MYGRPSEL" not in r] +
+     ['on dialog MYGRPSEL : type 1013 "Sample: Editor/2" ; click 1 ; type 1013 "Sample Tools" ; click 1',
+      'on box "Setup Problem" : answer OK']},
     # Signed by mksetup: the setup file and the uninstaller in it; the installed
     # uninstaller's signature holds, and (under Wine) the installed copy itself runs.
     {"name": "signed", "setup": "signed", "windows": "win98", "verify": "C:/SAMPLE/UNSETUP.EXE",
@@ -398,13 +416,13 @@ def read_events(path):
     return events
 
 
-def sequence(events):
+def sequence(events, started_too=False):
     """What the user saw and did, in order: dialogs as they became visible, boxes,
     the user's actions (a pick or a cancel stands for the picker), errors and the
-    exit code."""
+    exit code; with started_too also those of the program that the program started."""
     out, pending = [], {}
     for e in events:
-        if e.get("proc", "setup") != "setup":
+        if e.get("proc", "setup") != "setup" and not started_too:
             continue
         ev = e.get("ev")
         if ev == "dialog":
@@ -440,6 +458,8 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False, regis
     lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
              "system = C:\\windows\\system32", "temp = C:\\TEMP", 'program = "%s"' % program_of(scenario),
              "version setup = " + setup_word, "version probe = " + word, "transcript = " + transcript]
+    if "in" in scenario:
+        lines.append("current dir = " + scenario["in"])
     if real_time:
         lines.append("time = real")
     # What the run before it left in the registry (beside its transcript).
@@ -451,9 +471,7 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False, regis
 
 
 def program_of(scenario):
-    if "program" in scenario:
-        return scenario["program"]
-    return "D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE"
+    return scenario.get("program") or ("D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE")
 
 
 def arguments_of(scenario):
@@ -480,6 +498,15 @@ def put_on_drive_c(drive, scenario):
             f.write(content)
 
 
+def host_path(sandbox, win_path):
+    """Where a path of drive C or D lies in the sandbox, found without regard to case."""
+    path = os.path.join(sandbox, win_path[0].lower())
+    for part in win_path[3:].split("\\"):
+        names = {n.lower(): n for n in os.listdir(path)} if os.path.isdir(path) else {}
+        path = os.path.join(path, names.get(part.lower(), part))
+    return path
+
+
 def run_sim_once(host, sandbox, scenario, transcript):
     desktop = os.path.join(sandbox, "desktop-%s.ini" % transcript.split(".")[0])
     with open(desktop, "w") as f:
@@ -487,7 +514,11 @@ def run_sim_once(host, sandbox, scenario, transcript):
                              registry=os.path.exists(os.path.join(sandbox, "registry.reg"))))
     setup = os.path.join(host, "driver", "setup")
     env = dict(os.environ, W32_DESKTOP=desktop)
-    if "arguments" in scenario:
+    if "program" in scenario:
+        setup = host_path(sandbox, scenario["program"])
+        os.chmod(setup, 0o755)
+        env["W32_CMDLINE"] = '"%s"' % scenario["program"] + (" " + arguments_of(scenario) if arguments_of(scenario) else "")
+    elif "arguments" in scenario:
         setup = os.path.join(sandbox, "d", "UNSETUP.EXE")
         env["W32_CMDLINE"] = "UNSETUP.EXE " + scenario["arguments"]
     elif "setup arguments" in scenario:
@@ -519,12 +550,15 @@ def run_sim(host, files, work, scenario, by_name):
     shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
     if scenario.get("quiet uninstall"):
         scenario = uninstall_run(scenario, sim_registry(sandbox, scenario["registry key"]))
-    if "arguments" in scenario:
+    if "arguments" in scenario and "program" not in scenario:
         shutil.copy(files[("sim", "unsetup")], os.path.join(sandbox, "d", "UNSETUP.EXE"))
     start = sim_state(sandbox)
     began = time.time()
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
-    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()))
+    if scenario.get("follow"):
+        wait_for_started(sandbox)
+    result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()),
+                       scenario.get("follow", False))
     deployment_results(result, scenario, os.path.join(sandbox, "c"), sim_registry(sandbox, scenario.get("registry key")))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(sandbox, "c", scenario["verify"][3:]))
@@ -535,14 +569,36 @@ def run_sim(host, files, work, scenario, by_name):
     return result
 
 
-def result_of(transcripts_dir, end, start, shell, during):
-    result = {"files": changes(start, end, during), "shell": shell,
-              "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")))}
+def wait_for_started(sandbox):
+    """The started program (the uninstaller's copy) outlives the one the run started:
+    its end is its exit event in the transcript."""
+    path = os.path.join(sandbox, "transcript.jsonl")
+    deadline = time.time() + SIM_TIME_LIMIT
+    while time.time() < deadline and sum(e.get("ev") == "exit" for e in read_events(path)) < 2:
+        time.sleep(0.05)
+
+
+def uninstaller_copies(files):
+    """The uninstaller's copies in TEMP, named and built by each side its own way, as one entry."""
+    out = {}
+    for path, value in files.items():
+        name = path.rsplit("/", 1)[-1]
+        if path.startswith("C:/TEMP/") and name.startswith("UNS") and name.endswith(".TMP") and value[0] != "removed":
+            out["C:/TEMP/(the uninstaller's copy)"] = ("file", "the uninstaller")
+        else:
+            out[path] = value
+    return out
+
+
+def result_of(transcripts_dir, end, start, shell, during, follow=False):
+    files = changes(start, end, during)
+    result = {"files": uninstaller_copies(files) if follow else files, "shell": shell,
+              "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")), follow)}
     second = os.path.join(transcripts_dir, "second-transcript.jsonl")
     if os.path.exists(second):
         result["second"] = sequence(read_events(second))
     result["temporary files"] = sorted(p for p in result["files"] if p.startswith("C:/TEMP/") and
-                                       result["files"][p][0] != "removed")
+                                       result["files"][p][0] != "removed" and "(" not in p)
     return result
 
 
@@ -643,6 +699,10 @@ def run_wine_once(win, side, scenario, transcript):
     if scenario.get("second"):
         command += ["--second", z_path(os.path.join(side, "second-" + transcript))]
         runs = 2
+    if scenario.get("follow"):
+        command.append("--follow")
+    if "in" in scenario:
+        command += ["--in", scenario["in"]]
     command += [z_path(desktop), z_path(os.path.join(side, transcript)), program_of(scenario)]
     if arguments_of(scenario):
         command.append(arguments_of(scenario))
@@ -655,7 +715,8 @@ def run_wine_once(win, side, scenario, transcript):
     ended = False
     try:
         while time.time() < deadline:
-            if all(any(e.get("ev") == "exit" for e in read_events(p)) for p in paths):
+            exits = 2 if scenario.get("follow") else 1
+            if all(sum(e.get("ev") == "exit" for e in read_events(p)) >= exits for p in paths):
                 ended = True
                 break
             time.sleep(0.2)
@@ -703,7 +764,8 @@ def run_wine(win, files, work, template, scenario, by_name):
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
-    result = result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()))
+    result = result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()),
+                       scenario.get("follow", False))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
     deployment_results(result, scenario, os.path.join(prefix, "drive_c"), wine_registry(prefix, scenario.get("registry key")))
@@ -812,6 +874,61 @@ def check_mksetup(args, files, template, product):
     return not found
 
 
+BRAND = ("\n[Brand]\nIcon = brand.ico\nVersion = 2.1.0.7\nCompany = Sample Software Ltd\n"
+         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n")
+
+
+def check_brand(args, template, product):
+    """A setup file built with a brand carries it where the real platform reads it:
+    the version resource (GetFileVersionInfoA) and the icon (ExtractIconA) of the
+    setup file, and of the uninstaller that an unattended install puts in place."""
+    side = os.path.join(args.work, "brand")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    shutil.copyfile(os.path.join(args.win, "resources", "art", "total_copy.ico"), os.path.join(product, "brand.ico"))
+    with open(os.path.join(product, "sample.ini")) as f:
+        manifest = f.read()
+    with open(os.path.join(product, "branded.ini"), "w") as f:
+        f.write(manifest + BRAND)
+    branded = os.path.join(side, "branded.exe")
+    subprocess.run([os.path.join(args.host, "tools", "mksetup", "mksetup"), os.path.join(product, "branded.ini"),
+                    "--stubs", os.path.join(args.win, "stubs"), "-o", branded], check=True, stdout=subprocess.DEVNULL)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    reader = z_path(os.path.join(args.win, "tests", "realplatform", "read_brand.exe"))
+    xvfb = Xvfb()
+    env = wine_env(os.path.join(side, "pfx"), xvfb.display)
+
+    def read(path):
+        run = subprocess.run(["wine", reader, path], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+        return run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+
+    try:
+        of_icon = read(z_path(os.path.join(product, "brand.ico")))
+        of_setup = read(z_path(branded))
+        subprocess.run(["wine", z_path(branded), "/S", "/NOGROUP", "/D=C:\\BRAND"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIME_LIMIT)
+        of_uninstaller = read("C:\\BRAND\\UNSETUP.EXE")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.stop()
+    common = ["fixed: 2.1.0.7", "CompanyName: Sample Software Ltd", "FileVersion: 2.1.0.7",
+              "LegalCopyright: Copyright 2027 Sample Software Ltd", "ProductName: Sample Editor 2.0",
+              "ProductVersion: 2.1.0.7"] + [line for line in of_icon if line.startswith("icon: ")]
+    found = []
+    for what, lines, description in (("setup file", of_setup, "Sample Editor Setup"),
+                                      ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0")):
+        expected = sorted(common + ["FileDescription: " + description])
+        if sorted(lines) != expected:
+            found.append("%s: read %s, expected %s" % (what, lines, expected))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("brand", "differs\n  " + "\n  ".join(found) if found else
+                      "the version resource and the icon read back from the setup file and the installed "
+                      "uninstaller"))
+    return not found
+
+
 # ---- The comparison -----------------------------------------------------------------------
 
 def differences(sim, wine):
@@ -879,10 +996,12 @@ def main():
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
+        brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
+    failed += [] if brand.result() else ["brand"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 1 - len(failed), len(chosen) + 1, time.time() - started,
+        len(chosen) + 2 - len(failed), len(chosen) + 2, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 

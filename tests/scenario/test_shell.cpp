@@ -194,10 +194,11 @@ TEST_P(ReadmeOffer, OpensTheReadmeWhereItsDestinationKindPutIt) {
     EXPECT_EQ(t.MainWindow(), box->Number("owner"));
     if (c.withReadme) {
         EXPECT_EQ(std::string(InstalledText) + ReadmeQuestion, box->Text("text"));
-        EXPECT_EQ(0x20 | 0x4, box->Number("style"));  // question icon, Yes and No
+        // question icon, Yes and No; in front of every window (a shell of folders opens its own)
+        EXPECT_EQ(0x20 | 0x4 | 0x10000 | 0x40000, box->Number("style"));
     } else {
         EXPECT_EQ(InstalledText, box->Text("text"));
-        EXPECT_EQ(0x40, box->Number("style"));  // information icon, OK
+        EXPECT_EQ(0x40 | 0x10000 | 0x40000, box->Number("style"));  // information icon, OK, in front
     }
     std::vector<const Event *> opened = t.All("shellexecute");
     if (c.openedPath[0] == 0) {

@@ -4,6 +4,8 @@
 // file; a cancelled uninstall; files changed since the install.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -229,6 +231,42 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
     EXPECT_FALSE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"));
+}
+
+// A file that the user made hidden is the file that was installed: it goes
+// without a question, as the others do.
+TEST(Uninstall, AHiddenFileGoesAsAnyOther) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    struct stat status;
+    ASSERT_EQ(stat(sandbox.Host("c/APP/SAMPLE.HLP").c_str(), &status), 0);
+    chmod(sandbox.Host("c/APP/SAMPLE.HLP").c_str(), status.st_mode | S_ISVTX);  // the desktop's hidden attribute
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+// Without the entry record (the installed uninstaller is gone, and this one comes
+// from elsewhere), nothing tells whether a file changed: the question says so, and
+// the product's name comes from the log, with its blanks.
+TEST(Uninstall, WithoutTheRecordItCannotTell) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    support::RemoveTree(sandbox.Host("c/APP/UNSETUP.EXE"));
+    ASSERT_FALSE(sandbox.Exists("c/APP/UNSETUP.EXE"));
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall Problem\" : answer NO"}));
+    std::vector<std::string> boxes = run.transcript.BoxLines();
+    ASSERT_GE(boxes.size(), 3u) << run.transcript.Dump();
+    EXPECT_EQ(boxes[0], "Uninstall|Remove Sample Product and all of its components from C:\\APP?");
+    EXPECT_EQ(boxes[1], "Uninstall Problem|C:\\APP\\SAMPLE.EXE\nUninstall cannot tell whether it has changed since it "
+                        "was installed.\nRemove it anyway?");
+    EXPECT_NE(boxes.back().find("C:\\APP\\SAMPLE.EXE (it may have changed since it was installed)"), std::string::npos)
+        << boxes.back();
+    EXPECT_EQ(boxes.back().find("has changed"), std::string::npos) << boxes.back();
+    EXPECT_TRUE(sandbox.Exists("c/APP/SAMPLE.EXE"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,

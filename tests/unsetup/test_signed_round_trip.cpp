@@ -67,7 +67,7 @@ TEST(SignedRoundTrip, InstallsFromASignedSetupFileAndTheUninstallerRemovesIt) {
 }
 
 // A record that cannot be read behind the signature is no record: each file is
-// asked about, and kept.
+// asked about (nothing tells whether it changed), and kept.
 TEST(SignedRoundTrip, AnUnreadableSignedUninstallerAsksBeforeItRemovesAnything) {
     support::Sandbox sandbox;
     WriteShellState(sandbox);
@@ -79,7 +79,8 @@ TEST(SignedRoundTrip, AnUnreadableSignedUninstallerAsksBeforeItRemovesAnything) 
     for (const support::Event *box : removal.transcript.All("box"))
         if (box->Text("title") == "Uninstall Problem") asked.push_back(box->Text("text"));
     EXPECT_NE(std::find(asked.begin(), asked.end(),
-                        "C:\\APP\\SAMPLE.EXE\nhas changed since it was installed.\nRemove it anyway?"),
+                        "C:\\APP\\SAMPLE.EXE\nUninstall cannot tell whether it has changed since it was "
+                        "installed.\nRemove it anyway?"),
               asked.end())
         << removal.transcript.Dump();
     EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.EXE"), "MZ sample program\n");

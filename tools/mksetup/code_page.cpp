@@ -59,8 +59,13 @@ void AppendUtf8(uint32_t character, std::string *text)
     } else if (character < 0x800) {
         *text += (char)(0xC0 | (character >> 6));
         *text += (char)(0x80 | (character & 0x3F));
-    } else {
+    } else if (character < 0x10000) {
         *text += (char)(0xE0 | (character >> 12));
+        *text += (char)(0x80 | ((character >> 6) & 0x3F));
+        *text += (char)(0x80 | (character & 0x3F));
+    } else {
+        *text += (char)(0xF0 | (character >> 18));
+        *text += (char)(0x80 | ((character >> 12) & 0x3F));
         *text += (char)(0x80 | ((character >> 6) & 0x3F));
         *text += (char)(0x80 | (character & 0x3F));
     }
@@ -111,6 +116,39 @@ std::string PathAsUtf8(const std::string &path)
     while (at < path.size() && DecodeUtf8(path, &at, &character)) {
     }
     return at == path.size() ? path : AnsiToUtf8(path);
+}
+
+bool Utf8ToUtf16(const std::string &text, std::u16string *wide)
+{
+    wide->clear();
+    size_t at = 0;
+    uint32_t character = 0;
+    while (at < text.size()) {
+        if (!DecodeUtf8(text, &at, &character))
+            return false;
+        if (character >= 0x10000) {
+            *wide += (char16_t)(0xD800 + ((character - 0x10000) >> 10));
+            *wide += (char16_t)(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+            *wide += (char16_t)character;
+        }
+    }
+    return true;
+}
+
+std::string Utf16ToUtf8(const std::u16string &wide)
+{
+    std::string text;
+    for (size_t i = 0; i < wide.size(); i++) {
+        uint32_t unit = wide[i];
+        bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                    wide[i + 1] < 0xE000;
+        if (pair)
+            AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (wide[++i] - 0xDC00u), &text);
+        else
+            AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit, &text);
+    }
+    return text;
 }
 
 }  // namespace mksetup

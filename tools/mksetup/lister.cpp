@@ -3,16 +3,21 @@
 // text or JSON.
 #include <cinttypes>
 #include <cstring>
+#include <fstream>
 
 #include <zlib.h>
 
 #include "archive/format.h"
 #include "archive/install_records.h"
+#include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace mksetup {
 
 namespace {
+
+// Program images larger than this are not read for their brand.
+const uint32_t LargestListedImage = 16 * 1024 * 1024;
 
 int32_t SeekStdio(void *file, int32_t offset, int origin)
 {
@@ -175,8 +180,19 @@ void PrintSignature(std::FILE *out, const SignatureLayout &signature, const std:
     }
 }
 
+void PrintBrand(std::FILE *out, const BrandInfo &brand)
+{
+    for (const auto &text : brand.versionTexts)
+        std::fprintf(out, "version info:  %s: %s\n", text.first.c_str(), text.second.c_str());
+    std::string icon;
+    for (const std::string &image : brand.iconImages)
+        icon += (icon.empty() ? "" : "; ") + image;
+    if (!icon.empty())
+        std::fprintf(out, "icon:          %s\n", icon.c_str());
+}
+
 void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents,
-                 const std::vector<Signer> &signers, const Identity &identity)
+                 const std::vector<Signer> &signers, const Identity &identity, const BrandInfo &brand)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
@@ -187,6 +203,7 @@ void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents 
     std::fprintf(out, "header:        %" PRIu32 "\n", trailer.headerOffset);
     std::fprintf(out, "sound:         %" PRIu32 ", %" PRIu32 " bytes\n", contents.soundOffset, header.soundSize);
     PrintSignature(out, contents.signature, signers);
+    PrintBrand(out, brand);
     std::fprintf(out, "product name:  %s\n", FieldText(header.productName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "group name:    %s\n", FieldText(header.groupName, HEADER_NAME_WIDTH).c_str());
     std::fprintf(out, "INI file:      %s\n", FieldText(header.iniFileName, HEADER_NAME_WIDTH).c_str());
@@ -250,6 +267,17 @@ std::string JsonSignature(const SignatureLayout &signature, const std::vector<Si
 }
 
 // The listing's fields as one JSON object, the entries as an array.
+std::string JsonBrand(const BrandInfo &brand)
+{
+    std::string text = "\"versionInfo\": {";
+    for (size_t i = 0; i < brand.versionTexts.size(); i++)
+        text += (i == 0 ? "" : ", ") + Json(brand.versionTexts[i].first) + ": " + Json(brand.versionTexts[i].second);
+    text += "}, \"icon\": [";
+    for (size_t i = 0; i < brand.iconImages.size(); i++)
+        text += (i == 0 ? "" : ", ") + Json(brand.iconImages[i]);
+    return text + "]";
+}
+
 // A JSON string, or null for an empty text.
 std::string JsonOrNull(const std::string &text)
 {
@@ -257,7 +285,8 @@ std::string JsonOrNull(const std::string &text)
 }
 
 void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents,
-               const std::vector<Signer> &signers, const Identity &identity)
+               const std::vector<Signer> &signers, const Identity &identity,
+               const BrandInfo &brand)
 {
     const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
@@ -271,6 +300,7 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
     std::fprintf(out, "  \"sound\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.soundOffset,
                  header.soundSize);
     std::fprintf(out, "  \"signature\": %s,\n", JsonSignature(contents.signature, signers).c_str());
+    std::fprintf(out, "  %s,\n", JsonBrand(brand).c_str());
     std::fprintf(out, "  \"productName\": %s,\n", Json(FieldText(header.productName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"groupName\": %s,\n", Json(FieldText(header.groupName, HEADER_NAME_WIDTH)).c_str());
     std::fprintf(out, "  \"iniFile\": %s,\n", Json(FieldText(header.iniFileName, HEADER_NAME_WIDTH)).c_str());
@@ -291,6 +321,21 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
             Json(FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH)).c_str());
     }
     std::fprintf(out, "%s]\n}\n", header.entryCount == 0 ? "" : "\n  ");
+}
+
+// The brand of the program image, the file's first size bytes; none when it is
+// larger than any stub or not a program image whose resources can be read.
+void ReadImageBrand(const std::string &path, uint32_t size, BrandInfo *brand)
+{
+    std::string image;
+    if (size > LargestListedImage)
+        return;
+    std::ifstream in(path, std::ios::binary);
+    image.resize(size);
+    if (!in.read(&image[0], (std::streamsize)size))
+        return;
+    if (!ReadBrand(image, brand))
+        *brand = BrandInfo();
 }
 
 }  // namespace
@@ -318,10 +363,12 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
     std::vector<Signer> signers;
     if (ReadCertificateTable(path, contents.signature, &table))
         signers = TableSigners(table);
+    BrandInfo brand;
+    ReadImageBrand(path, contents.probeOffset, &brand);
     if (format == LISTING_JSON) {
-        PrintJson(out, path, contents, signers, identity);
+        PrintJson(out, path, contents, signers, identity, brand);
     } else {
-        PrintHeader(out, path, contents, signers, identity);
+        PrintHeader(out, path, contents, signers, identity, brand);
         PrintTable(out, contents);
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/mksetup/brand.h"
 #include "tools/mksetup/interrupt.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/progress.h"
@@ -281,6 +282,29 @@ std::string OutputDirectoryProblem(const std::string &output)
     return "";
 }
 
+// The branded copies of the program images, removed when the build ends.
+struct BrandedImages {
+    std::string program, uninstaller;
+
+    ~BrandedImages()
+    {
+        std::remove(program.c_str());
+        std::remove(uninstaller.c_str());
+    }
+    // Makes the copies and has *images name them.
+    bool Make(const mksetup::Manifest &manifest, bool withUninstaller, mksetup::StubImages *images,
+              std::string *error) const
+    {
+        if (!mksetup::WriteBrandedImage(images->program, manifest, false, program, error) ||
+            (withUninstaller && !mksetup::WriteBrandedImage(images->uninstaller, manifest, true, uninstaller, error)))
+            return false;
+        images->program = program;
+        if (withUninstaller)
+            images->uninstaller = uninstaller;
+        return true;
+    }
+};
+
 // The download address the manifest names: the one given, else a placeholder
 // for the publisher to replace.
 std::string WingetUrlOf(const CommandLine &line)
@@ -309,9 +333,13 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
     // removed after it.
     std::string recordedUninstaller = line.output + ".uninstaller";
     std::string part = mksetup::PartPathOf(line.output);
-    mksetup::RemoveOnInterrupt(
-        { recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller), mksetup::SignedCopyOf(part) });
+    // A brand goes into copies of the program images, made beside the output too.
+    BrandedImages branded = { line.output + ".program", line.output + ".unsetup" };
+    mksetup::RemoveOnInterrupt({ recordedUninstaller, part, mksetup::SignedCopyOf(recordedUninstaller),
+                                 mksetup::SignedCopyOf(part), branded.program, branded.uninstaller });
     bool withUninstaller = !images.uninstaller.empty() && manifest.uninstaller;
+    if (manifest.brand.line > 0 && !branded.Make(manifest, withUninstaller, &images, &error))
+        return Failed(mksetup::Printable(error));
     if (withUninstaller && (!mksetup::AddUninstaller(&manifest, images.uninstaller, recordedUninstaller, &error) ||
                             !SignWhenAsked(signing, signer, recordedUninstaller, "the uninstaller", &error))) {
         std::remove(recordedUninstaller.c_str());

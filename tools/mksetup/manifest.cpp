@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "archive/format.h"
+#include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
 
 namespace mksetup {
@@ -269,6 +270,7 @@ public:
 private:
     bool SetupLine(const std::string &text, int line, Problem *problem);
     bool FilesLine(const std::string &text, int line, Problem *problem);
+    bool BrandLine(const std::string &text, int line, Problem *problem);
     bool EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
                       std::string *reason);
 
@@ -302,7 +304,9 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &d
         }
         if (section_ == "files")
             manifest_->filesLine = line;
-        if (section_ != "setup" && section_ != "files") {
+        if (section_ == "brand")
+            manifest_->brand.line = line;
+        if (section_ != "setup" && section_ != "files" && section_ != "brand") {
             *problem = { "unknown section " + text, line };
             return false;
         }
@@ -312,8 +316,35 @@ bool ManifestReader::ReadLine(const std::string &raw, int line, const Defines &d
         return SetupLine(text, line, problem);
     if (section_ == "files")
         return FilesLine(text, line, problem);
+    if (section_ == "brand")
+        return BrandLine(text, line, problem);
     *problem = { "line outside [Setup] and [Files]", line };
     return false;
+}
+
+bool ManifestReader::BrandLine(const std::string &text, int line, Problem *problem)
+{
+    size_t equals = text.find('=');
+    std::string key = Trim(text.substr(0, equals));
+    std::string seenKey = "brand." + Lower(key);
+    std::string reason = equals == std::string::npos ? "expected KEY = VALUE" : "";
+    for (const std::string &seen : keysSeen_) {
+        if (reason.empty() && seen == seenKey)
+            reason = key + " is given twice";
+    }
+    keysSeen_.push_back(seenKey);
+    if (reason.empty())
+    {
+        std::string value = Trim(text.substr(equals + 1));
+        if (Lower(key) == "icon" && !value.empty())
+            value = Resolve(manifest_->path, value);
+        reason = ReadBrandLine(Lower(key), value, line, &manifest_->brand);
+    }
+    if (!reason.empty()) {
+        *problem = { reason, line };
+        return false;
+    }
+    return true;
 }
 
 bool ManifestReader::SetupLine(const std::string &text, int line, Problem *problem)

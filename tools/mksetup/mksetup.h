@@ -27,6 +27,20 @@ struct ManifestEntry {
     int line = 0;  // the manifest line of the entry
 };
 
+// What [Brand] gives: the icon and the version resource of the program images.
+struct Brand {
+    std::string icon;  // resolved path of the .ico file, "" for the stubs' own
+    int iconLine = 0;
+    std::string version;                 // as written: 1 to 4 numbers with dots between
+    uint16_t versionParts[4] = { 0, 0, 0, 0 };
+    std::string company, description, copyright;  // UTF-8
+    int line = 0;                        // the [Brand] line, 0 without one
+    bool HasVersion() const
+    {
+        return !version.empty() || !company.empty() || !description.empty() || !copyright.empty();
+    }
+};
+
 struct Manifest {
     std::string path;
     std::string productName;
@@ -47,6 +61,7 @@ struct Manifest {
     int setupLine = 0;             // the [Setup] line, for problems of the whole product
     int filesLine = 0;             // the [Files] line, for problems of the whole table
     std::vector<ManifestEntry> entries;
+    Brand brand;
 };
 
 // A message with its control characters written as \xNN, so that none is cut
@@ -159,6 +174,10 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem);
 // An archive's text as UTF-8; a byte the code page does not define becomes U+FFFD.
 std::string AnsiToUtf8(const std::string &ansi);
+// UTF-8 text as UTF-16; false when it is not UTF-8.
+bool Utf8ToUtf16(const std::string &text, std::u16string *wide);
+// UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string &wide);
 // A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in
 // the archive's code page (the ANSI code page of a Windows host).
 std::string PathAsUtf8(const std::string &path);

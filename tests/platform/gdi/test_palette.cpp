@@ -7,6 +7,7 @@
 
 #include "gdi/graphics.h"
 #include "tests/support/picture.h"
+#include "w32test.h"
 
 #include <cstring>
 #include <vector>
@@ -62,6 +63,32 @@ TEST_F(Palettes, APaletteScreenStartsWithTheStaticColours) {
     Fill(dc, RECT{0, 0, 2, 2}, RGB(250, 10, 0));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
     ReleaseDC(nullptr, dc);
+}
+
+// A brush of a colour between static ones is dithered on a palette screen, as
+// the platform draws it: the dark grey brush is black and grey in a checkerboard;
+// a true-colour screen shows the grey itself.
+TEST_F(Palettes, ABrushThePaletteLacksIsDithered) {
+    for (bool palette : {true, false}) {
+        w32test::ResetDesktop();
+        Load(palette ? "screen = 640x480, palette\n" : "");
+        HDC dc = GetDC(nullptr);
+        RECT area = {0, 0, 4, 4};
+        FillRect(dc, &area, (HBRUSH)GetStockObject(DKGRAY_BRUSH));
+        COLORREF even = GetPixel(dc, 0, 0), odd = even == kBlack ? RGB(128, 128, 128) : kBlack;
+        if (palette) {
+            EXPECT_TRUE(even == kBlack || even == RGB(128, 128, 128)) << even;
+        }
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++) {
+                COLORREF expected = !palette ? RGB(64, 64, 64) : (x + y) % 2 ? odd : even;
+                EXPECT_EQ(GetPixel(dc, x, y), expected) << palette << " " << x << "," << y;
+            }
+        // A colour of the palette stays solid.
+        FillRect(dc, &area, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(192, 192, 192));
+        ReleaseDC(nullptr, dc);
+    }
 }
 
 TEST_F(Palettes, ATrueColourScreenHasNoSystemPalette) {

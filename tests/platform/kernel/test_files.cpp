@@ -213,6 +213,22 @@ TEST_F(Files, MovesDeletesAndDirectoriesFollowThePlatform) {
     EXPECT_EQ(GetFileAttributesA("C:\\TEMP\\OTHER.EXE"), INVALID_FILE_ATTRIBUTES);
 }
 
+// The hidden attribute is kept and reported with the others; it does not keep a
+// file from being deleted.
+TEST_F(Files, TheHiddenAttributeIsKept) {
+    Put("APP/NOTES.TXT", "x");
+    ASSERT_TRUE(SetFileAttributesA("C:\\APP\\NOTES.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\NOTES.TXT"),
+              (DWORD)(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(SetFileAttributesA("C:\\APP\\NOTES.TXT", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesA("C:\\APP\\NOTES.TXT"), (DWORD)(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(SetFileAttributesA("C:\\APP", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesA("C:\\APP"), (DWORD)(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\NOTES.TXT"));
+    ASSERT_TRUE(SetFileAttributesA("C:\\APP", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesA("C:\\APP"), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The current directory is held as on NT: it cannot be removed until the
 // program has moved away; relative names follow it.
 TEST_F(Files, TheCurrentDirectoryCannotBeRemoved) {
