@@ -929,6 +929,53 @@ def check_brand(args, template, product):
     return not found
 
 
+def check_mksetup_signing(args, files, template, product):
+    """mksetup.exe on the real platform starts the signer found on its PATH (here a
+    stand-in that records its arguments and signs by copying) with every argument as
+    it was given, the password by its file, and the setup file signed last."""
+    side = os.path.join(args.work, "mksetup-signing", "wine")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(os.path.join(side, "key files"))
+    copy_prefix(template, os.path.join(side, "pfx"))
+    env = wine_env(os.path.join(side, "pfx"))
+    env["WINEPATH"] = z_path(os.path.join(args.win, "tests", "realplatform", "signer"))
+    keys = {name: os.path.join(side, "key files", name) for name in ("cert.pem", "key.pem", "pass word.txt")}
+    for path in keys.values():
+        with open(path, "w") as f:
+            f.write("not read by the stand-in\n")
+    out = os.path.join(side, "signed.exe")
+    try:
+        built = subprocess.run(["wine", z_path(os.path.join(args.win, "tools", "mksetup", "mksetup.exe")),
+                                z_path(os.path.join(product, "sample.ini")), "--program",
+                                z_path(os.path.join(args.win, "driver", "setup.exe")), "--probe",
+                                z_path(os.path.join(args.win, "probe", "verprobe.exe")),
+                                "--sign-cert", z_path(keys["cert.pem"]), "--sign-key", z_path(keys["key.pem"]),
+                                "--sign-password-file", z_path(keys["pass word.txt"]),
+                                "--sign-name", 'Sample "Editor" 2.0 \\', "-o", z_path(out)],
+                               env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    part = z_path(out) + ".part"
+    expected = ["sign", "-certs", z_path(keys["cert.pem"]), "-key", z_path(keys["key.pem"]), "-readpass",
+                z_path(keys["pass word.txt"]), "-h", "sha256", "-n", 'Sample "Editor" 2.0 \\', "-in", part,
+                "-out", part + ".signing"]
+    record = os.path.join(side, "signed.exe.part.signing.args")
+    found = []
+    if built.returncode != 0 or not os.path.exists(out):
+        found.append("mksetup.exe failed to sign (%d): %s" % (built.returncode, built.stderr.decode("latin-1")))
+    elif open(out, "rb").read() != open(files[("wine", "sample")], "rb").read():
+        found.append("mksetup.exe's signed setup file is not the setup file that the stand-in copied")
+    arguments = open(record, encoding="latin-1").read().split("\n")[:-1] if os.path.exists(record) else []
+    if arguments != expected:
+        found.append("the signer got %s, not %s" % (arguments, expected))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("mksetup signing", "differs\n  " + "\n  ".join(found) if found else
+                      "same: the signer gets every argument as given, the password by its file"))
+    return not found
+
+
 # ---- The comparison -----------------------------------------------------------------------
 
 def differences(sim, wine):
@@ -996,12 +1043,14 @@ def main():
     say("known platform differences:\n" + "\n".join("  %s: %s" % d for d in KNOWN_DIFFERENCES))
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
+        signing = pool.submit(check_mksetup_signing, args, files, template, os.path.join(args.work, "product"))
         brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     failed += [] if brand.result() else ["brand"]
+    failed += [] if signing.result() else ["mksetup signing"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 2 - len(failed), len(chosen) + 2, time.time() - started,
+        len(chosen) + 3 - len(failed), len(chosen) + 3, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 
