@@ -1,6 +1,6 @@
-// The signer's process on Windows: found in the PATH's folders and run by
-// CreateProcessA, its standard output sent to NUL; each argument quoted by the
-// runtime's rules, so that it reaches the signer as it was given.
+// The signer's process on Windows: the PATH's form and a program file, and the
+// run by CreateProcessA, its standard output sent to NUL; each argument quoted
+// by the runtime's rules, so that it reaches the signer as it was given.
 #include <windows.h>
 
 #include "tools/mksetup/signer.h"
@@ -30,28 +30,17 @@ std::string Quoted(const std::string &argument)
 
 }  // namespace
 
-// Only the PATH's folders are looked in, not the current folder, so that no
-// program left there is run in the signer's place.
-std::string FindProgram(const std::string &name)
+const char PathListSeparator = ';';
+
+std::string ProgramInFolder(const std::string &folder, const std::string &name)
 {
-    char path[32768];
-    DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
-    std::string folders = length > 0 && length < sizeof path ? std::string(path, length) : "";
-    size_t start = 0;
-    while (start < folders.size()) {
-        size_t end = folders.find(';', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string folder = folders.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty())
-            continue;
-        std::string candidate = folder + (folder.back() == '\\' ? "" : "\\") + name + ".exe";
-        DWORD attributes = GetFileAttributesA(candidate.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            return candidate;
-    }
-    return "";
+    return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + name + ".exe";
+}
+
+bool IsProgramFile(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 int RunProgram(const std::vector<std::string> &argv)
