@@ -211,8 +211,9 @@ enum ArchiveCheck {
 // file with zeros to a multiple of SIGNATURE_ALIGNMENT bytes and appends the
 // table. The file's own bytes then end where that padding begins.
 #define SIGNATURE_ALIGNMENT 8
-// A table holds at least the header of one certificate (its length, revision and type).
-#define SIGNATURE_TABLE_MIN 8
+// The header of one certificate in the table: its length, revision and type. A
+// table holds at least one.
+#define CERTIFICATE_HEADER_SIZE 8
 
 struct SignatureLayout {
     // File offsets of the CheckSum field and of the certificate-table entry; both

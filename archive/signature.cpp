@@ -81,7 +81,7 @@ static int TablePlaced(const SignatureLayout *layout, uint32_t length)
     uint64_t tableEnd = (uint64_t)layout->tableOffset + layout->tableSize;
     return tableEnd == length && layout->tableOffset % SIGNATURE_ALIGNMENT == 0 &&
            layout->tableOffset >= layout->entryOffset + DIRECTORY_ENTRY_SIZE &&
-           layout->tableSize >= SIGNATURE_TABLE_MIN;
+           layout->tableSize >= CERTIFICATE_HEADER_SIZE;
 }
 
 int ReadSignatureLayout(const ArchiveSource *source, unsigned char *buffer, SignatureLayout *layout)

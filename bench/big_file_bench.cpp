@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     WriteGenerated(dir + "/BIG.DAT", size, false, 2027u);
     std::ofstream(dir + "/big.ini") << "[Setup]\nProductName = Big\nGroupName = Big\nIniFile = BIG.INI\n"
                                        "DefaultDir = C:\\BIG\nUninstaller = no\n[Files]\n"
-                                       "BIG.DAT, app, common, file, , 1996-05-17 14:30:00\n";
+                                       "BIG.DAT, app, 32, file, , 1996-05-17 14:30:00\n";
     std::ofstream(dir + "/image.bin") << "MZ benchmark program image";
     unsigned cores = std::thread::hardware_concurrency();
     std::printf("one file of %.1f MiB of text, mksetup (wall time, peak resident memory of the build's process):\n",

@@ -87,7 +87,7 @@ void WriteSources(const std::string &dir, uint64_t fileSize)
     for (int i = 0; i < kFiles; i++) {
         WriteGenerated(dir + "/src/" + SourceName(i), fileSize, i % 4 == 3, 777u + (uint32_t)i);
         const char *destination = i < 2 ? "windows" : i < 4 ? "system" : "app";
-        manifest += SourceName(i) + ", " + destination + ", common, file, , 1996-05-17 14:30:00\n";
+        manifest += SourceName(i) + ", " + destination + ", 32, file, , 1996-05-17 14:30:00\n";
     }
     std::ofstream(dir + "/src/bench.ini") << manifest;
     std::ofstream(dir + "/src/image.bin") << "MZ benchmark program image";
@@ -244,9 +244,13 @@ double LibdeflateInflation(const std::string &setupPath, const std::string &outp
                                        &produced) != LIBDEFLATE_SUCCESS ||
             libdeflate_crc32(0, output.data(), produced) != entry->crc)
             Refuse("libdeflate", index);
+        // Written in WORK_CHUNK pieces, as the other sides write.
         int out = CreateFresh(outputDir, index);
-        if (write(out, output.data(), produced) != (ssize_t)produced)
-            Refuse("libdeflate", index);
+        for (size_t at = 0; at < produced; at += WORK_CHUNK) {
+            size_t count = std::min<size_t>(WORK_CHUNK, produced - at);
+            if (write(out, output.data() + at, count) != (ssize_t)count)
+                Refuse("libdeflate", index);
+        }
         close(out);
     }
     close(in);

@@ -168,6 +168,13 @@ void TidyIniFiles(void);
 void RemoveProgramItems(BOOL uninstallerItems);
 void DisconnectFromShell(void);
 
+// group_folders.cpp: a shell that keeps groups as folders and cannot list them.
+// The folder of a group of the Start menu's programs folder, when it is there.
+BOOL FindGroupFolder(LPCSTR group, LPSTR folder);
+// Whether the folder holds the link of an item of that title to that path.
+BOOL FolderHasLink(LPCSTR folder, LPCSTR title, LPCSTR path);
+BOOL FolderHoldsAnything(LPCSTR folder);
+
 // final_report.cpp
 void Keep(LPCSTR what, const char *why);
 // The end of the run: what was removed and what was kept, and why.

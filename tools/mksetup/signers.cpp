@@ -28,7 +28,6 @@ const unsigned TagUtf8 = 0x0C, TagPrintable = 0x13, TagTeletex = 0x14, TagIa5 = 
 
 // The certificate table's entries: WIN_CERT_REVISION_2_0, WIN_CERT_TYPE_PKCS_SIGNED_DATA.
 const uint16_t CertificateRevision = 0x0200, CertificateTypeSignedData = 0x0002;
-const size_t CertificateHeader = 8;
 // A table is a few kilobytes; a larger one is not read.
 const size_t LargestTable = 1 << 20;
 // How deep signatures may nest in one another.
@@ -362,12 +361,12 @@ std::vector<Signer> TableSigners(const std::vector<unsigned char> &table)
 {
     std::vector<Signer> signers;
     size_t at = 0;
-    while (table.size() - at >= CertificateHeader) {
+    while (table.size() - at >= CERTIFICATE_HEADER_SIZE) {
         uint32_t length = GetLE32(&table[at]);
-        if (length < CertificateHeader || length > table.size() - at)
+        if (length < CERTIFICATE_HEADER_SIZE || length > table.size() - at)
             break;
         if (GetLE16(&table[at + 4]) == CertificateRevision && GetLE16(&table[at + 6]) == CertificateTypeSignedData) {
-            Reader entry(&table[at + CertificateHeader], length - CertificateHeader);
+            Reader entry(&table[at + CERTIFICATE_HEADER_SIZE], length - CERTIFICATE_HEADER_SIZE);
             Element contentInfo;
             if (entry.Expect(TagSequence, &contentInfo))
                 ReadContentInfo(contentInfo, 0, &signers);
