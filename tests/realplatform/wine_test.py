@@ -875,13 +875,16 @@ def check_mksetup(args, files, template, product):
 
 
 BRAND = ("\n[Brand]\nIcon = brand.ico\nVersion = 2.1.0.7\nCompany = Sample Software Ltd\n"
-         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n")
+         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n"
+         "LogoLine1 = Sample Soft\nLogoLine2 = Editor 2.0\n")
 
 
 def check_brand(args, template, product):
     """A setup file built with a brand carries it where the real platform reads it:
     the version resource (GetFileVersionInfoA) and the icon (ExtractIconA) of the
-    setup file, and of the uninstaller that an unattended install puts in place."""
+    setup file, and of the uninstaller that an unattended install puts in place;
+    and the logo lines (LoadStringA) in the setup file, where the stub setup.exe
+    has the maker's."""
     side = os.path.join(args.work, "brand")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(side)
@@ -905,6 +908,7 @@ def check_brand(args, template, product):
     try:
         of_icon = read(z_path(os.path.join(product, "brand.ico")))
         of_setup = read(z_path(branded))
+        of_stub = read(z_path(os.path.join(args.win, "stubs", "setup.exe")))
         subprocess.run(["wine", z_path(branded), "/S", "/NOGROUP", "/D=C:\\BRAND"], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIME_LIMIT)
         of_uninstaller = read("C:\\BRAND\\UNSETUP.EXE")
@@ -916,16 +920,21 @@ def check_brand(args, template, product):
               "LegalCopyright: Copyright 2027 Sample Software Ltd", "ProductName: Sample Editor 2.0",
               "ProductVersion: 2.1.0.7"] + [line for line in of_icon if line.startswith("icon: ")]
     found = []
-    for what, lines, description in (("setup file", of_setup, "Sample Editor Setup"),
-                                      ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0")):
-        expected = sorted(common + ["FileDescription: " + description])
+    logo = ["logo line 1: Sample Soft", "logo line 2: Editor 2.0"]
+    for what, lines, description, logo_lines in (
+            ("setup file", of_setup, "Sample Editor Setup", logo),
+            ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0", [])):
+        expected = sorted(common + ["FileDescription: " + description] + logo_lines)
         if sorted(lines) != expected:
             found.append("%s: read %s, expected %s" % (what, lines, expected))
+    makers = ["logo line 1: ZAFROLask", "logo line 2: Brellowick"]
+    if [line for line in of_stub if line.startswith("logo line")] != makers:
+        found.append("stub setup.exe: read %s, expected the maker's lines %s" % (of_stub, makers))
     if not found:
         shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     say("%-16s %s" % ("brand", "differs\n  " + "\n  ".join(found) if found else
                       "the version resource and the icon read back from the setup file and the installed "
-                      "uninstaller"))
+                      "uninstaller, the logo lines from the setup file (the stub's are the maker's)"))
     return not found
 
 
