@@ -60,6 +60,9 @@ TEST_P(SelfRemoval, FromTheProgramItem) {
 
     support::DesktopFile desktop = UninstallDesktop({}, c.faults);
     desktop.Desktop("program", command);
+    // The copy to TEMP costs no time, so that the times below do not depend on how large
+    // this build's uninstaller is.
+    desktop.Desktop("speed C", "0");
     support::RunResult run = sandbox.RunProgram(installed, "", desktop);
     ASSERT_FALSE(run.timedOut) << run.transcript.Dump();
     // The original only hands over; the copy asks, removes and reports.
