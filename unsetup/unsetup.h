@@ -120,6 +120,7 @@ extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
 extern const char KEPT_RUNNING[];
+extern const char KEPT_AT_RESTART[];
 
 // file_routines.cpp (JoinPath and SameDirectory are in archive/path_routines.h)
 // The directory part of a path, without its last backslash.
@@ -159,6 +160,10 @@ void RemoveLoggedFile(const LoggedFile *file);
 // run; else it stays, with its program item, so that the user can run it again.
 BOOL IsUninstallerFile(const LoggedFile *file);
 void KeepOrRemoveUninstaller(void);
+// Whether the application directory is a place that holds the files of others:
+// the Windows or System directory or a drive's root. There the application files
+// and the directory stay, as a shared file that this product never counted does.
+BOOL IsSharedPlace(void);
 // Drops the count sections that are empty now, and the product's INI file when
 // nothing is left in it.
 void TidyIniFiles(void);

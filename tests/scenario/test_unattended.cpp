@@ -130,7 +130,11 @@ TEST(Unattended, SilentInstallShowsNothingAndLogsEveryStep) {
 
 TEST(Unattended, WithProgressShowsTheBackdropAndTheCopyDialogWithoutItsCancel) {
     Sandbox sandbox;
-    RunResult run = sandbox.Install(ShellProduct(), Unattended("/SP"));
+    DesktopFile desktop = Unattended("/SP");
+    // Reading setup's own file costs no time, so that the copy's start does not depend on
+    // how large this build's program images are.
+    desktop.Desktop("speed D", "0");
+    RunResult run = sandbox.Install(ShellProduct(), desktop);
     const Transcript &t = run.transcript;
     ASSERT_EQ(EXIT_DONE, t.ExitCode()) << run.errors << t.Dump();
     EXPECT_TRUE(t.All("box").empty()) << t.Dump();

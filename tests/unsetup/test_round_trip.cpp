@@ -300,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         "Uninstall Incomplete|Sample Product was not completely removed.\n\nThese were kept:\n"
                         "Program group Sample Group (the shell did not remove it)\n"
-                        "C:\\APP\\ZLINSTAL.LOG (kept for the next run of Uninstall)\n"
-                        "C:\\APP\\UNSETUP.EXE (kept for the next run of Uninstall)\n\n"
+                        "C:\\APP\\UNSETUP.EXE (kept for the next run of Uninstall)\n"
+                        "C:\\APP\\ZLINSTAL.LOG (kept for the next run of Uninstall)\n\n"
                         "Run Uninstall again to remove what is left.",
                         {"group \"Sample Group\"", "item \"Sample Group\" \"Uninstall\" \"C:\\APP\\UNSETUP.EXE\"",
                          "item \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"",
