@@ -71,12 +71,15 @@ TEST_P(SelfRemoval, FromTheProgramItem) {
         << run.transcript.Dump();
     // The original's WinExec returns once the copy waits for input; a copy that
     // waited for the original without looking at its queue kept both waiting 30 s.
+    // (Copying the program costs the drive's time before the start.)
+    const support::Event *started = run.transcript.First("exec");
     const support::Event *question = run.transcript.First("box", "title", "Uninstall");
+    ASSERT_NE(started, nullptr);
     ASSERT_NE(question, nullptr);
-    EXPECT_LT(question->Time(), 2000) << run.transcript.Dump();
+    EXPECT_LT(question->Time() - started->Time(), 2000) << run.transcript.Dump();
     std::vector<const support::Event *> exits = run.transcript.All("exit");
     ASSERT_EQ(exits.size(), 2u) << run.transcript.Dump();
-    EXPECT_LT(exits[0]->Time(), 2000) << run.transcript.Dump();
+    EXPECT_LT(exits[0]->Time() - started->Time(), 2000) << run.transcript.Dump();
     std::string report = BoxText(run, "Uninstall Completed");
     EXPECT_EQ(report.find("Sample Product was removed."), 0u) << run.transcript.Dump();
     for (const std::string &kept : c.kept) EXPECT_NE(report.find(kept), std::string::npos) << report;
