@@ -72,6 +72,9 @@ BOOL IsLeadingItem(LONG index);
 // An item's target path; FALSE and an empty output when it would not fit.
 BOOL ItemTargetPath(LPSTR output, LONG index);
 InstallResult DeleteFileByName(LPCSTR path);
+// Deletes a file, or asks the platform to delete it when the machine restarts
+// when it cannot go now; FALSE when neither can be done.
+BOOL DeleteNowOrAtRestart(LPCSTR path);
 // Whether a file exists, by the platform's own test.
 BOOL FileExists(LPCSTR path);
 

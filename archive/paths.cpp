@@ -36,6 +36,11 @@ InstallResult DeleteFileByName(LPCSTR path)
     return 0;
 }
 
+BOOL DeleteNowOrAtRestart(LPCSTR path)
+{
+    return DeleteFileByName(path) == 0 || MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
 BOOL FileExists(LPCSTR path)
 {
     OFSTRUCT of;

@@ -165,6 +165,14 @@ struct SetupContext {
     char fileCurrentDir[PATH_CHARS];
     char tempFilePath[PATH_CHARS];
     char existingCopyPath[PATH_CHARS];
+    // The temporary files that the current item's install made: the new file's,
+    // and the installed copy's while it was moved aside. Whichever is left when
+    // the item is done goes then (RemoveLeftoverTempFiles).
+    char itemTempPath[PATH_CHARS];
+    char itemAsidePath[PATH_CHARS];
+    // An installed copy that was moved aside and could not be put back: the only
+    // copy left, which no sweep of temporary files deletes.
+    char strandedCopyPath[PATH_CHARS];
 
     // Windows version detection.
     int windowsClass;

@@ -1,7 +1,8 @@
 // Reading setup's command line. Switches are matched without regard to case, and
 // a value that holds blanks is quoted, whole ("/GROUP=My Tools") or after the
-// equals sign (/GROUP="My Tools"). /D= takes the rest of the line as it stands,
-// blanks included, so it comes last; quotes around it are taken off.
+// equals sign (/GROUP="My Tools"). /D= takes the line as it stands, blanks
+// included and no quotes needed, up to a blank before a slash: a directory that
+// the location checks take holds no slash, so what follows is a switch again.
 #include "driver/command_line.h"
 
 #include "archive/exit_codes.h"
@@ -58,23 +59,40 @@ static LPCSTR NextWord(LPCSTR at, char *word, LPCSTR *refusal)
     return at;
 }
 
-// The rest of the line after /D=: blanks at its end and quotes around it go.
-static LPCSTR TakeDirectory(LPCSTR value)
+// Where the value after /D= ends: at its closing quote when it is quoted, else
+// before a blank that a slash follows, or at the end of the line.
+static int DirectoryLength(LPCSTR value, BOOL quoted)
 {
-    char directory[WORD_CHARS];
-    int length = lstrlenA(value);
+    int length = 0;
+    if (quoted) {
+        while (value[length] && value[length] != '"')
+            length++;
+        return length;
+    }
+    while (value[length] && !(IsBlank(value[length]) && value[length + 1] == '/'))
+        length++;
     while (length > 0 && IsBlank(value[length - 1]))
         length--;
-    if (length >= 2 && value[0] == '"' && value[length - 1] == '"') {
-        value++;
-        length -= 2;
-    }
+    return length;
+}
+
+// The value after /D= into commandDir; *rest is the text after it. NULL when
+// it is taken, else why not.
+static LPCSTR TakeDirectory(LPCSTR value, LPCSTR *rest)
+{
+    BOOL quoted = value[0] == '"';
+    value += quoted;
+    int length = DirectoryLength(value, quoted);
+    *rest = value + length + (quoted && value[length] == '"');
+    if (quoted && value[length] != '"')
+        return "A quote of the command line is not closed.";
     if (length >= WORD_CHARS)
         return "/D= names a directory that is too long.";
-    lstrcpynA(directory, value, length + 1);
     if (length == 0)
         return "/D= names no directory.";
-    lstrcpynA(ctx.commandDir, directory, PATH_CHARS);
+    if (ctx.commandDir[0])
+        return "A switch is given twice.";
+    lstrcpynA(ctx.commandDir, value, length + 1);
     return NULL;
 }
 
@@ -167,11 +185,16 @@ LPCSTR ReadCommandLine(LPCSTR commandLine, char *logPath)
             at++;
         if (*at == 0)
             break;
-        if (StartsWith(at, "/D=") || StartsWith(at, "\"/D=")) {
-            LPCSTR problem = at[0] == '"' ? "/D= is not quoted before its equals sign." : TakeDirectory(at + 3);
+        if (StartsWith(at, "\"/D=")) {
+            if (!refusal)
+                refusal = "/D= is not quoted before its equals sign.";
+            break;
+        }
+        if (StartsWith(at, "/D=")) {
+            LPCSTR problem = TakeDirectory(at + 3, &at);
             if (!refusal)
                 refusal = problem;
-            break;
+            continue;
         }
         char word[WORD_CHARS];
         LPCSTR problem = NULL;

@@ -12,10 +12,11 @@ void ShutDownSetup(void)
     CloseUninstallLog();
     FlushCounterFile();
     CloseArchive();
+    // A temporary file that cannot go now goes when the machine restarts.
     if (ctx.soundPath[0] != '\0')
-        DeleteFileByName(ctx.soundPath);
+        DeleteNowOrAtRestart(ctx.soundPath);
     if (ctx.probePath[0] != '\0')
-        DeleteFileByName(ctx.probePath);
+        DeleteNowOrAtRestart(ctx.probePath);
     ReleaseBackdrop();
     DisconnectShell();
 }

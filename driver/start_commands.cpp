@@ -31,7 +31,7 @@ static void PlayStartupSound(void)
     if (!MakeTempFile(tempFile))
         return;
     if (!ExtractSound(tempFile)) {
-        DeleteFileByName(tempFile);
+        DeleteNowOrAtRestart(tempFile);
         return;
     }
     if (!ReplaceExtension(ctx.soundPath, tempFile, "WAV")) {

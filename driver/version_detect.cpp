@@ -108,12 +108,12 @@ static DWORD RunVersionProbe(const char *tempFile, DWORD version)
     wsprintfA(suffix, " %lu", (DWORD)(DWORD_PTR)ctx.currentDialog);
     char program[PATH_CHARS];
     if (!ReplaceExtension(program, tempFile, "EXE")) {
-        DeleteFileByName(tempFile);
+        DeleteNowOrAtRestart(tempFile);
         return version;
     }
     DeleteFileByName(program);
     if (rename(tempFile, program) != 0) {
-        DeleteFileByName(tempFile);
+        DeleteNowOrAtRestart(tempFile);
         DeleteFileByName(program);
         return version;
     }
@@ -146,7 +146,7 @@ void DetectWindowsVersion(void)
         if (ExtractProbe(tempFile))
             version = RunVersionProbe(tempFile, version);
         else
-            DeleteFileByName(tempFile);
+            DeleteNowOrAtRestart(tempFile);
     }
     if (ctx.aborting)
         return;  // cancelled during the wait: no verdict is wanted any more

@@ -59,5 +59,11 @@ void LogGroup(void);
 void CloseUninstallLog(void);
 int CountSharedFile(LONG index);
 void FlushCounterFile(void);
+// The product INI file is where the marks of the counted files are kept: a copy
+// that replaces it must take them over. IsMarkStore tells whether a path is that
+// file; CarryMarksInto writes its count sections into the new copy, FALSE when
+// they could not all be carried.
+BOOL IsMarkStore(const char *path);
+BOOL CarryMarksInto(const char *newIniPath);
 
 #endif

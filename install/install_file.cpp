@@ -36,6 +36,17 @@ static BOOL SetEntryTime(const char *path)
     return done;
 }
 
+// Only a copy that is known not to be there is passed over: one whose test fails
+// otherwise (in use at that moment, say) is compared, so that a newer copy is
+// never replaced without the question.
+static BOOL IsSurelyAbsent(const char *path)
+{
+    OFSTRUCT of;
+    if (OpenFile(path, &of, OF_EXIST) != HFILE_ERROR)
+        return FALSE;
+    return of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND;
+}
+
 // Steps up to the comparison with the existing copy. Returns 0 to go on with the
 // replacement, or the final result.
 static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
@@ -49,6 +60,7 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         ctx.tempFilePath[0] = 0;
         return OpenErrorToResult(&of);
     }
+    lstrcpynA(ctx.itemTempPath, ctx.tempFilePath, PATH_CHARS);
     ctx.fileBytesDone = 0;
     // A Cancel confirmed while the entry was inflated (the progress bars let it
     // through) leaves the file uninstalled as well.
@@ -63,7 +75,7 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     if (ctx.fileCurrentDir[0] == 0)
         return 0;
-    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) || !FileExists(ctx.existingCopyPath)) {
+    if (!JoinPath(ctx.existingCopyPath, ctx.fileCurrentDir, fileName) || IsSurelyAbsent(ctx.existingCopyPath)) {
         ctx.existingCopyPath[0] = 0;
         return 0;
     }
@@ -108,26 +120,23 @@ static BOOL MoveTargetAside(const char *target, const char *targetDir, char *asi
 {
     for (int n = 0; n < TEMP_NAME_COUNT; n++) {
         if (!TempFilePath(asidePath, targetDir, n))
-            return FALSE;
-        if (!FileExists(asidePath))
-            return rename(target, asidePath) == 0;
+            break;
+        if (FileExists(asidePath))
+            continue;
+        if (rename(target, asidePath) != 0)
+            break;
+        lstrcpynA(ctx.itemAsidePath, asidePath, PATH_CHARS);
+        return TRUE;
     }
+    asidePath[0] = 0;
     return FALSE;
 }
 
-// Undoes a replacement: the new file becomes the temporary file again and the
-// copy kept aside, if any, returns to its name.
-static void PutTargetBack(const char *target, const char *asidePath)
-{
-    rename(target, ctx.tempFilePath);
-    if (asidePath[0])
-        rename(asidePath, target);
-}
-
-// Puts the temporary file in the target's place and deletes what it replaces.
-// The change can be undone until the copy kept aside is gone, so a failure puts
-// the target back as it was; only an old copy elsewhere that was deleted on the
-// user's word stays deleted.
+// Puts the temporary file in the target's place. The installed target is moved
+// aside first and put back when the new file cannot take its place; once the
+// new file is in place it stays, and what it replaces that will not go now is
+// deleted when the machine restarts. An installed copy that could not be put
+// back is kept under its temporary name, which no sweep deletes.
 static InstallResult ReplaceTarget(const char *target, const char *targetDir, BOOL deleteOld)
 {
     char asidePath[PATH_CHARS];
@@ -135,16 +144,15 @@ static InstallResult ReplaceTarget(const char *target, const char *targetDir, BO
     if (FileExists(target) && !MoveTargetAside(target, targetDir, asidePath))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
     if (rename(ctx.tempFilePath, target) != 0) {
-        if (asidePath[0])
-            rename(asidePath, target);
+        if (asidePath[0] && rename(asidePath, target) != 0)
+            lstrcpynA(ctx.strandedCopyPath, asidePath, PATH_CHARS);
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
     }
-    if ((deleteOld && DeleteFileByName(ctx.existingCopyPath) != 0) ||
-        (asidePath[0] && DeleteFileByName(asidePath) != 0)) {
-        PutTargetBack(target, asidePath);
-        return VIF_CANNOTDELETE | VIF_TEMPFILE;
-    }
     ctx.tempFilePath[0] = 0;
+    if (asidePath[0])
+        DeleteNowOrAtRestart(asidePath);
+    if (deleteOld && !DeleteNowOrAtRestart(ctx.existingCopyPath))
+        return VIF_CANNOTDELETE;
     return 0;
 }
 
@@ -166,5 +174,8 @@ InstallResult InstallFile(const char *targetDir, const char *fileName)
     BOOL deleteOld = DeletesOldCopy(targetDir);
     if (deleteOld && RemovalProblem(ctx.existingCopyPath))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
+    // The marks of the counted files survive the product INI file's replacement.
+    if (IsMarkStore(target) && !CarryMarksInto(ctx.tempFilePath))
+        return VIF_CANNOTREADDST | VIF_TEMPFILE;
     return ReplaceTarget(target, targetDir, deleteOld);
 }

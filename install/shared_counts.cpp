@@ -9,6 +9,9 @@
 #include "driver/run_mode.h"
 
 #define VALUE_CHARS 256
+// Room for the keys of one count section: far more marks than a product of 24
+// entries, installed in many versions, makes.
+#define MARK_KEYS_CHARS 4096
 
 static int AskToContinueUntracked(void)
 {
@@ -38,17 +41,71 @@ int CountSharedFile(LONG index)
         LogStep("count: %s [%s] %s counted already", COUNTER_FILE_NAME, section, key);
         return 1;
     }
-    GetPrivateProfileStringA(section, key, "0", value, VALUE_CHARS, COUNTER_FILE_NAME);
-    LONG count = ParseSharedCount(value);
+    char before[VALUE_CHARS];
+    GetPrivateProfileStringA(section, key, "", before, VALUE_CHARS, COUNTER_FILE_NAME);
+    LONG count = ParseSharedCount(before);
     if (count < 0x7FFFFFFF)
         count++;
     wsprintfA(value, "%d", (int)count);
-    if (WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME) &&
-        WritePrivateProfileStringA(section, key, value, ctx.iniPath)) {
+    if (!WritePrivateProfileStringA(section, key, value, COUNTER_FILE_NAME))
+        return AskToContinueUntracked();
+    if (WritePrivateProfileStringA(section, key, value, ctx.iniPath)) {
         LogStep("count: %s [%s] %s=%s", COUNTER_FILE_NAME, section, key, value);
         return 1;
     }
+    // Without its mark no uninstall could lower the count: it goes back.
+    WritePrivateProfileStringA(section, key, before[0] ? before : NULL, COUNTER_FILE_NAME);
     return AskToContinueUntracked();
+}
+
+static BOOL WriteText(HFILE file, const char *text)
+{
+    UINT length = (UINT)lstrlenA(text);
+    return _lwrite(file, text, length) == length;
+}
+
+// One section's marks, read whole from the product INI file and appended to the
+// new copy; FALSE when they do not fit or cannot be written. The archive's copy
+// holds no count sections of its own: the marks belong to the installation.
+static BOOL CarrySection(const char *section, HFILE file)
+{
+    char keys[MARK_KEYS_CHARS];
+    char value[VALUE_CHARS];
+    char line[2 * VALUE_CHARS];
+    DWORD length = GetPrivateProfileStringA(section, NULL, "", keys, MARK_KEYS_CHARS, ctx.iniPath);
+    if (length >= MARK_KEYS_CHARS - 2)
+        return FALSE;
+    if (keys[0] == 0)
+        return TRUE;
+    wsprintfA(line, "\r\n[%s]\r\n", section);
+    if (!WriteText(file, line))
+        return FALSE;
+    for (const char *key = keys; *key; key += lstrlenA(key) + 1) {
+        GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
+        wsprintfA(line, "%.255s=%s\r\n", key, value);
+        if (!WriteText(file, line))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// Written with the file functions, so that every failure is seen here and not
+// later, when the platform writes out its cache of profile files.
+BOOL CarryMarksInto(const char *newIniPath)
+{
+    OFSTRUCT of;
+    HFILE file = OpenFile(newIniPath, &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    if (file == HFILE_ERROR)
+        return FALSE;
+    BOOL carried = _llseek(file, 0, FILE_END) != HFILE_ERROR && CarrySection(CountSection(DEST_WINDOWS), file) &&
+                   CarrySection(CountSection(DEST_SYSTEM), file);
+    _lclose(file);
+    return carried;
+}
+
+BOOL IsMarkStore(const char *path)
+{
+    return ctx.iniFileName[0] && lstrcmpiA(path, ctx.iniPath) == 0;
 }
 
 void FlushCounterFile(void)

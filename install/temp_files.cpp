@@ -1,8 +1,13 @@
 // The temporary install files ZLINSTAL.000 to ZLINSTAL.099: their names, the one
-// the last install left, and those left over in the application directory.
+// the last install left, and those left over in the directories of the install.
 #include "install/install.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+
+// The names that InstallFile makes, ZLINSTAL.000 to ZLINSTAL.099: one look at the
+// directory finds them (ZLINSTAL.LOG, the uninstall log, does not fit).
+#define TEMP_NAME_PATTERN "ZLINSTAL.0??"
+static_assert(TEMP_NAME_COUNT == 100, "the pattern covers the numbers 000 to 099");
 
 BOOL TempFilePath(char *path, const char *dir, int number)
 {
@@ -18,13 +23,49 @@ void DiscardTempFile(void)
     ctx.tempFilePath[0] = 0;
 }
 
-// Every number is tried: a gap left by a name that was free, or freed again, ends
-// nothing.
+// Deletes a temporary file now, or when the machine restarts; an installed copy
+// that is the only one left stays.
+static void RemoveTempFile(const char *path)
+{
+    if (lstrcmpiA(path, ctx.strandedCopyPath) != 0 && FileExists(path))
+        DeleteNowOrAtRestart(path);
+}
+
+static BOOL IsTempName(const char *name)
+{
+    return lstrlenA(name) == 12 && name[10] >= '0' && name[10] <= '9' && name[11] >= '0' && name[11] <= '9';
+}
+
+// Every temporary name in the application directory, in one look at it, whatever
+// gaps the numbers have.
+static void SweepApplicationDirectory(void)
+{
+    char pattern[PATH_CHARS];
+    char path[PATH_CHARS];
+    WIN32_FIND_DATAA found;
+    if (!JoinPath(pattern, ctx.appDir, TEMP_NAME_PATTERN))
+        return;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (IsTempName(found.cFileName) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            JoinPath(path, ctx.appDir, found.cFileName))
+            RemoveTempFile(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// The temporary files that the item's install made go wherever they lie (the
+// Windows and System directories included), and the application directory is
+// swept of every temporary name.
 void RemoveLeftoverTempFiles(void)
 {
-    char path[PATH_CHARS];
-    for (int n = 0; n < TEMP_NAME_COUNT; n++) {
-        if (TempFilePath(path, ctx.appDir, n) && FileExists(path))
-            DeleteFileByName(path);
-    }
+    if (ctx.itemTempPath[0])
+        RemoveTempFile(ctx.itemTempPath);
+    if (ctx.itemAsidePath[0])
+        RemoveTempFile(ctx.itemAsidePath);
+    ctx.itemTempPath[0] = 0;
+    ctx.itemAsidePath[0] = 0;
+    SweepApplicationDirectory();
 }

@@ -2,9 +2,10 @@
 // goes; a file of the Windows or System directory goes only when its count
 // reaches 0, and a file that this product never counted is kept, since another
 // product may use it. A file changed since the install goes only when the user
-// agrees. Counts are lowered only for a file that is gone or still counted for
-// another product, and the product's own mark goes first, so that a later run
-// never lowers a count twice.
+// agrees. The product's own mark goes first, then the count, then the file: a
+// later run never lowers a count twice, and a file that stays gets its mark and
+// count back, so that a later run still removes it. The product's INI file, which
+// holds the marks, stays while any mark in it is owed.
 #include "unsetup/unsetup.h"
 #include "archive/install_records.h"
 
@@ -70,6 +71,56 @@ static void KeepCount(const LoggedFile *file)
         Keep(what, KEPT_COUNT_NOT_UPDATED);
 }
 
+// The product's INI file holds a mark of another file: one whose count this run
+// could not lower, or one that it kept.
+static BOOL HoldsOtherMarks(const char *ownKey)
+{
+    for (int kind = KIND_WINDOWS; kind <= KIND_SYSTEM; kind++) {
+        char keys[COUNT_VALUE_CHARS];
+        GetPrivateProfileStringA(CountSection(kind), NULL, "", keys, COUNT_VALUE_CHARS, uninstall.iniPath);
+        for (const char *key = keys; *key; key += lstrlenA(key) + 1)
+            if (kind != KIND_WINDOWS || lstrcmpiA(key, ownKey) != 0)
+                return TRUE;
+    }
+    return FALSE;
+}
+
+// A count that could not be lowered, or a file that stays after all: the mark
+// and the count as they were, for a later run.
+static void PutCountBack(const LoggedFile *file, const char *section, const char *key, const char *mark,
+                         const char *count)
+{
+    if (!IsProductIni(file))
+        WritePrivateProfileStringA(section, key, mark, uninstall.iniPath);
+    WritePrivateProfileStringA(section, key, count, COUNTER_FILE_NAME);
+}
+
+static void FailCount(const LoggedFile *file)
+{
+    KeepCount(file);
+    uninstall.unfinished = TRUE;
+}
+
+// This product's count is the last: the mark, the count and then the file go.
+// The product's INI file keeps its own mark in itself, so it goes with the file.
+static void RemoveLastCount(const LoggedFile *file, const char *section, const char *key, const char *mark,
+                            const char *count)
+{
+    if (IsProductIni(file) && HoldsOtherMarks(key))
+        return;  // TidyIniFiles lists it
+    if (!IsProductIni(file) && !WritePrivateProfileStringA(section, key, NULL, uninstall.iniPath)) {
+        FailCount(file);
+        return;
+    }
+    if (!WritePrivateProfileStringA(section, key, NULL, COUNTER_FILE_NAME)) {
+        PutCountBack(file, section, key, mark, count);
+        FailCount(file);
+        return;
+    }
+    if (!DeleteLoggedFile(file))
+        PutCountBack(file, section, key, mark, count);
+}
+
 static void RemoveCountedFile(const LoggedFile *file)
 {
     const char *section = CountSection(file->kind);
@@ -92,26 +143,22 @@ static void RemoveCountedFile(const LoggedFile *file)
         KeepUncounted(file);
         return;
     }
-    BOOL last = count == 1;
-    if (last && !DeleteLoggedFile(file))
+    if (count == 1) {
+        RemoveLastCount(file, section, key, mark, value);
         return;
-    // The product's INI file, once deleted, has taken its marks with it.
-    if (!(last && IsProductIni(file)) && !WritePrivateProfileStringA(section, key, NULL, uninstall.iniPath)) {
-        KeepCount(file);
-        uninstall.unfinished = TRUE;
+    }
+    if (!WritePrivateProfileStringA(section, key, NULL, uninstall.iniPath)) {
+        FailCount(file);
         return;
     }
     char lowered[16];
     wsprintfA(lowered, "%d", (int)(count - 1));
-    if (!WritePrivateProfileStringA(section, key, last ? NULL : lowered, COUNTER_FILE_NAME)) {
-        KeepCount(file);
-        // With the mark back, a later run lowers the count that this one could not.
-        if (!(last && IsProductIni(file)) && WritePrivateProfileStringA(section, key, mark, uninstall.iniPath))
-            uninstall.unfinished = TRUE;
+    if (!WritePrivateProfileStringA(section, key, lowered, COUNTER_FILE_NAME)) {
+        PutCountBack(file, section, key, mark, value);
+        FailCount(file);
         return;
     }
-    if (!last)
-        Keep(file->path, KEPT_STILL_COUNTED);
+    Keep(file->path, KEPT_STILL_COUNTED);
 }
 
 void KeepOrRemoveUninstaller(void)
@@ -162,7 +209,8 @@ void TidyIniFiles(void)
     WritePrivateProfileStringA(NULL, NULL, NULL, uninstall.iniPath);
     char sections[8];
     if (GetPrivateProfileStringA(NULL, NULL, "", sections, sizeof sections, uninstall.iniPath) != 0) {
-        Keep(uninstall.iniPath, KEPT_HOLDS_OTHER_SETTINGS);
+        // While a mark in it is owed, a later run needs it.
+        Keep(uninstall.iniPath, uninstall.unfinished ? KEPT_FOR_NEXT_RUN : KEPT_HOLDS_OTHER_SETTINGS);
         return;
     }
     UINT error = DeleteNamedFile(uninstall.iniPath);

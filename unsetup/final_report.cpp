@@ -18,9 +18,15 @@ const char KEPT_SHELL_UNREACHABLE[] = "the shell could not be reached";
 const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
 const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
 const char KEPT_RUNNING[] = "Uninstall is running from it; delete it when Uninstall has ended";
+const char KEPT_AT_RESTART[] = "it goes when Windows restarts";
 
+// A thing kept for the same reason twice (a group in both passes over the
+// shell) is listed once.
 void Keep(LPCSTR what, const char *why)
 {
+    for (int i = 0; i < uninstall.keptCount; i++)
+        if (uninstall.kept[i].why == why && lstrcmpA(uninstall.kept[i].what, what) == 0)
+            return;
     if (uninstall.keptCount == MAX_KEPT) {
         uninstall.keptNotListed++;
         return;

@@ -16,6 +16,9 @@
 
 static char groupList[SHELL_REPLY_CHARS];
 static char groupItems[SHELL_REPLY_CHARS];
+// Set when the shell did not give the group's items and its folder is read instead.
+static BOOL readAsFolder;
+static char groupFolder[PATH_CHARS];
 
 static HDDEDATA CALLBACK UninstallDdeCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
 {
@@ -142,6 +145,8 @@ static const char *QuotedField(const char *text, char *field, int capacity)
 // starts the path; without one, whether there is any item at all.
 static BOOL GroupHasItem(LPCSTR title, LPCSTR path)
 {
+    if (readAsFolder)
+        return title ? FolderHasLink(groupFolder, title, path) : FolderHoldsAnything(groupFolder);
     char line[SHELL_REPLY_CHARS];
     const char *at = NextReplyLine(groupItems, line, sizeof line);
     while (at && (at = NextReplyLine(at, line, sizeof line)) != NULL) {
@@ -170,6 +175,17 @@ static void KeepItem(LPCSTR title, LPCSTR group, const char *why)
     char what[PATH_CHARS];
     wsprintfA(what, "Program item %s in %s", title, group);
     Keep(what, why);
+}
+
+// The group's items: the shell's reply to a request of its name, or, from a
+// shell that keeps groups as folders and does not answer that request, its folder.
+static BOOL ReadGroup(LPCSTR name)
+{
+    readAsFolder = FALSE;
+    if (RequestText(name, groupItems))
+        return TRUE;
+    readAsFolder = FindGroupFolder(name, groupFolder);
+    return readAsFolder;
 }
 
 static void KeepGroupForNextRun(LPCSTR name)
@@ -201,7 +217,7 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
         return;
     }
     ShowProgress("Removing program items ...", name);
-    if (!RequestText(name, groupItems)) {
+    if (!ReadGroup(name)) {
         KeepGroupForNextRun(name);
         return;
     }
@@ -229,7 +245,7 @@ static void RemoveGroupItems(int group, BOOL uninstallerItems)
     }
     if (!uninstallerItems || uninstall.unfinished)
         return;
-    if (!RequestText(name, groupItems)) {
+    if (!ReadGroup(name)) {
         KeepGroupForNextRun(name);
         return;
     }

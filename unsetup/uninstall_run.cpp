@@ -107,6 +107,12 @@ static void RemoveApplicationDirectory(void)
     DWORD reason = GetLastError();
     if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND)
         return;
+    // An empty directory that will not go now (held at that moment) goes when
+    // the machine restarts: nothing of the product is left in it.
+    if (reason != ERROR_DIR_NOT_EMPTY && MoveFileExA(uninstall.appDir, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        Keep(uninstall.appDir, KEPT_AT_RESTART);
+        return;
+    }
     Keep(uninstall.appDir, reason == ERROR_DIR_NOT_EMPTY       ? KEPT_HOLDS_OTHER_FILES
                            : reason == ERROR_SHARING_VIOLATION ? KEPT_IN_USE
                                                                : KEPT_NOT_REMOVED);
@@ -130,8 +136,10 @@ static int UninstallConfirmed(void)
     RemoveProgramItems(FALSE);
     RemoveProgramItems(TRUE);
     DisconnectFromShell();
-    RemoveLog();
+    // The uninstaller before the log: a log kept for a later run needs the
+    // uninstaller that reads it.
     KeepOrRemoveUninstaller();
+    RemoveLog();
     RemoveApplicationDirectory();
     RemoveUninstallKey();
     ArrangeOwnDeletion();

@@ -120,6 +120,7 @@ extern const char KEPT_SHELL_UNREACHABLE[];
 extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
 extern const char KEPT_RUNNING[];
+extern const char KEPT_AT_RESTART[];
 
 // file_routines.cpp (JoinPath and SameDirectory are in archive/path_routines.h)
 // The directory part of a path, without its last backslash.
@@ -167,6 +168,13 @@ void TidyIniFiles(void);
 // product's, then the uninstaller's and each group that is empty then.
 void RemoveProgramItems(BOOL uninstallerItems);
 void DisconnectFromShell(void);
+
+// group_folders.cpp: a shell that keeps groups as folders and cannot list them.
+// The folder of a group of the Start menu's programs folder, when it is there.
+BOOL FindGroupFolder(LPCSTR group, LPSTR folder);
+// Whether the folder holds the link of an item of that title to that path.
+BOOL FolderHasLink(LPCSTR folder, LPCSTR title, LPCSTR path);
+BOOL FolderHoldsAnything(LPCSTR folder);
 
 // final_report.cpp
 void Keep(LPCSTR what, const char *why);

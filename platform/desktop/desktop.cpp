@@ -264,6 +264,13 @@ void ApplyDesktopSection(DesktopState &state) {
                 d.pictureDialogs = false;
             else
                 LineError(e.line, "pictures wants dialogs or none: " + e.value);
+        } else if (key == "fault points") {
+            if (SameTextNoCase(e.value, "record"))
+                d.recordFaultPoints = true;
+            else if (SameTextNoCase(e.value, "none"))
+                d.recordFaultPoints = false;
+            else
+                LineError(e.line, "fault points wants record or none: " + e.value);
         } else if (key == "frames" || key == "frames until") {
             uint64_t ms = ParseMilliseconds(e, key);
             if (key == "frames") {

@@ -58,6 +58,7 @@ struct Desktop {
     bool pictureDialogs = false;          // "pictures = dialogs": each dialog and box as it first appears
     uint64_t frameEveryMs = 0;            // "frames = N ms": a picture of the screen each N virtual ms
     uint64_t framesUntilMs = UINT64_MAX;  // "frames until = N ms": the last frame's time
+    bool recordFaultPoints = false;       // "fault points = record": each fault point in the transcript
 };
 
 // The desktop of this process, loaded on first use from the file named by the
@@ -85,19 +86,26 @@ bool HostPath(const std::string &winPath, std::string &hostPath);
 bool WinPathMatches(const std::string &pattern, const std::string &winPath);
 
 // ---- Faults -------------------------------------------------------------------
-// Lines of [faults]: "OPERATION TARGET [ARGUMENTS] = RESULT", for example
-// "write C:\APP\BIG.DAT after 65536 = disk full" or "alloc 3 = fail".
+// Lines of [faults]: "OPERATION TARGET [ARGUMENTS] [#N] = RESULT", for example
+// "write C:\APP\BIG.DAT after 65536 = disk full", "alloc 3 = fail" or
+// "rename C:\APP\* #2 = fail".
 struct FaultRule {
     std::string operation;               // lower case: write, rename, delete, mkdir, ...
     std::string target;                  // path pattern or other subject, may be empty
     std::vector<std::string> arguments;  // words after the target
     std::string result;                  // lower case
     int line;
+    uint64_t nth = 0;  // #N: only the N-th call that fits the rule; 0 for every one
 };
 const std::vector<FaultRule> &Faults();
-// The first fault of that operation whose target matches the Windows path
-// (WinPathMatches), or null.
-const FaultRule *FindFault(const std::string &operation, const std::string &winPath);
+// One fault point: a call of the operation on the subject (a Windows path, the
+// number of an allocation, a drive, a call's name). Every rule of the operation
+// whose target fits the subject (WinPathMatches; a drive by its letter), and
+// whose result is `result` when one is given, counts the call; the first rule
+// that strikes at it is returned, or null. With "fault points = record" in
+// [desktop] the call is recorded as a "fault point" event.
+const FaultRule *FindFault(const std::string &operation, const std::string &subject,
+                           const std::string &result = std::string());
 
 // ---- The virtual clock --------------------------------------------------------
 // Milliseconds since the desktop started; shared by the processes of a desktop.

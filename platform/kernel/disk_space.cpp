@@ -16,11 +16,7 @@ char DriveOfRoot(LPCSTR root) {
     return path.size() >= 2 && path[1] == ':' ? w32::UpperAnsi(path[0]) : 0;
 }
 
-bool SpaceFaulted(char letter) {
-    for (const w32::FaultRule &rule : w32::Faults())
-        if (rule.operation == "space" && !rule.target.empty() && w32::UpperAnsi(rule.target[0]) == letter) return true;
-    return false;
-}
+bool SpaceFaulted(char letter) { return w32::FindFault("space", std::string(1, letter) + ":") != nullptr; }
 
 }  // namespace
 

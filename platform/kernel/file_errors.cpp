@@ -65,11 +65,7 @@ DWORD ErrorFromErrno(int error, const std::string &hostPath) {
 }
 
 namespace {
-bool HasFileFault(const WinFile &f, const char *state) {
-    for (const FaultRule &rule : Faults())
-        if (rule.operation == "file" && rule.result == state && WinPathMatches(rule.target, f.win)) return true;
-    return false;
-}
+bool HasFileFault(const WinFile &f, const char *state) { return FindFault("file", f.win, state) != nullptr; }
 }  // namespace
 
 bool IsReadOnly(const WinFile &f) {

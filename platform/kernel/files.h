@@ -102,6 +102,8 @@ bool CloseAnyHandle(int handle);
 // where it can be known (the parent's end).
 bool ProcessOfHandle(HANDLE handle, uint32_t &pid);
 bool ProcessHasEnded(uint32_t pid);
+// The real time that a wait for a process blocks at the most, whatever it asked for.
+constexpr DWORD kProcessWaitLimitMs = 30000;
 
 // The creation time kept by the layer for a host file (see kernel_file_times.cpp).
 void StoreCreationTime(const std::string &host, uint64_t fileTime);

@@ -25,14 +25,8 @@ unsigned g_allocations = 0;
 void Forget() { g_allocations = 0; }
 const bool registered = (w32::RegisterReset(Forget), true);
 
-bool AllocationFails(unsigned n) {
-    for (const w32::FaultRule &rule : w32::Faults()) {
-        uint64_t which = 0;
-        if (rule.operation == "alloc" && (rule.target == "*" || (w32::ParseUnsigned(rule.target, which) && which == n)))
-            return true;
-    }
-    return false;
-}
+// The allocation's number is the fault point's subject: "alloc 3" or "alloc *".
+bool AllocationFails(unsigned n) { return w32::FindFault("alloc", std::to_string(n)) != nullptr; }
 
 BlockHeader *HeaderOf(HGLOBAL h) {
     if (!h) return nullptr;

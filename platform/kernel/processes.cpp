@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kRealWaitLimitMs = 30000;  // real time a wait may block, whatever it asked for
-
 void CloseProcess(void *) {}
 
 bool HostProcessEnded(pid_t pid) {
@@ -59,7 +57,7 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
 }
 
 // Only process handles can be waited for. The wait blocks in real time until the
-// process has ended (at most kRealWaitLimitMs); the desktop's clock moves on by
+// process has ended (at most kProcessWaitLimitMs); the desktop's clock moves on by
 // the whole timeout only when it runs out. A parent that ended after the
 // timeout, by the clock, has not ended for the waiter. The program that started
 // this one learns that it blocks, never that it waits for input.
@@ -71,7 +69,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     }
     w32::NoteWaitingForProcess(pid);
     uint64_t deadline = w32::VirtualNow() + dwMilliseconds;
-    DWORD limit = dwMilliseconds < kRealWaitLimitMs ? dwMilliseconds : kRealWaitLimitMs;
+    DWORD limit = dwMilliseconds < w32::kProcessWaitLimitMs ? dwMilliseconds : w32::kProcessWaitLimitMs;
     for (DWORD waited = 0;; waited++) {
         if (HostProcessEnded((pid_t)pid)) {
             uint64_t ended = 0;

@@ -56,7 +56,18 @@ Cache &TheCache() {
     return cache;
 }
 
-void Forget() { TheCache() = Cache(); }
+// Files whose writes could not be written out when the cache turned to another
+// file (held by another program at that moment): they are tried again at every
+// later use of the profile functions, and taken back when used again.
+std::vector<Cache> &Unwritten() {
+    static std::vector<Cache> caches;
+    return caches;
+}
+
+void Forget() {
+    TheCache() = Cache();
+    Unwritten().clear();
+}
 const bool registered = (w32::RegisterReset(Forget), true);
 
 std::string IniPath(LPCSTR file) {
@@ -101,9 +112,8 @@ DWORD HeldElsewhere(const w32::WinFile &f) {
     return w32::InUseFault(f) ? ERROR_SHARING_VIOLATION : w32::SharingConflict(f.host, request);
 }
 
-// Writes the cached file; 0 or the error.
-DWORD Flush() {
-    Cache &c = TheCache();
+// Writes a cached file; 0 or the error.
+DWORD WriteOut(Cache &c) {
     if (!c.loaded || c.pending.empty()) return 0;
     if (c.host.empty()) return ERROR_PATH_NOT_FOUND;
     if (DWORD held = HeldElsewhere(w32::WinFile{c.win, c.host})) return held;
@@ -119,20 +129,47 @@ DWORD Flush() {
     return 0;
 }
 
-// Makes the file the cached one, writing out the one before. A file that the
-// disk holds otherwise than the cache last saw it is read again, with the
-// writes not yet written out made over it.
+void RetryUnwritten() {
+    std::vector<Cache> &unwritten = Unwritten();
+    for (size_t i = 0; i < unwritten.size();)
+        if (WriteOut(unwritten[i]) == 0)
+            unwritten.erase(unwritten.begin() + (long)i);
+        else
+            ++i;
+}
+
+DWORD Flush() {
+    RetryUnwritten();
+    return WriteOut(TheCache());
+}
+
+// A file that the disk holds otherwise than the cache last saw it is read again,
+// with the writes not yet written out made over it.
+void Refresh(Cache &c) {
+    if (StampOf(c.host) == c.stamp) return;
+    ReadLines(c);
+    for (const Write &w : c.pending) ApplyWrite(c, w);
+}
+
+// Makes the file the cached one, writing out the one before; writes that cannot
+// be written out now are kept for a later try.
 Cache &Use(const std::string &win) {
     (void)registered;
+    RetryUnwritten();
     Cache &c = TheCache();
     if (c.loaded && w32::SameTextNoCase(c.win, win)) {
-        if (!(StampOf(c.host) == c.stamp)) {
-            ReadLines(c);
-            for (const Write &w : c.pending) ApplyWrite(c, w);
-        }
+        Refresh(c);
         return c;
     }
-    Flush();
+    if (WriteOut(c) != 0) Unwritten().push_back(c);
+    std::vector<Cache> &unwritten = Unwritten();
+    for (size_t i = 0; i < unwritten.size(); ++i) {
+        if (!w32::SameTextNoCase(unwritten[i].win, win)) continue;
+        c = unwritten[i];
+        unwritten.erase(unwritten.begin() + (long)i);
+        Refresh(c);
+        return c;
+    }
     c = Cache();
     c.loaded = true;
     c.win = win;

@@ -326,11 +326,10 @@ void WINAPI PostQuitMessage(int exitCode) {
 }
 
 // Only process handles can be waited for. A process's end is looked for in real
-// time (up to kRealWaitLimitMs) while nothing of the mask waits in the queue; a
+// time (up to kProcessWaitLimitMs) while nothing of the mask waits in the queue; a
 // message of the mask that falls due on the virtual clock first ends the wait
 // with WAIT_OBJECT_0 + count. The program counts as waiting for input meanwhile.
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms, DWORD mask) {
-    constexpr DWORD kRealWaitLimitMs = 30000;
     std::vector<uint32_t> pids;
     for (DWORD i = 0; i < count; i++) {
         uint32_t pid = 0;
@@ -361,7 +360,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL 
             w32::AdvanceClockTo(next);
             continue;
         }
-        if (waited >= (ms < kRealWaitLimitMs ? ms : kRealWaitLimitMs)) {
+        if (waited >= (ms < w32::kProcessWaitLimitMs ? ms : w32::kProcessWaitLimitMs)) {
             if (ms != INFINITE) w32::AdvanceClockTo(deadline);
             return WAIT_TIMEOUT;
         }

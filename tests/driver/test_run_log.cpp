@@ -105,6 +105,10 @@ TEST_F(RunLog, TheCommandLineFillsTheRecord) {
     EXPECT_STREQ(logPath, "C:\\A B\\X.LOG");
     EXPECT_STREQ(ctx.commandDir, "C:\\Program Files\\S");
     ResetSetupContext();
+    EXPECT_EQ(nullptr, ReadCommandLine("/S /D=C:\\Program Files\\Sample Editor  /LOG=C:\\setup.log", logPath));
+    EXPECT_STREQ(ctx.commandDir, "C:\\Program Files\\Sample Editor");
+    EXPECT_STREQ(logPath, "C:\\setup.log");
+    ResetSetupContext();
     EXPECT_EQ(nullptr, ReadCommandLine("", logPath));
     EXPECT_FALSE(ctx.unattended);
     EXPECT_STREQ(logPath, "");

@@ -273,8 +273,10 @@ protected:
                 "cp \"$in\" \"$out\"\n");
         chmod((bin + "/osslsigncode").c_str(), 0755);
     }
-    ToolRun BuildWith(const std::string &path, const std::vector<std::string> &extra) {
+    // mksetup with that PATH, run in the directory `from` when one is given.
+    ToolRun BuildWith(const std::string &path, const std::vector<std::string> &extra, const std::string &from = "") {
         std::vector<std::string> argv = {"/usr/bin/env", "PATH=" + path};
+        if (!from.empty()) argv.insert(argv.begin() + 1, {"-C", from});
         std::vector<std::string> line = BuildLine("OUT.EXE", extra);
         argv.insert(argv.end(), line.begin(), line.end());
         return Tool(argv);
@@ -325,13 +327,16 @@ TEST_F(StandInSigner, AFailedSignatureLeavesNoSetupFile) {
 }
 
 TEST_F(StandInSigner, WithoutTheSignerNothingIsBuilt) {
-    ToolRun run = BuildWith(dir + "/empty", PemSigning());
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err,
-              "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
-              "osslsigncode)\n");
-    EXPECT_FALSE(support::Exists(dir + "/OUT.EXE"));
-    EXPECT_TRUE(Leftovers().empty());
+    // An empty entry of the PATH is no name for the current directory.
+    for (const std::string &from : {std::string(), bin}) {
+        ToolRun run = BuildWith(from.empty() ? dir + "/empty" : ":", PemSigning(), from);
+        EXPECT_EQ(run.code, 1) << from;
+        EXPECT_EQ(run.err,
+                  "mksetup: cannot sign: osslsigncode is not on the PATH (on Debian and Ubuntu: apt install "
+                  "osslsigncode)\n");
+        EXPECT_FALSE(support::Exists(dir + "/OUT.EXE"));
+        EXPECT_TRUE(Leftovers().empty());
+    }
     ToolRun unreadable = BuildWith(bin, {"--sign-pkcs12", dir + "/missing.p12"});
     EXPECT_EQ(unreadable.code, 1);
     EXPECT_EQ(unreadable.err, dir + "/missing.p12: cannot read the file for signing\n");

@@ -40,7 +40,8 @@ SIM_TIME_LIMIT = 120
 # how the comparison deals with it. Everything else must be the same.
 KNOWN_DIFFERENCES = [
     ("version word", "Wine reports Windows 7 unless its prefix says otherwise; each prefix is set to the "
-     "scenario's Windows version (win98, nt351, winxp), which gives the simulated desktop's version words"),
+     "scenario's Windows version (win98, nt351, winxp, win10), which gives the simulated desktop's version words; "
+     "on win10 a program without a manifest is told 6.2, as the platform tells it"),
     ("INI file layout", "Wine's profile functions lay out sections and blank lines their own way; INI files "
      "are compared by their sections, keys and values"),
     ("creation and access times", "Wine on a Linux file system keeps no creation time and reading a file "
@@ -55,12 +56,25 @@ KNOWN_DIFFERENCES = [
      "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
     ("the uninstaller", "each side's setup file carries its own build of the uninstaller, so UNSETUP.EXE is "
      "compared by where it is, not by its content or time"),
+    ("a group's items", "Wine's shell does not give the uninstaller what it needs to match a group's items "
+     "before it deletes them, so the uninstaller keeps the group (\"the shell did not remove it\"); the "
+     "uninstall scenario installs without a group"),
+    ("the run log", "its lines begin with the local time; the log is compared line by line without it"),
+    ("the Uninstall key's size", "EstimatedSize counts each side's own build of the uninstaller; it is compared "
+     "as more than 0"),
+    ("Wine's registry", "the Uninstall key is read from the prefix with wine reg query, the simulated one from "
+     "the desktop's registry.reg, and compared by its values"),
     ("the uninstaller's copy", "run from its program item, the uninstaller leaves its copy in C:\\TEMP until "
      "the next restart; each side names it its own way (GetTempFileName) and builds it itself, so it is compared "
      "as one file of that kind and not counted as a temporary file left"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
 ]
+
+# The product's Uninstall key (the demo's product name, "Sample Editor 2.0", as
+# its letters and digits) and the unattended install of the deployment checks.
+UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleEditor20"
+UNATTENDED = "/S /D=C:\\Program Files\\Sample Editor /LOG=C:\\setup.log"
 
 SAMPLE_RULES = [
     'on dialog MYLICCHK : click 1',
@@ -152,6 +166,18 @@ SCENARIOS = [
      "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
     {"name": "signed-uninstall", "setup": "signed", "windows": "win98", "before": "signed",
      "uninstaller": "installed", "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    # Deployment: the unattended install, its log and its Uninstall key; the quiet
+    # uninstall that the key's QuietUninstallString gives; the same install on
+    # Windows 10; the exit code of a cancel.
+    {"name": "unattended", "setup": "uninstallable", "windows": "win98", "setup arguments": UNATTENDED,
+     "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
+    # Without a group: Wine's shell keeps the group (see "a group's items").
+    {"name": "unattended-no-group", "setup": "uninstallable", "windows": "win98",
+     "setup arguments": UNATTENDED + " /NOGROUP", "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
+    {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
+     "quiet uninstall": True, "registry key": UNINSTALL_KEY, "rules": []},
+    {"name": "unattended-win10", "setup": "uninstallable", "windows": "win10", "setup arguments": UNATTENDED,
+     "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -162,7 +188,7 @@ SCENARIOS = [
      CANCEL_RULES},
 ]
 
-VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303"}
+VERSION_WORDS = {"win98": "0xC0000A04", "winxp": "0x0A280105", "nt351": "0x04213303", "win10": "0x23F00206"}
 
 # Folders that Wine's shell makes of its own along with the first group.
 WINE_GROUPS = ["Administrative Tools", "StartUp"]
@@ -426,16 +452,19 @@ def sequence(events, started_too=False):
 
 # ---- The simulated desktop -----------------------------------------------------------
 
-def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
+def desktop_text(scenario, transcript="transcript.jsonl", real_time=False, registry=False):
     word = VERSION_WORDS[scenario["windows"]]
     setup_word = VERSION_WORDS[scenario.get("setup windows", scenario["windows"])]
     lines = ["[desktop]", "screen = 1024x768", "drive C = c", "drive D = d", "windows = C:\\windows",
-             "system = C:\\windows\\system32", "temp = C:\\TEMP", "program = " + program_of(scenario),
+             "system = C:\\windows\\system32", "temp = C:\\TEMP", 'program = "%s"' % program_of(scenario),
              "version setup = " + setup_word, "version probe = " + word, "transcript = " + transcript]
     if "in" in scenario:
         lines.append("current dir = " + scenario["in"])
     if real_time:
         lines.append("time = real")
+    # What the run before it left in the registry (beside its transcript).
+    if registry:
+        lines.append("registry = registry.reg")
     # Wine's environment has OS set; its shell starts without groups.
     lines += ["", "[environment]", "OS = Windows_NT", "", "[user]"] + scenario["rules"]
     return "\n".join(lines) + "\n"
@@ -443,6 +472,22 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False):
 
 def program_of(scenario):
     return scenario.get("program") or ("D:\\UNSETUP.EXE" if "arguments" in scenario else "D:\\SETUP.EXE")
+
+
+def arguments_of(scenario):
+    return scenario.get("arguments", scenario.get("setup arguments"))
+
+
+def split_command(command):
+    """The program and the arguments of a command line whose program is quoted."""
+    close = command.index('"', 1)
+    return command[1:close], command[close + 1:].strip()
+
+
+def uninstall_run(scenario, values):
+    """The quiet uninstall as a deployment tool runs it: the key's QuietUninstallString."""
+    program, arguments = split_command(values.get("QuietUninstallString", ("", '"" '))[1])
+    return dict(scenario, program=program, arguments=arguments)
 
 
 def put_on_drive_c(drive, scenario):
@@ -465,16 +510,19 @@ def host_path(sandbox, win_path):
 def run_sim_once(host, sandbox, scenario, transcript):
     desktop = os.path.join(sandbox, "desktop-%s.ini" % transcript.split(".")[0])
     with open(desktop, "w") as f:
-        f.write(desktop_text(scenario, transcript, real_time=scenario.get("second", False)))
+        f.write(desktop_text(scenario, transcript, real_time=scenario.get("second", False),
+                             registry=os.path.exists(os.path.join(sandbox, "registry.reg"))))
     setup = os.path.join(host, "driver", "setup")
     env = dict(os.environ, W32_DESKTOP=desktop)
-    if "arguments" in scenario:
-        setup = os.path.join(sandbox, "d", "UNSETUP.EXE")
-        env["W32_CMDLINE"] = "UNSETUP.EXE " + scenario["arguments"]
-    elif "program" in scenario:
+    if "program" in scenario:
         setup = host_path(sandbox, scenario["program"])
         os.chmod(setup, 0o755)
-        env["W32_CMDLINE"] = scenario["program"]
+        env["W32_CMDLINE"] = '"%s"' % scenario["program"] + (" " + arguments_of(scenario) if arguments_of(scenario) else "")
+    elif "arguments" in scenario:
+        setup = os.path.join(sandbox, "d", "UNSETUP.EXE")
+        env["W32_CMDLINE"] = "UNSETUP.EXE " + scenario["arguments"]
+    elif "setup arguments" in scenario:
+        env["W32_CMDLINE"] = "SETUP.EXE " + scenario["setup arguments"]
     if not scenario.get("second"):
         return [subprocess.run([setup], env=env, timeout=SIM_TIME_LIMIT, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL).returncode]
@@ -500,7 +548,9 @@ def run_sim(host, files, work, scenario, by_name):
         shutil.copyfile(files[("sim", before["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
         run_sim_once(host, sandbox, before, "before.jsonl")
     shutil.copyfile(files[("sim", scenario["setup"])], os.path.join(sandbox, "d", "SETUP.EXE"))
-    if "arguments" in scenario:
+    if scenario.get("quiet uninstall"):
+        scenario = uninstall_run(scenario, sim_registry(sandbox, scenario["registry key"]))
+    if "arguments" in scenario and "program" not in scenario:
         shutil.copy(files[("sim", "unsetup")], os.path.join(sandbox, "d", "UNSETUP.EXE"))
     start = sim_state(sandbox)
     began = time.time()
@@ -509,6 +559,7 @@ def run_sim(host, files, work, scenario, by_name):
         wait_for_started(sandbox)
     result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()),
                        scenario.get("follow", False))
+    deployment_results(result, scenario, os.path.join(sandbox, "c"), sim_registry(sandbox, scenario.get("registry key")))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(sandbox, "c", scenario["verify"][3:]))
     # A run that the desktop ended with an error has no exit event: its exit code is the process's.
@@ -653,8 +704,8 @@ def run_wine_once(win, side, scenario, transcript):
     if "in" in scenario:
         command += ["--in", scenario["in"]]
     command += [z_path(desktop), z_path(os.path.join(side, transcript)), program_of(scenario)]
-    if "arguments" in scenario:
-        command.append(scenario["arguments"])
+    if arguments_of(scenario):
+        command.append(arguments_of(scenario))
     xvfb = Xvfb()
     env = wine_env(prefix, xvfb.display)
     wine = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -701,7 +752,9 @@ def run_wine(win, files, work, template, scenario, by_name):
             return {"timed out": "the run before it did not end: " + "\n".join(
                 sequence(read_events(os.path.join(side, "before.jsonl"))))}
     shutil.copyfile(files[("wine", scenario["setup"])], os.path.join(side, "d", "SETUP.EXE"))
-    if "arguments" in scenario:
+    if scenario.get("quiet uninstall"):
+        scenario = uninstall_run(scenario, wine_registry(prefix, scenario["registry key"]))
+    if "arguments" in scenario and "program" not in scenario:
         installed = os.path.join(prefix, "drive_c", "SAMPLE", "UNSETUP.EXE")
         shutil.copyfile(installed if scenario.get("uninstaller") == "installed" else files[("wine", "unsetup")],
                         os.path.join(side, "d", "UNSETUP.EXE"))
@@ -715,7 +768,58 @@ def run_wine(win, files, work, template, scenario, by_name):
                        scenario.get("follow", False))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
+    deployment_results(result, scenario, os.path.join(prefix, "drive_c"), wine_registry(prefix, scenario.get("registry key")))
     return result
+
+
+# ---- The run log and the registry ---------------------------------------------------
+
+def sim_registry(sandbox, key):
+    """The key's values in the desktop's registry.reg: name -> (type, value)."""
+    path = os.path.join(sandbox, "registry.reg")
+    if not key or not os.path.exists(path):
+        return {}
+    values, inside = {}, False
+    for line in open(path, encoding="latin-1", newline="").read().split("\r\n"):
+        if line.startswith("["):
+            inside = line[1:-1].lower() == key.lower()
+        elif inside and line.startswith('"') and '"=' in line:
+            name, data = line[1:].split('"=', 1)
+            if data.startswith("dword:"):
+                values[name] = ("REG_DWORD", int(data[6:], 16))
+            else:
+                values[name] = ("REG_SZ", data[1:-1].replace('\\"', '"').replace("\\\\", "\\"))
+    return values
+
+
+def wine_registry(prefix, key):
+    """The key's values as wine reg query shows them in the prefix."""
+    if not key:
+        return {}
+    shown = subprocess.run(["wine", "reg", "query", key.replace("HKEY_LOCAL_MACHINE", "HKLM")],
+                           env=wine_env(prefix), capture_output=True)
+    subprocess.run(["wineserver", "-w"], env=wine_env(prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    values = {}
+    for line in shown.stdout.decode("latin-1").replace("\r\n", "\n").split("\n"):
+        parts = line.strip().split("    ")
+        if len(parts) == 3 and parts[1] in ("REG_SZ", "REG_DWORD"):
+            values[parts[0]] = (parts[1], int(parts[2], 16) if parts[1] == "REG_DWORD" else parts[2])
+    return values
+
+
+def deployment_results(result, scenario, drive_c, registry):
+    """The run log's lines without their times (and the log out of the file
+    comparison), and the Uninstall key with its size as more than 0."""
+    if scenario.get("log"):
+        rel = scenario["log"][3:]
+        result["files"].pop(scenario["log"].upper(), None)
+        path = os.path.join(drive_c, rel)
+        lines = open(path, encoding="latin-1", newline="").read().split("\r\n") if os.path.exists(path) else ["(no log)"]
+        result["log"] = [line[24:] for line in lines if line]
+    if scenario.get("registry key"):
+        if "EstimatedSize" in registry:
+            registry["EstimatedSize"] = (registry["EstimatedSize"][0], registry["EstimatedSize"][1] > 0)
+        result["registry"] = registry
 
 
 def check_mksetup(args, files, template, product):
@@ -889,6 +993,9 @@ def differences(sim, wine):
             found.append("%s: simulated %s, Wine %s" % (path, a, b))
     if sim["shell"] != wine["shell"]:
         found.append("shell: simulated %s, Wine %s" % (sim["shell"], wine["shell"]))
+    for key in ("log", "registry"):
+        if sim.get(key) != wine.get(key):
+            found.append("%s differs:\n    simulated: %s\n    Wine:      %s" % (key, sim.get(key), wine.get(key)))
     for side, result in (("simulated", sim), ("Wine", wine)):
         if result.get("signature", "holds") != "holds":
             found.append("%s run: the signature of %s does not hold" % (side, "the installed uninstaller"))

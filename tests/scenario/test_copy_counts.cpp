@@ -102,9 +102,21 @@ std::vector<CountCase> SharedCountsTable() {
          {"on box \"Setup Problem\" \"Unable\" : answer NO"},
          false,
          {kUntracked, "Setup Problem|User canceled setup.", kNotInstalled},
-         "1",
+         "",
          "",
          false},
+        // The count goes back to what it was when its mark cannot be written.
+        {"the product's INI file cannot be written, go on",
+         "[WinSysCnt]\r\nSYS_DLL=4\r\n",
+         nullptr,
+         "SAMPLE.INI",
+         {"ini C:\\WINDOWS\\SAMPLE.INI = fail"},
+         {"on box \"Setup Problem\" \"Unable\" : answer YES"},
+         false,
+         {kUntracked, kUntracked, kCompleted},
+         "4",
+         "",
+         true},
         {"no product INI file", nullptr, nullptr, "", {}, {}, false, {kCompleted}, "", "", true},
         {"no log, go on",
          nullptr,
@@ -160,5 +172,30 @@ TEST_P(SharedCounts, CountsWhatCanBeCountedAndAsksAboutTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyCounts, SharedCounts, testing::ValuesIn(SharedCountsTable()), support::NameFromWhat());
+
+// The product INI file is where the marks are kept: Retry on its older-version
+// question replaces it with the archive's copy, and the marks go over with them,
+// so that a second install counts nothing twice.
+TEST(CopyCounts, TheMarksSurviveTheProductIniFilesReplacement) {
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
+                     File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
+    support::RunResult first = sandbox.Install(product, support::UsualDesktop());
+    ASSERT_EQ(first.transcript.BoxLines().back(), kCompleted) << first.errors;
+    support::DesktopFile again = support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {});
+    support::RunResult second = sandbox.RunSetup(again);
+    EXPECT_EQ(second.transcript.BoxLines(),
+              (std::vector<std::string>{"Sample Product|SAMPLE.INI:\nFile not installed\n\n  Trying to install older "
+                                        "version (not recommended)\n  (IGNOREing will skip this file)",
+                                        kCompleted}));
+    std::string counter = sandbox.Read("c/WINDOWS/ZLASK.INI");
+    std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    EXPECT_EQ(support::IniValue(own, "Main", "Version"), "2");
+    EXPECT_EQ(support::IniValue(own, "WinSysCnt", "SYS_DLL"), "1") << own;
+    EXPECT_EQ(support::IniValue(own, "WinCnt", "SAMPLE_INI"), "1") << own;
+    EXPECT_EQ(support::IniValue(counter, "WinSysCnt", "SYS_DLL"), "1") << counter;
+    EXPECT_EQ(support::IniValue(counter, "WinCnt", "SAMPLE_INI"), "1") << counter;
+}
 
 }  // namespace

@@ -233,6 +233,81 @@ TEST_P(ChangedFiles, GoOnlyWhenTheUserAgrees) {
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SYSTEM/SHARED.DLL"));
 }
 
+// A shell that keeps its groups as folders of the Start menu and does not answer
+// the request for a group's items: the uninstaller reads the group's folder. Its
+// own items go by their links; an item that the user added stays, and with it the
+// group. Without the folder it cannot tell, and keeps the group for a later run.
+struct FolderShellCase {
+    const char *what;
+    std::vector<std::string> shell;      // further [shell] lines
+    std::vector<std::string> userItems;  // added to the group after the install
+    std::string otherTarget;             // the user's target for the item "Sample Help", if any
+    const char *report;                  // the report's box, title and text
+    std::vector<std::string> shellAfter;  // the group's lines in the shell's state afterwards
+};
+
+std::ostream &operator<<(std::ostream &out, const FolderShellCase &c) { return out << c.what; }
+
+class FolderShell : public testing::TestWithParam<FolderShellCase> {};
+
+TEST_P(FolderShell, ReadsTheGroupAsItsFolder) {
+    const FolderShellCase &c = GetParam();
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    InstallProduct(sandbox, SharedProduct());
+    std::string state = sandbox.Read("shell.txt");
+    for (const std::string &item : c.userItems) state += item + "\n";
+    const std::string help = "\"Sample Help\" \"C:\\APP\\SAMPLE.HLP\"";
+    if (!c.otherTarget.empty()) state.replace(state.find(help), help.size(), "\"Sample Help\" \"" + c.otherTarget + "\"");
+    sandbox.Write("shell.txt", state);
+    support::DesktopFile desktop = UninstallDesktop();
+    desktop.Add("shell", "group replies = no");
+    for (const std::string &line : c.shell) desktop.Add("shell", line);
+    support::RunResult run = RunUninstall(sandbox, desktop);
+    EXPECT_EQ(run.transcript.BoxLines().back(), c.report) << run.transcript.Dump();
+    std::vector<std::string> group;
+    for (const std::string &line : StateOf(sandbox).shell)
+        if (line.find("\"Sample Group\"") != std::string::npos) group.push_back(line);
+    EXPECT_EQ(group, c.shellAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, FolderShell,
+    testing::Values(
+        FolderShellCase{"the group goes",
+                        {"folders = C:\\WINDOWS\\Start Menu\\Programs"},
+                        {},
+                        "",
+                        "Uninstall Completed|Sample Product was removed.",
+                        {}},
+        FolderShellCase{"an item the user added stays",
+                        {"folders = C:\\WINDOWS\\Start Menu\\Programs"},
+                        {"item \"Sample Group\" \"My Notes\" \"C:\\NOTES.TXT\""},
+                        "",
+                        "Uninstall Completed|Sample Product was removed.\n\nThese were kept:\n"
+                        "Program group Sample Group (holds other items)\n",
+                        {"group \"Sample Group\"", "item \"Sample Group\" \"My Notes\" \"C:\\NOTES.TXT\""}},
+        FolderShellCase{"a link of the title to another file stays",
+                        {"folders = C:\\WINDOWS\\Start Menu\\Programs"},
+                        {},
+                        "C:\\OTHER.HLP",
+                        "Uninstall Completed|Sample Product was removed.\n\nThese were kept:\n"
+                        "Program group Sample Group (holds other items)\n",
+                        {"group \"Sample Group\"", "item \"Sample Group\" \"Sample Help\" \"C:\\OTHER.HLP\""}},
+        FolderShellCase{"no folder to read",
+                        {},
+                        {},
+                        "",
+                        "Uninstall Incomplete|Sample Product was not completely removed.\n\nThese were kept:\n"
+                        "Program group Sample Group (the shell did not remove it)\n"
+                        "C:\\APP\\UNSETUP.EXE (kept for the next run of Uninstall)\n"
+                        "C:\\APP\\ZLINSTAL.LOG (kept for the next run of Uninstall)\n\n"
+                        "Run Uninstall again to remove what is left.",
+                        {"group \"Sample Group\"", "item \"Sample Group\" \"Uninstall\" \"C:\\APP\\UNSETUP.EXE\"",
+                         "item \"Sample Group\" \"Sample Program\" \"C:\\APP\\SAMPLE.EXE\"",
+                         "item \"Sample Group\" \"Sample Help\" \"C:\\APP\\SAMPLE.HLP\""}}),
+    support::NameFromWhat());
+
 // A file that the user made hidden is the file that was installed: it goes
 // without a question, as the others do.
 TEST(Uninstall, AHiddenFileGoesAsAnyOther) {

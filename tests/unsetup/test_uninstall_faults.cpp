@@ -82,24 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
                               "C:\\WINDOWS\\SYSTEM\\SHARED.DLL (in use)",
                               "1",
                               true},
+                    // A file whose count cannot be lowered stays, so that the
+                    // second run removes it with its count.
                     FaultCase{"the product INI file cannot be written",
                               {"ini C:\\WINDOWS\\SAMPLE.INI = fail"},
                               {},
                               "Shared-file count of SHARED.DLL (could not be updated)",
                               "1",
-                              false},
+                              true},
                     FaultCase{"the counter file cannot be written",
                               {"ini C:\\WINDOWS\\ZLASK.INI = fail"},
                               {},
                               "Shared-file count of SHARED.DLL (could not be updated)",
                               "1",
-                              false},
+                              true},
+                    // Deleted before it: the product INI file cannot go while it
+                    // holds the mark of the file that stays.
+                    FaultCase{"a shared file cannot be deleted",
+                              {"delete C:\\WINDOWS\\SYSTEM\\SHARED.DLL = fail"},
+                              {},
+                              "C:\\WINDOWS\\SYSTEM\\SHARED.DLL (could not be removed)",
+                              "1",
+                              true},
                     FaultCase{"the counter file is held by another program",
                               {"file C:\\WINDOWS\\ZLASK.INI = in use"},
                               {},
                               "Shared-file count of SHARED.DLL (could not be updated)",
                               "1",
-                              false},
+                              true},
                     FaultCase{"the shell refuses DeleteItem",
                               {},
                               {"fail DeleteItem = always"},
@@ -129,7 +139,40 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               "C:\\APP\\ZLINSTAL.LOG (could not be removed)",
                               "",
+                              false},
+                    // The log stays for the uninstaller that is kept.
+                    FaultCase{"the uninstaller cannot be deleted",
+                              {"delete C:\\APP\\UNSETUP.EXE = fail"},
+                              {},
+                              "C:\\APP\\UNSETUP.EXE (could not be removed)",
+                              "",
                               false}),
     support::NameFromWhat());
+
+// The product INI file is counted too, and its own mark lives in itself: when its
+// count cannot be lowered (the third write of the counter file), it stays, the
+// run says so, and the second run removes it.
+TEST(UninstallFaults, TheProductIniStaysWhileItsOwnCountIsOwed) {
+    support::Sandbox sandbox;
+    WriteShellState(sandbox);
+    DesktopState before = StateOf(sandbox);
+    support::Product product = SharedProduct();
+    product.files.push_back(support::File("SAMPLE.INI", "[Main]\r\nVersion=1\r\n", "windows"));
+    InstallProduct(sandbox, product);
+    ASSERT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INI"), "1");
+
+    support::RunResult run = RunUninstall(sandbox, UninstallDesktop({}, {"ini C:\\WINDOWS\\ZLASK.INI #3 = fail"}));
+    std::string report = BoxText(run, "Uninstall Incomplete");
+    EXPECT_NE(report.find("Shared-file count of SAMPLE.INI (could not be updated)"), std::string::npos)
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LEFT_OVER);
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinCnt", "SAMPLE_INI"), "1");
+    EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/SAMPLE.INI"), "WinCnt", "SAMPLE_INI"), "1");
+    EXPECT_TRUE(sandbox.Exists("c/APP/ZLINSTAL.LOG"));
+
+    run = RunUninstall(sandbox, UninstallDesktop());
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
 
 }  // namespace

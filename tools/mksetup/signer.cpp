@@ -4,6 +4,7 @@
 #include "tools/mksetup/signer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace mksetup {
@@ -43,6 +44,23 @@ std::vector<std::string> SignerArguments(const SigningOptions &options, const st
 }
 
 }  // namespace
+
+std::string FindProgram(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start < folders.size()) {
+        size_t end = folders.find(PathListSeparator, start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (!folder.empty() && IsProgramFile(ProgramInFolder(folder, name)))
+            return ProgramInFolder(folder, name);
+    }
+    return "";
+}
 
 bool PrepareSigning(const SigningOptions &options, std::string *signer, std::string *error)
 {

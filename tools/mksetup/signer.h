@@ -35,10 +35,18 @@ bool SignImage(const SigningOptions &options, const std::string &signer, const s
 // Where the signer writes the signed copy of path: path + ".signing".
 std::string SignedCopyOf(const std::string &path);
 
-// The platform's part: the program of that name on the PATH ("" when there is
-// none), and a run of a program to its end with its standard output discarded:
-// its exit code, or -1 when it could not be started.
+// The program of that name in the PATH's folders; "" when there is none. An
+// empty entry, which would name the current folder, is passed over, so that no
+// program left there is run in the signer's place.
 std::string FindProgram(const std::string &name);
+
+// The platform's part: how the PATH separates its folders, the file of a
+// program in a folder, whether a file is a program that can be started, and a
+// run of a program to its end with its standard output discarded: its exit
+// code, or -1 when it could not be started.
+extern const char PathListSeparator;
+std::string ProgramInFolder(const std::string &folder, const std::string &name);
+bool IsProgramFile(const std::string &path);
 int RunProgram(const std::vector<std::string> &argv);
 
 }  // namespace mksetup

@@ -1,5 +1,5 @@
-// The signer's process on Linux: found on the PATH and run by posix_spawn, its
-// standard output sent to /dev/null.
+// The signer's process on Linux: the PATH's form and an executable file, and the
+// run by posix_spawn, its standard output sent to /dev/null.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "tools/mksetup/signer.h"
 
@@ -15,23 +14,17 @@ extern char **environ;
 
 namespace mksetup {
 
-std::string FindProgram(const std::string &name)
+const char PathListSeparator = ':';
+
+std::string ProgramInFolder(const std::string &folder, const std::string &name)
 {
-    const char *path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "";
-    size_t start = 0;
-    while (start <= directories.size()) {
-        size_t colon = directories.find(':', start);
-        if (colon == std::string::npos)
-            colon = directories.size();
-        std::string directory = directories.substr(start, colon - start);
-        std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-        struct stat status;
-        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = colon + 1;
-    }
-    return "";
+    return folder + "/" + name;
+}
+
+bool IsProgramFile(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 int RunProgram(const std::vector<std::string> &argv)

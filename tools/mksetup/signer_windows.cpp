@@ -1,6 +1,6 @@
-// The signer's process on Windows: found on the PATH by SearchPathA and run by
-// CreateProcessA, its standard output sent to NUL; each argument quoted by the
-// runtime's rules, so that it reaches the signer as it was given.
+// The signer's process on Windows: the PATH's form and a program file, and the
+// run by CreateProcessA, its standard output sent to NUL; each argument quoted
+// by the runtime's rules, so that it reaches the signer as it was given.
 #include <windows.h>
 
 #include "tools/mksetup/signer.h"
@@ -30,11 +30,17 @@ std::string Quoted(const std::string &argument)
 
 }  // namespace
 
-std::string FindProgram(const std::string &name)
+const char PathListSeparator = ';';
+
+std::string ProgramInFolder(const std::string &folder, const std::string &name)
 {
-    char path[MAX_PATH];
-    DWORD length = SearchPathA(NULL, name.c_str(), ".exe", sizeof path, path, NULL);
-    return length > 0 && length < sizeof path ? std::string(path, length) : "";
+    return folder + (folder.back() == '\\' || folder.back() == '/' ? "" : "\\") + name + ".exe";
+}
+
+bool IsProgramFile(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 int RunProgram(const std::vector<std::string> &argv)

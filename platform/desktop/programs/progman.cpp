@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -38,6 +39,12 @@ struct ShellConfig {
     bool finalLineBreak = true;
     uint64_t delay = 0;
     bool exitOnExitProgman = false;
+    // A shell that keeps its groups as folders of this directory (Windows path),
+    // each item as a link named by its title; empty for none.
+    std::string folders;
+    // false: requests of a group's name are not processed (a shell of folders
+    // that cannot list a group over DDE).
+    bool groupReplies = true;
     // Command name (lower case) to the occurrences that fail; 0 means every one.
     std::map<std::string, std::vector<uint64_t>> failures;
 };
@@ -131,6 +138,10 @@ ShellConfig ReadConfig() {
                 DesktopError("[shell] delay wants N ms: " + e.value);
         } else if (key == "exit on exitprogman") {
             c.exitOnExitProgman = YesNo(e);
+        } else if (key == "folders") {
+            c.folders = FullWinPath(e.value);
+        } else if (key == "group replies") {
+            c.groupReplies = YesNo(e);
         } else if (words.size() == 2 && words[0] == "fail") {
             std::vector<uint64_t> &which = c.failures[words[1]];
             if (ToLower(e.value) == "always" || ToLower(e.value) == "yes") {
@@ -205,8 +216,59 @@ bool LoadState() {
     return true;
 }
 
+// A shell link to a local path, as small as the format allows: the header that
+// says a location part follows, and that part with an empty volume label and the
+// path (the link's target).
+std::string LinkTo(const std::string &path) {
+    auto number = [](std::string &out, uint32_t value, int width) {
+        for (int i = 0; i < width; i++) out += (char)(value >> (8 * i) & 0xFF);
+    };
+    const uint32_t headerSize = 0x4C, locationHeader = 0x1C, volumeSize = 0x11;
+    std::string link;
+    number(link, headerSize, 4);
+    link += std::string("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+    number(link, 0x2, 4);  // a location part follows
+    link.resize(0x3C, '\0');
+    number(link, 1, 4);  // shown normally
+    link.resize(headerSize, '\0');
+    uint32_t pathAt = locationHeader + volumeSize, suffixAt = pathAt + (uint32_t)path.size() + 1;
+    number(link, suffixAt + 1, 4);
+    number(link, locationHeader, 4);
+    number(link, 1, 4);  // a volume and a local path
+    number(link, locationHeader, 4);
+    number(link, pathAt, 4);
+    number(link, 0, 4);
+    number(link, suffixAt, 4);
+    number(link, volumeSize, 4);
+    number(link, 3, 4);  // a fixed drive
+    number(link, 0, 4);
+    number(link, 0x10, 4);
+    link += '\0';
+    link += path + '\0';
+    link += '\0';
+    return link;
+}
+
+// The folders of a shell of folders, made again from its state: a folder per
+// group, a link per item.
+void WriteFolders() {
+    ShellState &s = State();
+    std::string root;
+    if (s.config.folders.empty() || !HostPath(s.config.folders, root)) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    std::filesystem::create_directories(root, ignored);
+    for (const ShellGroup &g : s.groups) {
+        std::string folder = root + "/" + g.name;
+        std::filesystem::create_directories(folder, ignored);
+        for (const ShellItem &item : g.items)
+            std::ofstream(folder + "/" + item.title + ".lnk", std::ios::binary) << LinkTo(item.commandLine);
+    }
+}
+
 void SaveState() {
     ShellState &s = State();
+    WriteFolders();
     std::ostringstream out;
     out << "; The groups and program items of the desktop's shell.\n";
     for (const ShellGroup &g : s.groups) {
@@ -462,7 +524,7 @@ HDDEDATA CALLBACK ShellCallback(UINT type, UINT format, HCONV conv, HSZ topic, H
             char name[256] = "";
             DdeQueryStringA(s.instance, item, name, sizeof name, CP_WINANSI);
             int g = FindGroup(name);
-            if (g < 0) return 0;
+            if (g < 0 || !s.config.groupReplies) return 0;
             text = GroupReply(s.groups[g]);
         }
         return DdeCreateDataHandle(s.instance, (LPBYTE)text.c_str(), (DWORD)text.size() + 1, 0, item, CF_TEXT, 0);
@@ -500,7 +562,9 @@ void StartDesktopShell() {
     s.started = true;
     s.config = ReadConfig();
     if (!s.config.present) return;
-    if (!LoadState()) {
+    if (LoadState()) {
+        WriteFolders();
+    } else {
         for (const std::string &name : s.config.initialGroups) s.groups.push_back(ShellGroup{name, {}});
         SaveState();
     }

@@ -8,6 +8,7 @@
 
 #include "w32test.h"
 #include "tests/support/host_files.h"
+#include "tests/support/recorded.h"
 
 namespace {
 
@@ -358,6 +359,112 @@ TEST_F(Files, ADrivesClusterSizeComesFromTheDesktop) {
         EXPECT_EQ(spc, c.sectorsPerCluster) << c.lines;
         EXPECT_EQ(freeClusters, c.freeClusters) << c.lines;
     }
+}
+
+// #N strikes at the N-th call that fits its rule and at no other; every fitting
+// rule counts the call, and the first that strikes acts.
+TEST_F(Files, AFaultWithANumberStrikesOnlyAtThatCall) {
+    Load("[faults]\n"
+         "delete C:\\APP\\*.TMP #2 = fail\n"
+         "delete C:\\APP\\B.TMP #2 = in use\n"
+         "rename C:\\APP\\R.TXT #1 = fail\n"
+         "file C:\\APP\\U.TXT #3 = in use\n"
+         "alloc * #2 = fail\n");
+    Put("APP/A.TMP", "a");
+    Put("APP/B.TMP", "b");
+    Put("APP/C.TMP", "c");
+    Put("APP/R.TXT", "r");
+    Put("APP/U.TXT", "u");
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\A.TMP"));
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\B.TMP"));  // the second *.TMP: the first rule strikes
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\B.TMP"));  // the second B.TMP: the other rule
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\B.TMP"));
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\C.TMP"));
+    EXPECT_FALSE(MoveFileA("C:\\APP\\R.TXT", "C:\\APP\\S.TXT"));
+    EXPECT_TRUE(MoveFileA("C:\\APP\\R.TXT", "C:\\APP\\S.TXT"));
+    // The in-use state is asked by each open: the third open finds it in use.
+    OFSTRUCT of;
+    int opened = 0;
+    for (int i = 0; i < 4; ++i) {
+        HFILE h = OpenFile("C:\\APP\\U.TXT", &of, OF_READ);
+        if (h == HFILE_ERROR) {
+            EXPECT_EQ(i, 2);
+            EXPECT_EQ(of.nErrCode, ERROR_SHARING_VIOLATION);
+            continue;
+        }
+        ++opened;
+        _lclose(h);
+    }
+    EXPECT_EQ(opened, 3);
+    HGLOBAL a = GlobalAlloc(GMEM_FIXED, 4);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 4), nullptr);
+    HGLOBAL c = GlobalAlloc(GMEM_FIXED, 4);
+    EXPECT_NE(c, nullptr);
+    GlobalFree(a);
+    GlobalFree(c);
+}
+
+TEST_F(Files, ANumberThatIsNoNumberIsRefused) {
+    EXPECT_EXIT(
+        {
+            w32test::ResetDesktop();
+            Load("[faults]\nmkdir C:\\X #0 = fail\n");
+            CreateDirectoryA("C:\\X", NULL);
+        },
+        testing::ExitedWithCode(70), "line 6: #N wants a number from 1");
+}
+
+// With "fault points = record" each call that a fault could strike is in the
+// transcript, with what it is about; a fault line names it back.
+TEST_F(Files, TheFaultPointsOfARunAreRecorded) {
+    Load("fault points = record\n");
+    Put("APP/A.TXT", "a");
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\A.TXT"));
+    CreateDirectoryA("C:\\NEW", NULL);
+    WritePrivateProfileStringA("S", "K", "V", "C:\\APP\\X.INI");
+    std::vector<std::string> points;
+    for (const support::Event &e : support::RecordedEvents("fault point"))
+        points.push_back(e.Text("op") + " " + e.Text("at") + (e.Text("as").empty() ? "" : " = " + e.Text("as")));
+    EXPECT_EQ(points, (std::vector<std::string>{"delete C:\\APP\\A.TXT", "file C:\\APP\\A.TXT = in use",
+                                                 "file C:\\APP\\A.TXT = read-only", "mkdir C:\\NEW",
+                                                 "ini C:\\APP\\X.INI"}));
+}
+
+// One look at a directory gives every name that fits, in the order of the names;
+// a "find" fault makes the look fail.
+TEST_F(Files, FindingTheNamesThatFitAPattern) {
+    Load("[faults]\nfind C:\\BAD\\* = fail\n");
+    Put("APP/ZLINSTAL.001", "1");
+    Put("APP/zlinstal.000", "00");
+    Put("APP/ZLINSTAL", "none");
+    Put("APP/ZLINSTALX.000", "x");
+    Put("APP/OTHER.TXT", "o");
+    Put("BAD/ZLINSTAL.000", "b");
+    chmod(Host("APP/ZLINSTAL.001").c_str(), 0444);
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA("C:\\APP\\ZLINSTAL.*", &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names = {data.cFileName};
+    EXPECT_EQ(data.nFileSizeLow, 4u);
+    while (FindNextFileA(search, &data)) {
+        names.push_back(data.cFileName);
+        if (names.back() == "ZLINSTAL.001") {
+            EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+        }
+    }
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_EQ(names, (std::vector<std::string>{"ZLINSTAL", "ZLINSTAL.001", "zlinstal.000"}));
+    EXPECT_FALSE(FindClose(search));
+    EXPECT_EQ(FindFirstFileA("C:\\APP\\NONE.*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileA("C:\\NODIR\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileA("C:\\BAD\\ZLINSTAL.*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
 }
 
 TEST_F(Files, GlobalMemoryAndItsAllocationFault) {

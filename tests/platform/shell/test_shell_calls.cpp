@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <winver.h>
 
 #include <cstring>
@@ -27,6 +28,30 @@ protected:
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
     std::string sandbox;
 };
+
+// The Start menu's programs folder is the desktop's shell of folders; without
+// one there is none. The location comes from the shell's allocator.
+TEST_F(ShellCalls, TheProgramsFolderIsTheShellsFolders) {
+    for (bool folders : {false, true}) {
+        w32test::ResetDesktop();
+        Load(folders ? "[shell]\nfolders = C:\\WINDOWS\\Start Menu\\Programs\n" : "");
+        LPITEMIDLIST location = reinterpret_cast<LPITEMIDLIST>(1);
+        HRESULT result = SHGetSpecialFolderLocation(NULL, CSIDL_PROGRAMS, &location);
+        EXPECT_EQ(SUCCEEDED(result), folders);
+        if (!folders) {
+            EXPECT_EQ(location, nullptr);
+            continue;
+        }
+        char path[MAX_PATH] = "";
+        EXPECT_TRUE(SHGetPathFromIDListA(location, path));
+        EXPECT_STREQ(path, "C:\\WINDOWS\\Start Menu\\Programs");
+        LPMALLOC allocator = nullptr;
+        ASSERT_TRUE(SUCCEEDED(SHGetMalloc(&allocator)));
+        allocator->Free(location);
+        allocator->Release();
+    }
+    EXPECT_FALSE(SUCCEEDED(SHGetSpecialFolderLocation(NULL, 0x0005, nullptr)));
+}
 
 TEST_F(ShellCalls, ShellExecuteOpensOnlyWhatExists) {
     Load("");

@@ -1,0 +1,516 @@
+// The fault sweep: a representative install (a product over its older
+// installation, a shared file that another product counts, a newer System file,
+// a read-only file, a start-up sound) and its uninstall, run once with each fault
+// point of the run failed in turn, under each way of answering the boxes. After
+// every run the invariants of a consistent partial install are checked; after an
+// unfinished uninstall, a clean second run must leave the desktop as it was
+// before the product came. The points are split into shards that CTest runs side
+// by side.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/cases.h"
+#include "tests/support/host_files.h"
+#include "tests/support/sandbox.h"
+#include "tests/unsetup/uninstall_support.h"
+
+namespace {
+
+using support::File;
+
+const int kShards = 24;
+
+// ---- The shape -------------------------------------------------------------
+
+const char kOldDate[] = "1996-05-17 14:30:00";
+const char kNewDate[] = "1997-02-03 10:00:00";
+const char kNewestDate[] = "1999-09-09 09:00:00";
+const char kIniV1[] = "[Main]\r\nHelpLoc=C:\\SAMPLE\\SAMPLE.HLP\r\nVersion=1\r\n";
+const char kIniV2[] = "[Main]\r\nHelpLoc=C:\\SAMPLE\\SAMPLE.HLP\r\nVersion=2\r\n";
+
+// Version 1 is installed first; version 2 goes over it. NEWER.DLL of version 1
+// is newer than version 2's, SAMPLE.FON is the same in both (and read-only on the
+// disk), SHARED.DLL is counted by another product as well.
+support::Product ProductVersion(int version) {
+    support::Product product;
+    product.productName = "Sample Product";
+    product.groupName = "Sample Group";
+    product.iniFile = "SAMPLE.INI";
+    product.defaultDir = "C:\\SAMPLE";
+    product.uninstaller = true;
+    product.sound = "RIFF\x24\0\0\0WAVEfmt sample sound";
+    bool two = version == 2;
+    product.files = {
+        File("SAMPLE.EXE", two ? "MZ program 2\n" : "MZ program 1\n", "app", "32", "Sample Program",
+             two ? kNewDate : kOldDate),
+        File("SAMPLE.HLP", "help text\n", "app", "common", "Sample Help", kOldDate),
+        File("SHARED.DLL", two ? "shared library 2\n" : "shared library 1\n", "system", "common", "",
+             two ? kNewDate : kOldDate),
+        File("NEWER.DLL", two ? "newer library 2\n" : "newer library 1\n", "system", "common", "",
+             two ? kOldDate : kNewestDate),
+        File("SAMPLE.FON", "font\n", "system", "common", "", kOldDate),
+        File("SAMPLE.INI", two ? kIniV2 : kIniV1, "windows", "common", "", two ? kNewDate : kOldDate),
+    };
+    return product;
+}
+
+// The files a product's install puts on drive C, relative to the sandbox.
+const std::vector<std::string> &ProductTargets() {
+    static const std::vector<std::string> targets = {
+        "c/SAMPLE/UNSETUP.EXE", "c/SAMPLE/SAMPLE.EXE", "c/SAMPLE/SAMPLE.HLP",
+        "c/WINDOWS/SYSTEM/SHARED.DLL", "c/WINDOWS/SYSTEM/NEWER.DLL", "c/WINDOWS/SYSTEM/SAMPLE.FON"};
+    return targets;
+}
+
+// Before the product: another product's INI file and its count of SHARED.DLL.
+void WriteOtherProduct(const support::Sandbox &sandbox) {
+    sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+    sandbox.Write("c/WINDOWS/OTHER.INI", "[Main]\r\nHelpLoc=C:\\OTHER\r\n[WinSysCnt]\r\nSHARED_DLL=1\r\n");
+    sandbox.Write("c/WINDOWS/ZLASK.INI", "[WinSysCnt]\r\nSHARED_DLL=1\r\n");
+    sandbox.Write("c/WINDOWS/SYSTEM/SHARED.DLL", "shared library 0\n");
+    unsetuptest::WriteShellState(sandbox);
+}
+
+// ---- Answers -----------------------------------------------------------------
+
+// The ways of answering every question of a run: the first choice of each box,
+// the second, the third (as far as a box has them).
+const int kAnswerWays = 3;
+
+void AnswerQuestions(support::DesktopFile &desktop, int way) {
+    auto pick = [way](std::vector<const char *> choices) {
+        return std::string(choices[(size_t)way < choices.size() ? (size_t)way : choices.size() - 1]);
+    };
+    desktop.User("on box \"Sample Product\" \"older version\" : answer " + pick({"RETRY", "IGNORE", "ABORT"}));
+    // A file that stays in use would be retried for ever: the fourth time, Abort.
+    for (int time = 1; time <= 3; time++)
+        desktop.User("on box \"Setup Problem\" \"What do you wish\" #" + std::to_string(time) + " : answer " +
+                     pick({"RETRY", "IGNORE", "ABORT"}));
+    desktop.User("on box \"Setup Problem\" \"What do you wish\" : answer ABORT");
+    desktop.User("on box \"Setup Problem\" \"Unable to track\" : answer " + pick({"YES", "NO"}));
+    desktop.User("on box \"Existing Program Found\" : answer " + pick({"YES", "NO"}));
+    desktop.User("on box \"Existing Application\" : answer " + pick({"YES", "NO", "CANCEL"}));
+    desktop.User("on box \"Delete Query\" : answer " + pick({"YES", "NO", "CANCEL"}));
+    desktop.User("on box \"ZLINSTAL.LOG problem\" : answer " + pick({"YES", "NO"}));
+    desktop.User("on box \"Create Query\" : answer " + pick({"OK", "OK", "CANCEL"}));
+    desktop.User("on box \"Cancel Setup Query\" : answer YES");
+    desktop.User("on box \"Setup Completed\" : answer OK");
+    desktop.User("on box \"Unknown disk space\" : answer OK");
+    desktop.User("on box \"Low Disk Space\" : answer OK");
+    support::AnswerReports(desktop);
+}
+
+support::DesktopFile InstallDesktop(int way, const std::string &program) {
+    support::UsualPath path;
+    path.location = support::TypeDirectory("C:\\SAMPLE");
+    path.createQuery = "";
+    path.group = "click 1";
+    path.completed = "";
+    path.answerReports = false;
+    support::DesktopFile desktop = support::UsualDesktop(path);
+    desktop.Desktop("program", program);
+    AnswerQuestions(desktop, way);
+    return desktop;
+}
+
+support::DesktopFile UninstallDesktop(int way) {
+    support::DesktopFile desktop = unsetuptest::UninstallDesktop(
+        {std::string("on box \"Uninstall Problem\" : answer ") + (way == 0 ? "YES" : "NO")});
+    return desktop;
+}
+
+// ---- Fault points ------------------------------------------------------------
+
+// A fault point, or with nth 0 every point of that op, at and as: a file that
+// stays in use, a path that never takes a rename.
+struct Point {
+    std::string op, at, as;
+    int nth = 0;  // among the points of the same op, at and as
+};
+
+std::string Quoted(const std::string &path) { return path.find(' ') == std::string::npos ? path : '"' + path + '"'; }
+
+// The fault line that strikes at the point, or "" for a point that no line of
+// this kind can aim at alone.
+std::string FaultLine(const Point &p) {
+    std::string nth = p.nth ? " #" + std::to_string(p.nth) : "";
+    if (p.op == "alloc") return p.nth == 1 ? "alloc " + p.at + " = fail" : "";
+    if (p.op == "file") return "file " + Quoted(p.at) + nth + " = " + p.as;
+    if (p.op == "write") return "write " + Quoted(p.at) + " after 0" + nth + " = disk full";
+    if (p.op == "read") return "read " + Quoted(p.at) + " after 0" + nth + " = fail";
+    if (p.op == "space") return "space " + p.at + nth + " = fail";
+    if (p.op == "gdi") return "gdi " + p.at + nth + " = fail";
+    if (p.op == "exec") return "";
+    return p.op + " " + Quoted(p.at) + nth + " = fail";
+}
+
+std::string Describe(const Point &p) { return FaultLine(p); }
+
+// The points of a run in order, those of setup (or unsetup) only: a point that
+// the probe meets as well would be struck in both processes.
+std::vector<Point> PointsOf(const support::RunResult &run) {
+    std::set<std::string> probes;
+    for (const support::Event *e : run.transcript.All("fault point", "probe"))
+        probes.insert(e->Text("op") + "|" + e->Text("at") + "|" + e->Text("as"));
+    std::map<std::string, int> seen;
+    std::vector<Point> points;
+    for (const support::Event *e : run.transcript.All("fault point", "setup")) {
+        Point p;
+        p.op = e->Text("op");
+        p.at = e->Text("at");
+        p.as = e->Text("as");
+        std::string key = p.op + "|" + p.at + "|" + p.as;
+        p.nth = ++seen[key];
+        if (probes.count(key) || FaultLine(p).empty()) continue;
+        points.push_back(p);
+        if (p.nth == 2) {
+            p.nth = 0;
+            points.push_back(p);
+        }
+    }
+    return points;
+}
+
+// ---- The state of the drives -----------------------------------------------------
+
+void CopyTree(const std::string &from, const std::string &to) {
+    struct stat status;
+    if (stat(from.c_str(), &status) != 0) return;
+    if (S_ISDIR(status.st_mode)) {
+        support::MakeDirs(to);
+        for (const std::string &name : support::ListDirectory(from)) CopyTree(from + "/" + name, to + "/" + name);
+        return;
+    }
+    support::WriteFile(to, support::ReadFile(from));
+    struct timespec times[2] = {status.st_atim, status.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, 0);
+    chmod(to.c_str(), status.st_mode & 07777);
+}
+
+// What a run starts from: drive C, its creation times and the shell.
+void SaveState(const support::Sandbox &sandbox, const std::string &name) {
+    std::string saved = sandbox.Host("saved/" + name);
+    support::RemoveTree(saved);
+    CopyTree(sandbox.Host("c"), saved + "/c");
+    CopyTree(sandbox.Host("c.created"), saved + "/c.created");
+    CopyTree(sandbox.Host("shell.txt"), saved + "/shell.txt");
+}
+
+void RestoreState(const support::Sandbox &sandbox, const std::string &name) {
+    std::string saved = sandbox.Host("saved/" + name);
+    for (const char *part : {"c", "c.created", "shell.txt"}) {
+        support::RemoveTree(sandbox.Host(part));
+        CopyTree(saved + "/" + part, sandbox.Host(part));
+    }
+}
+
+std::string IniText(const support::Sandbox &sandbox, const std::string &relative) {
+    return sandbox.Exists(relative) ? sandbox.Read(relative) : "";
+}
+
+// The keys of a section of an INI text.
+std::vector<std::string> Keys(const std::string &ini, const std::string &section) {
+    std::vector<std::string> keys;
+    std::istringstream in(ini);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (inside && eq != std::string::npos) keys.push_back(line.substr(0, eq));
+    }
+    return keys;
+}
+
+// Every count of ZLASK.INI is the number of products whose INI file marks the
+// file: this product's and the other's.
+std::string CountsAgainstMarks(const support::Sandbox &sandbox) {
+    std::string counter = IniText(sandbox, "c/WINDOWS/ZLASK.INI");
+    std::string own = IniText(sandbox, "c/WINDOWS/SAMPLE.INI");
+    std::string other = IniText(sandbox, "c/WINDOWS/OTHER.INI");
+    std::string problems;
+    for (const char *section : {"WinCnt", "WinSysCnt"}) {
+        std::set<std::string> keys;
+        for (const std::string *text : {&counter, &own, &other})
+            for (const std::string &key : Keys(*text, section)) keys.insert(key);
+        for (const std::string &key : keys) {
+            std::string count = support::IniValue(counter, section, key);
+            int marks = (support::IniValue(own, section, key).empty() ? 0 : 1) +
+                        (support::IniValue(other, section, key).empty() ? 0 : 1);
+            if ((count.empty() ? 0 : std::stoi(count)) != marks)
+                problems += std::string(section) + " " + key + ": count '" + count + "', " + std::to_string(marks) +
+                            " marks\n";
+        }
+    }
+    return problems;
+}
+
+// ZLINSTAL.000 to .099 in the directories of the install; in TEMP the probe's and
+// the sound's ZLX files and the uninstaller's UNS copy.
+bool IsTempName(const std::string &name, bool inTemp) {
+    if (inTemp) return name.compare(0, 3, "ZLX") == 0 || name.compare(0, 3, "UNS") == 0;
+    return name.size() == 12 && name.compare(0, 10, "ZLINSTAL.0") == 0;
+}
+
+// Temporary files of ours that are neither gone nor to be deleted at the restart.
+std::string TempFilesLeft(const support::Sandbox &sandbox, const support::RunResult &run) {
+    std::set<std::string> queued;
+    for (const support::Event *e : run.transcript.All("delete at restart"))
+        if (e->Number("error") == 0) queued.insert(e->Text("path"));
+    std::string left;
+    const char *dirs[][2] = {{"c/SAMPLE", "C:\\SAMPLE\\"},
+                             {"c/WINDOWS", "C:\\WINDOWS\\"},
+                             {"c/WINDOWS/SYSTEM", "C:\\WINDOWS\\SYSTEM\\"},
+                             {"c/TEMP", "C:\\TEMP\\"}};
+    for (const auto &dir : dirs)
+        for (const std::string &name : sandbox.List(dir[0]))
+            if (IsTempName(name, dir[1] == std::string("C:\\TEMP\\")) && !queued.count(dir[1] + name))
+                left += std::string("left: ") + dir[1] + name + "\n";
+    return left;
+}
+
+// Every block of the log ends with its END line.
+std::string LogProblems(const support::Sandbox &sandbox) {
+    if (!sandbox.Exists("c/SAMPLE/ZLINSTAL.LOG")) return "";
+    std::istringstream in(sandbox.Read("c/SAMPLE/ZLINSTAL.LOG"));
+    std::string line, problems;
+    bool open = false;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        if (line.empty() || line.back() != '\r') problems += "line " + std::to_string(number) + " is cut short\n";
+        if (line.compare(0, 17, "# new install run") == 0) {
+            if (open) problems += "a block before line " + std::to_string(number) + " has no END\n";
+            open = true;
+        } else if (line == "END\r") {
+            open = false;
+        }
+    }
+    if (open) problems += "the last block has no END\n";
+    return problems;
+}
+
+std::string BoxesOf(const support::RunResult &run) {
+    std::string boxes;
+    for (const std::string &line : run.transcript.BoxLines()) boxes += "  " + line + "\n";
+    return boxes;
+}
+
+// ---- The sweep -----------------------------------------------------------------
+
+struct Shapes {
+    bool built = false;
+    std::string failure;
+    // Per way of answering: the fault points of the install and of the uninstall,
+    // and the product's files after the install without a fault.
+    std::vector<Point> installPoints[kAnswerWays];
+    std::map<std::string, std::string> complete[kAnswerWays];
+    std::vector<Point> uninstallPoints[kAnswerWays];
+    unsetuptest::DesktopState before;
+};
+
+std::map<std::string, std::string> TargetContents(const support::Sandbox &sandbox) {
+    std::map<std::string, std::string> contents;
+    for (const std::string &target : ProductTargets())
+        contents[target] = sandbox.Exists(target) ? sandbox.Read(target) : "";
+    contents["SAMPLE.INI [Main]"] = support::IniValue(IniText(sandbox, "c/WINDOWS/SAMPLE.INI"), "Main", "Version");
+    return contents;
+}
+
+// SHARED.DLL stays for the other product that counts it, in whichever version
+// went there last; what the run handed to the delete at the restart is gone.
+unsetuptest::DesktopState Comparable(unsetuptest::DesktopState state, const support::RunResult *run = nullptr) {
+    auto shared = state.files.find("WINDOWS/SYSTEM/SHARED.DLL");
+    if (shared != state.files.end()) shared->second = "(a version of the shared library)";
+    if (!run) return state;
+    for (const support::Event *e : run->transcript.All("delete at restart")) {
+        std::string path = e->Text("path");
+        if (e->Number("error") != 0 || path.compare(0, 3, "C:\\") != 0) continue;
+        std::string name = path.substr(3);
+        for (char &c : name)
+            if (c == '\\') c = '/';
+        state.files.erase(name);
+        state.files.erase(name + "/");
+    }
+    return state;
+}
+
+class FaultSweep : public testing::TestWithParam<int> {
+protected:
+    support::Sandbox sandbox;
+
+    support::RunResult Install(int way, const std::vector<std::string> &faults, bool points) {
+        support::DesktopFile desktop = InstallDesktop(way, "D:\\SETUP.EXE");
+        if (points) desktop.Desktop("fault points", "record");
+        for (const std::string &fault : faults) desktop.Fault(fault);
+        return sandbox.RunSetup(desktop);
+    }
+
+    support::RunResult Uninstall(int way, const std::vector<std::string> &faults, bool points) {
+        support::DesktopFile desktop = UninstallDesktop(way);
+        if (points) desktop.Desktop("fault points", "record");
+        for (const std::string &fault : faults) desktop.Fault(fault);
+        return unsetuptest::RunUninstall(sandbox, desktop, "C:\\SAMPLE");
+    }
+
+    // The older installation and the shape's runs without a fault, once per
+    // shard (each shard finds the same points: the runs are deterministic).
+    void BuildShapes(Shapes &shapes) {
+        shapes.built = true;
+        WriteOtherProduct(sandbox);
+        shapes.before = Comparable(unsetuptest::StateOf(sandbox));
+        std::string error;
+        if (!sandbox.BuildSetup(ProductVersion(1), &error, "d/V1.EXE") ||
+            !sandbox.BuildSetup(ProductVersion(2), &error, "d/SETUP.EXE")) {
+            shapes.failure = "mksetup: " + error;
+            return;
+        }
+        support::RunResult first = sandbox.RunSetup(InstallDesktop(0, "D:\\V1.EXE"));
+        if (first.transcript.FirstBox("Setup Completed") == nullptr) {
+            shapes.failure = "version 1 did not install:\n" + BoxesOf(first);
+            return;
+        }
+        chmod(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.FON").c_str(), 0444);
+        SaveState(sandbox, "older");
+        for (int way = 0; way < kAnswerWays; way++) {
+            RestoreState(sandbox, "older");
+            support::RunResult run = Install(way, {}, true);
+            shapes.installPoints[way] = PointsOf(run);
+            shapes.complete[way] = TargetContents(sandbox);
+        }
+        // The uninstall starts from the complete install, its read-only file
+        // made writable again (a read-only file is never removed).
+        RestoreState(sandbox, "older");
+        support::RunResult run = Install(0, {}, false);
+        if (run.transcript.FirstBox("Setup Completed") == nullptr) {
+            shapes.failure = "version 2 did not install:\n" + BoxesOf(run);
+            return;
+        }
+        chmod(sandbox.Host("c/WINDOWS/SYSTEM/SAMPLE.FON").c_str(), 0644);
+        SaveState(sandbox, "installed");
+        for (int way = 0; way < kAnswerWays; way++) {
+            RestoreState(sandbox, "installed");
+            shapes.uninstallPoints[way] = PointsOf(Uninstall(way, {}, true));
+        }
+    }
+
+    // The invariants after an install run with one fault.
+    // newest: the product's files as the install that replaces every one leaves
+    // them; complete: as the install without a fault under the same answers.
+    std::string CheckInstall(const support::RunResult &run, const std::map<std::string, std::string> &older,
+                             const std::map<std::string, std::string> &newest,
+                             const std::map<std::string, std::string> &complete) {
+        std::string problems;
+        // Any exit code of setup's own; the desktop's 70 says that a box had no
+        // answer or the run went wrong.
+        if (run.timedOut || run.status < 0 || run.status == 70)
+            problems += "setup ended with " + std::to_string(run.status) + "\n" + run.errors;
+        std::map<std::string, std::string> now = TargetContents(sandbox);
+        for (const auto &file : now) {
+            auto old = older.find(file.first);
+            if (file.second != old->second && file.second != newest.at(file.first))
+                problems += file.first + " is neither its old nor its new version: '" + file.second + "'\n";
+        }
+        problems += TempFilesLeft(sandbox, run);
+        problems += CountsAgainstMarks(sandbox);
+        problems += LogProblems(sandbox);
+        if (run.transcript.FirstBox("Setup Completed") != nullptr || run.status == 0)
+            for (const auto &file : now)
+                if (file.second != complete.at(file.first))
+                    problems += "Setup Completed (exit " + std::to_string(run.status) + "), but " + file.first +
+                                " is '" + file.second + "'\n";
+        return problems;
+    }
+
+    // The uninstaller takes the log that the run left (a question answered No).
+    std::string CheckLogAccepted() {
+        if (!sandbox.Exists("c/SAMPLE/ZLINSTAL.LOG")) return "";
+        support::DesktopFile asking;
+        asking.Desktop("program", "C:\\TEMP\\UNSETUP.EXE");
+        asking.User("on box \"Uninstall\" : answer NO");
+        asking.User("on box \"Uninstall Error\" : answer OK");
+        support::RunResult run = unsetuptest::RunUninstall(sandbox, asking, "C:\\SAMPLE");
+        if (run.transcript.FirstBox("Uninstall Error") != nullptr)
+            return "the uninstaller refuses the log: " + unsetuptest::BoxText(run, "Uninstall Error") + "\n";
+        return "";
+    }
+
+    // The invariants after an uninstall run with one fault, and after the clean
+    // run that finishes it.
+    std::string CheckUninstall(const support::RunResult &run, const unsetuptest::DesktopState &before) {
+        std::string problems;
+        if (run.timedOut) problems += "unsetup did not end\n";
+        problems += CountsAgainstMarks(sandbox);
+        // A file that the user chose to keep stays, with what belongs to it.
+        if (run.transcript.FirstBox("Uninstall Problem") != nullptr &&
+            unsetuptest::BoxText(run, "Uninstall Problem").find("Remove it anyway?") != std::string::npos &&
+            run.transcript.First("box", "answer", "NO") != nullptr)
+            return problems;
+        std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &run));
+        bool completed = !unsetuptest::BoxText(run, "Uninstall Completed").empty();
+        if ((completed || run.transcript.ExitCode("setup") == 0) && !left.empty())
+            problems += "the uninstall says it is done, but:\n" + left;
+        if (left.empty()) return problems;
+        support::RunResult again = Uninstall(0, {}, false);
+        std::string still = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &again));
+        if (!still.empty()) problems += "after a clean second run:\n" + still + BoxesOf(again);
+        return problems;
+    }
+};
+
+Shapes &TheShapes() {
+    static Shapes shapes;
+    return shapes;
+}
+
+TEST_P(FaultSweep, EveryFaultPointLeavesAConsistentInstallation) {
+    int shard = GetParam();
+    Shapes &shapes = TheShapes();
+    if (!shapes.built) BuildShapes(shapes);
+    ASSERT_EQ(shapes.failure, "");
+    int runs = 0;
+    for (int way = 0; way < kAnswerWays; way++) {
+        ASSERT_GT(shapes.installPoints[way].size(), 50u);
+        for (size_t i = shard; i < shapes.installPoints[way].size(); i += kShards) {
+            const Point &point = shapes.installPoints[way][i];
+            RestoreState(sandbox, "older");
+            std::map<std::string, std::string> older = TargetContents(sandbox);
+            support::RunResult run = Install(way, {FaultLine(point)}, false);
+            std::string problems = CheckInstall(run, older, shapes.complete[0], shapes.complete[way]);
+            if (problems.empty()) problems = CheckLogAccepted();
+            EXPECT_EQ(problems, "") << "install, answers " << way << ", " << Describe(point) << "\n" << BoxesOf(run);
+            runs++;
+        }
+        ASSERT_GT(shapes.uninstallPoints[way].size(), 20u);
+        for (size_t i = shard; i < shapes.uninstallPoints[way].size(); i += kShards) {
+            const Point &point = shapes.uninstallPoints[way][i];
+            RestoreState(sandbox, "installed");
+            support::RunResult run = Uninstall(way, {FaultLine(point)}, false);
+            EXPECT_EQ(CheckUninstall(run, shapes.before), "")
+                << "uninstall, answers " << way << ", " << Describe(point) << "\n" << BoxesOf(run);
+            runs++;
+        }
+    }
+    RecordProperty("runs", runs);
+    std::printf("shard %d: %d runs of %zu + %zu + %zu install points and %zu + %zu + %zu uninstall points\n", shard,
+                runs, shapes.installPoints[0].size(), shapes.installPoints[1].size(), shapes.installPoints[2].size(),
+                shapes.uninstallPoints[0].size(), shapes.uninstallPoints[1].size(), shapes.uninstallPoints[2].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweep, testing::Range(0, kShards),
+                         [](const testing::TestParamInfo<int> &info) { return "Shard" + std::to_string(info.param); });
+
+}  // namespace
