@@ -11,8 +11,12 @@ BOOL ConfirmCancel(HWND window)
 {
     static const char suffix[] = " not installed.\nCancel setup?";
     char text[100];
-    lstrcpynA(text, ctx.productName, sizeof text - (sizeof suffix - 1));
-    lstrcatA(text, suffix);
+    if (ctx.productName[0]) {
+        lstrcpynA(text, ctx.productName, sizeof text - (sizeof suffix - 1));
+        lstrcatA(text, suffix);
+    } else {
+        wsprintfA(text, "%s is not installed.\nCancel setup?", ProductNameForMessages());
+    }
     int answer = AskUser(ctx.mainWindow, text, "Cancel Setup Query", MB_SYSTEMMODAL | MB_ICONQUESTION | MB_YESNO, IDNO);
     SetFocus(window);
     if (answer != IDYES)

@@ -13,14 +13,17 @@ int FindExistingInstall(HWND owner)
     if (GetPrivateProfileStringA("Main", "HelpLoc", "", directory, PATH_CHARS, ctx.iniPath) <= 2)
         return 0;
     // The value names a file in the installation's directory. A value without a
-    // backslash, or with nothing before its last one, names no directory.
+    // backslash, or with nothing before its last one, names no directory. A
+    // drive's root keeps its backslash: "C:" alone is the drive's current
+    // directory, not its root.
     char *lastBackslash = NULL;
     for (char *c = directory; *c; c++)
         if (*c == '\\')
             lastBackslash = c;
     if (!lastBackslash || lastBackslash == directory)
         return 0;
-    *lastBackslash = 0;
+    BOOL driveRoot = lastBackslash == directory + 2 && directory[1] == ':';
+    lastBackslash[driveRoot ? 1 : 0] = 0;
     // The directory ends up in the shell's commands; one that would break them
     // out of their quoted argument is no installation of ours.
     if (!IsSendableToShell(directory))

@@ -21,11 +21,16 @@ void CenterAndShow(HWND window)
     ShowWindow(window, SW_SHOW);
 }
 
+const char *ProductNameForMessages(void)
+{
+    return ctx.productName[0] ? ctx.productName : "The product";
+}
+
 void AbortSetup(void)
 {
     static const char format[] = "%s was not properly installed.\nRun SETUP to completion before using program.";
     char text[sizeof format + PRODUCT_NAME_CHARS];
-    wsprintfA(text, format, ctx.productName);
+    wsprintfA(text, format, ProductNameForMessages());
     AskUser(ctx.mainWindow, text, "Setup Failed", MB_ICONINFORMATION, IDOK);
     ctx.aborting = TRUE;
     PostSetupCommand(CMD_QUIT);

@@ -14,6 +14,9 @@ void PumpFor(LONG milliseconds);
 void CenterAndShow(HWND window);
 // Gives up: tells the user, sets aborting and posts CMD_QUIT.
 void AbortSetup(void);
+// The product's name for a message, or a stand-in before the archive has named
+// it (a box at the splash box, or about a damaged setup file).
+const char *ProductNameForMessages(void);
 
 // Runs the message loop until the end is requested; returns the exit code of
 // the latest end request.

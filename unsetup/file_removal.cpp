@@ -36,11 +36,23 @@ static BOOL AgreesToRemoveChanged(const LoggedFile *file, int change)
     return AskPerson(BoxOwner(), text, "Uninstall Problem", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, IDNO) == IDYES;
 }
 
-// TRUE when the file is gone; a file kept is listed with its reason.
+static void KeepUncounted(const LoggedFile *file)
+{
+    if (FileExists(file->path))
+        Keep(file->path, KEPT_NOT_COUNTED);
+}
+
+// TRUE when the file is gone; a file kept is listed with its reason. An
+// application file in a place that holds the files of others gets the caution of
+// a shared file that this product never counted: it stays.
 static BOOL DeleteLoggedFile(const LoggedFile *file)
 {
     if (!FileExists(file->path))
         return TRUE;
+    if (file->kind == KIND_APP && IsSharedPlace()) {
+        KeepUncounted(file);
+        return FALSE;
+    }
     int change = IsUninstallerFile(file) || IsProductIni(file) ? CHANGE_NONE : ChangeSinceInstall(file);
     if (change != CHANGE_NONE && !AgreesToRemoveChanged(file, change)) {
         Keep(file->path, change == CHANGE_UNKNOWN ? KEPT_MAYBE_CHANGED : KEPT_CHANGED);
@@ -57,11 +69,6 @@ static BOOL DeleteLoggedFile(const LoggedFile *file)
     return FALSE;
 }
 
-static void KeepUncounted(const LoggedFile *file)
-{
-    if (FileExists(file->path))
-        Keep(file->path, KEPT_NOT_COUNTED);
-}
 
 // The file may be gone already; what stays is its count.
 static void KeepCount(const LoggedFile *file)
@@ -175,6 +182,17 @@ void KeepOrRemoveUninstaller(void)
         else
             DeleteLoggedFile(file);
     }
+}
+
+BOOL IsSharedPlace(void)
+{
+    char dir[PATH_CHARS];
+    lstrcpynA(dir, uninstall.appDir, PATH_CHARS);
+    int length = lstrlenA(dir);
+    if (length > 0 && dir[length - 1] == '\\')
+        dir[--length] = 0;
+    return (length == 2 && dir[1] == ':') || SameDirectory(dir, uninstall.windowsDir) ||
+           SameDirectory(dir, uninstall.systemDir);
 }
 
 void RemoveLoggedFile(const LoggedFile *file)

@@ -65,14 +65,22 @@ static int ReadDir(LogReading *reading, const char *rest)
     return SameDirectory(path, expected) ? LOG_GOOD : LOG_OUTSIDE;
 }
 
+// Setup's own rule for the product INI file's name: a plain name that is none of
+// setup's own files. The counter file named as the product's would have the
+// uninstall read the marks from the counts of every product.
 static int ReadIniFile(LogBlock *block, const char *name)
 {
     if (!block->hasDir[KIND_APP] || block->iniFileName[0] ||
         !TakeField(block->iniFileName, UN_INI_FILE_NAME_CHARS, name))
         return LOG_DAMAGED;
-    if (strpbrk(name, "\\/:") || strstr(name, ".."))
-        return LOG_OUTSIDE;
-    return LOG_GOOD;
+    switch (IniFileNameProblem(name, (uint32_t)lstrlenA(name))) {
+    case NAME_ACCEPTABLE: return LOG_GOOD;
+    case NAME_HOLDS_SEPARATOR:
+    case NAME_HOLDS_COLON:
+    case NAME_HOLDS_PARENT:
+    case NAME_SETUP_FILE: return LOG_OUTSIDE;
+    default: return LOG_DAMAGED;
+    }
 }
 
 static int FindLoggedFile(LPCSTR path)
@@ -170,11 +178,22 @@ static BOOL StartsWith(const char *line, const char *keyword)
     return strncmp(line, keyword, strlen(keyword)) == 0;
 }
 
+// Setup refuses control characters in every text that it logs.
+static BOOL HoldsControlCharacter(const char *line)
+{
+    for (const unsigned char *at = (const unsigned char *)line; *at; at++)
+        if (*at < 0x20 || *at == 0x7F)
+            return TRUE;
+    return FALSE;
+}
+
 static int ReadLine(LogReading *reading, const char *line)
 {
     LogBlock *block = &reading->block;
     if (line[0] == 0)
         return LOG_GOOD;
+    if (HoldsControlCharacter(line))
+        return LOG_DAMAGED;
     if (strcmp(line, "# new install run") == 0) {
         StartBlock(reading);
         return LOG_GOOD;

@@ -96,7 +96,7 @@ static void RemoveLog(void)
 // current directory: it moves to the Windows directory first.
 static void RemoveApplicationDirectory(void)
 {
-    if (uninstall.unfinished)
+    if (uninstall.unfinished || IsSharedPlace())
         return;
     char windowsDir[PATH_CHARS];
     UINT length = GetWindowsDirectoryA(windowsDir, PATH_CHARS);

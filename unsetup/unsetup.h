@@ -160,6 +160,10 @@ void RemoveLoggedFile(const LoggedFile *file);
 // run; else it stays, with its program item, so that the user can run it again.
 BOOL IsUninstallerFile(const LoggedFile *file);
 void KeepOrRemoveUninstaller(void);
+// Whether the application directory is a place that holds the files of others:
+// the Windows or System directory or a drive's root. There the application files
+// and the directory stay, as a shared file that this product never counted does.
+BOOL IsSharedPlace(void);
 // Drops the count sections that are empty now, and the product's INI file when
 // nothing is left in it.
 void TidyIniFiles(void);

@@ -2,6 +2,7 @@
 #include "tests/base/window_fixture.h"
 
 #include "dialogs/dialogs.h"
+#include "driver/window_routines.h"
 
 using namespace window_test;
 
@@ -33,5 +34,20 @@ TEST_P(ConfirmCancelCase, AsksAndGivesTheFocusBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmCancelCase, testing::Values(CancelCase{"YES", TRUE}, CancelCase{"NO", FALSE}));
+
+// Before the archive has named the product (Escape on the splash box) the
+// question and the abort notice name a stand-in, not an empty name.
+TEST_F(WindowTest, BoxesBeforeTheProductIsNamedSayTheProduct) {
+    StartDesktop("[user]\non box \"Cancel Setup Query\" : answer YES\non box \"Setup Failed\" : answer OK\n");
+    ctx.mainWindow = MakeWindow();
+    ctx.productName[0] = 0;
+    EXPECT_TRUE(ConfirmCancel(ctx.mainWindow));
+    AbortSetup();
+    std::vector<support::Event> boxes = support::RecordedEvents("box");
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("The product is not installed.\nCancel setup?", boxes[0].Text("text"));
+    EXPECT_EQ("The product was not properly installed.\nRun SETUP to completion before using program.",
+              boxes[1].Text("text"));
+}
 
 }  // namespace

@@ -189,6 +189,16 @@ TEST_F(CommandLine, RefusesWhatEveryInstallWouldFailOn) {
         {"one name in each package", program + "fits.txt, app, 16, file, , name=A.TXT\n", ""},
         {"one name in two directories", program + "a.txt, windows, 32, file, \n", ""},
     };
+    // The product INI file listed after a counted file is no refusal: the table
+    // holds it first, before the counts that go into it.
+    support::WriteFile(dir + "/ordered.ini", "[Setup]\nProductName = P\nIniFile = P.INI\n[Files]\n" + program +
+                                                 "a.txt, system, 32, file, , name=B.DLL\n"
+                                                 "fits.txt, windows, 32, file, , name=P.INI\n");
+    ToolRun ordered = Mksetup({dir + "/ordered.ini", "-o", dir + "/ORDERED.EXE", "--stubs", dir + "/stubs"});
+    EXPECT_EQ(ordered.code, 0) << ordered.err;
+    ToolRun listed = Mksetup({"--list", dir + "/ORDERED.EXE"});
+    EXPECT_LT(listed.out.find("P.INI "), listed.out.find("B.DLL ")) << listed.out;
+
     for (const Case &c : cases) {
         support::WriteFile(dir + "/checked.ini", head + c.files);
         for (bool checked : {true, false}) {

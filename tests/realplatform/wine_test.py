@@ -176,6 +176,10 @@ SCENARIOS = [
      "setup arguments": UNATTENDED + " /NOGROUP", "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
      "quiet uninstall": True, "registry key": UNINSTALL_KEY, "rules": []},
+    # Drive E: holds 64 KB (a tmpfs of that size under Wine): the unattended install
+    # of the 24 MiB setup file there ends with the disk-space code.
+    {"name": "disk-full", "setup": "big", "windows": "win98", "setup arguments": "/S /D=E:\\APP",
+     "small drive": ("E", 64), "rules": []},
     {"name": "unattended-win10", "setup": "uninstallable", "windows": "win10", "setup arguments": UNATTENDED,
      "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
@@ -462,6 +466,9 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False, regis
         lines.append("current dir = " + scenario["in"])
     if real_time:
         lines.append("time = real")
+    if scenario.get("small drive"):
+        letter, kb = scenario["small drive"]
+        lines += ["drive %s = %s" % (letter, letter.lower()), "free %s = %d KB" % (letter, kb)]
     # What the run before it left in the registry (beside its transcript).
     if registry:
         lines.append("registry = registry.reg")
@@ -760,7 +767,13 @@ def run_wine(win, files, work, template, scenario, by_name):
                         os.path.join(side, "d", "UNSETUP.EXE"))
     start = wine_state(side)
     began = time.time()
-    if not run_wine_once(win, side, scenario, "transcript.jsonl"):
+    small = mount_small_drive(side, prefix, scenario.get("small drive"))
+    try:
+        ended = run_wine_once(win, side, scenario, "transcript.jsonl")
+    finally:
+        if small:
+            subprocess.run(["umount", small], check=False)
+    if not ended:
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
@@ -770,6 +783,18 @@ def run_wine(win, files, work, template, scenario, by_name):
         result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
     deployment_results(result, scenario, os.path.join(prefix, "drive_c"), wine_registry(prefix, scenario.get("registry key")))
     return result
+
+
+def mount_small_drive(side, prefix, drive):
+    """A drive of the given size for the prefix: a tmpfs (mounting one needs root, as CI runs)."""
+    if not drive:
+        return None
+    letter, kb = drive
+    path = os.path.join(side, letter.lower())
+    os.makedirs(path)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kb, "tmpfs", path], check=True)
+    os.symlink(os.path.abspath(path), os.path.join(prefix, "dosdevices", letter.lower() + ":"))
+    return path
 
 
 # ---- The run log and the registry ---------------------------------------------------

@@ -150,6 +150,13 @@ std::vector<ExistingCase> HelpLocationsTable() {
          {},
          {found + "C:\\OLDAPP\n\nUse this directory?", CreateQuery("C:\\APP"), kCompleted}},
         {"two characters are no installation", "C:", nullptr, "c/APP", {}, {CreateQuery("C:\\APP"), kCompleted}},
+        // The root of a drive is a directory.
+        {"an installation in a drive's root",
+         "C:\\HELP.HLP",
+         "YES",
+         "c",
+         {},
+         {found + "C:\\\n\nUse this directory?", kCompleted}},
         {"a directory that would break a shell command is no installation",
          "C:\\OLD\"][X\\SAMPLE.HLP",
          nullptr,

@@ -167,8 +167,8 @@ TEST_P(ChangedByte, ShowsTheThreeBoxesOfTheArchiveFailure) {
     EXPECT_EQ(0x10, boxes[1]->Number("style") & 0xF0);
     EXPECT_EQ("Setup Failed", boxes[2]->Text("title"));
     EXPECT_EQ(0x40, boxes[2]->Number("style") & 0xF0);
-    // The product name is not known: the abort notice names none.
-    EXPECT_EQ(std::string(" was not properly installed.\nRun SETUP to completion before using program."),
+    // The product name is not known yet: the abort notice says "The product".
+    EXPECT_EQ(std::string("The product was not properly installed.\nRun SETUP to completion before using program."),
               boxes[2]->Text("text"));
     // Each message stays until it is answered: no end request closes it early.
     for (const Event *box : boxes) {

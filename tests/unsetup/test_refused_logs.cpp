@@ -91,6 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
                     false, kOutside, 4},
         RefusedCase{"a directory with a parent part",
                     "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\\..\nEND\n", false, kOutside, 3},
+        // Setup's own rule for the INI file's name, and for the texts it logs.
+        RefusedCase{"the counter file as the product's INI file",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n"
+                    "DIR 2 C:\\APP\nINIFILE zlask.ini\nFILE 1 SHARED.DLL \"\"\nEND\n",
+                    false, kOutside, 6},
+        RefusedCase{"a device as the product's INI file",
+                    "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n"
+                    "DIR 2 C:\\APP\nINIFILE NUL.INI\nEND\n",
+                    false, kDamaged, 6},
+        RefusedCase{"a control character in a title", std::string(kHead) + "FILE 2 TOOL.EXE \"To\x01ol\"\nEND\n", false,
+                    kDamaged, 7},
+        RefusedCase{"a tab in the product's name",
+                    "# new install run\nAPP Sample\tProduct\nDIR 0 C:\\WINDOWS\nEND\n", false, kDamaged, 2},
         RefusedCase{"an INI file outside the Windows directory",
                     "# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n"
                     "DIR 2 C:\\APP\nINIFILE ..\\APP\\EVIL.INI\nEND\n",
@@ -111,6 +124,43 @@ TEST(Uninstall, ALogNamedWithATrailingBackslashIsNotFound) {
         << run.transcript.Dump();
     EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LOG_REFUSED);
     EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
+// A log that lies in a place holding the files of others (the Windows
+// directory, the System directory, a drive's root) names application files
+// there: they get the caution of shared files that this product never counted,
+// and stay, whatever a record beside the log says. The directory stays too.
+TEST(Uninstall, ApplicationFilesInAPlaceOfOthersStay) {
+    const struct {
+        const char *dir;      // Windows path of the application directory
+        const char *hostDir;  // its host directory
+    } places[] = {{"C:\\WINDOWS", "c/WINDOWS"}, {"C:\\WINDOWS\\SYSTEM", "c/WINDOWS/SYSTEM"}, {"C:\\", "c"}};
+    for (const auto &place : places) {
+        support::Sandbox sandbox;
+        WriteShellState(sandbox);
+        sandbox.Write("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+        sandbox.Write("c/WINDOWS/SYSTEM/KERNEL32.DLL", "kernel");
+        sandbox.Write("c/AUTOEXEC.BAT", "@echo off\r\n");
+        std::string log = std::string("# new install run\nAPP Sample_Product\nDIR 0 C:\\WINDOWS\nDIR 1 C:\\WINDOWS\\SYSTEM\n") +
+                          "DIR 2 " + place.dir + "\nFILE 2 WIN.INI \"\"\nFILE 2 KERNEL32.DLL \"\"\nFILE 2 AUTOEXEC.BAT \"\"\nEND\n";
+        sandbox.Write(std::string(place.hostDir) + "/ZLINSTAL.LOG", log);
+        DesktopState before = StateOf(sandbox);
+        support::RunResult run = RunUninstall(sandbox, UninstallDesktop({"on box \"Uninstall Problem\" : answer YES"}),
+                                              place.dir);
+        EXPECT_EQ(run.transcript.FirstBox("Uninstall Problem"), nullptr) << place.dir;
+        std::string report = BoxText(run, "Uninstall Completed");
+        std::string dir = place.dir;
+        if (dir.back() != '\\') dir += "\\";
+        for (const char *name : {"WIN.INI", "KERNEL32.DLL", "AUTOEXEC.BAT"}) {
+            std::string path = dir + name;
+            if (!sandbox.Exists(std::string(place.hostDir) + "/" + name)) continue;
+            EXPECT_NE(report.find(path + " (shared; other programs may use it)"), std::string::npos)
+                << place.dir << "\n" << report;
+        }
+        before.files.erase(std::string(place.hostDir == std::string("c") ? "" : std::string(place.hostDir).substr(2) + "/") +
+                           "ZLINSTAL.LOG");
+        EXPECT_EQ(Differences(before, StateOf(sandbox)), "") << place.dir;
+    }
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ TEST_P(SelfRemoval, FromTheProgramItem) {
 
     support::DesktopFile desktop = UninstallDesktop({}, c.faults);
     desktop.Desktop("program", command);
+    // The copy to TEMP costs no time, so that the times below do not depend on how large
+    // this build's uninstaller is.
+    desktop.Desktop("speed C", "0");
     support::RunResult run = sandbox.RunProgram(installed, "", desktop);
     ASSERT_FALSE(run.timedOut) << run.transcript.Dump();
     // The original only hands over; the copy asks, removes and reports.
@@ -68,12 +71,15 @@ TEST_P(SelfRemoval, FromTheProgramItem) {
         << run.transcript.Dump();
     // The original's WinExec returns once the copy waits for input; a copy that
     // waited for the original without looking at its queue kept both waiting 30 s.
+    // (Copying the program costs the drive's time before the start.)
+    const support::Event *started = run.transcript.First("exec");
     const support::Event *question = run.transcript.First("box", "title", "Uninstall");
+    ASSERT_NE(started, nullptr);
     ASSERT_NE(question, nullptr);
-    EXPECT_LT(question->Time(), 2000) << run.transcript.Dump();
+    EXPECT_LT(question->Time() - started->Time(), 2000) << run.transcript.Dump();
     std::vector<const support::Event *> exits = run.transcript.All("exit");
     ASSERT_EQ(exits.size(), 2u) << run.transcript.Dump();
-    EXPECT_LT(exits[0]->Time(), 2000) << run.transcript.Dump();
+    EXPECT_LT(exits[0]->Time() - started->Time(), 2000) << run.transcript.Dump();
     std::string report = BoxText(run, "Uninstall Completed");
     EXPECT_EQ(report.find("Sample Product was removed."), 0u) << run.transcript.Dump();
     for (const std::string &kept : c.kept) EXPECT_NE(report.find(kept), std::string::npos) << report;

@@ -20,16 +20,6 @@ const uint32_t EnglishUs = 0x0409, Windows1252 = 1252;
 const size_t IcoHeaderSize = 6, IcoEntrySize = 16, GroupEntrySize = 14;
 const size_t BrandTextMax = 127;
 
-uint32_t Read16(const std::string &bytes, size_t at)
-{
-    return (uint32_t)(unsigned char)bytes[at] | (uint32_t)(unsigned char)bytes[at + 1] << 8;
-}
-
-uint32_t Read32(const std::string &bytes, size_t at)
-{
-    return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
-}
-
 void Append16(std::string *bytes, uint32_t value)
 {
     *bytes += (char)(value & 0xFF);

@@ -20,16 +20,6 @@ const uint32_t NamedFlag = 0x80000000u;
 // stops at these totals, far above any program's.
 const size_t MostEntries = 65536, MostLeafBytes = 64u * 1024 * 1024;
 
-uint32_t Read16(const std::string &bytes, size_t at)
-{
-    return (uint32_t)(unsigned char)bytes[at] | (uint32_t)(unsigned char)bytes[at + 1] << 8;
-}
-
-uint32_t Read32(const std::string &bytes, size_t at)
-{
-    return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
-}
-
 void Put16(std::string *bytes, size_t at, uint32_t value)
 {
     (*bytes)[at] = (char)(value & 0xFF);

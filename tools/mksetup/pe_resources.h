@@ -27,6 +27,17 @@ struct ResourceLeaf {
 
 const uint32_t RESOURCE_ICON = 3, RESOURCE_GROUP_ICON = 14, RESOURCE_VERSION = 16;
 
+// The format's little-endian words at a byte offset that the caller has checked.
+inline uint32_t Read16(const std::string &bytes, size_t at)
+{
+    return (uint32_t)(unsigned char)bytes[at] | (uint32_t)(unsigned char)bytes[at + 1] << 8;
+}
+
+inline uint32_t Read32(const std::string &bytes, size_t at)
+{
+    return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
+}
+
 // The leaves of image's resources; false with *problem when image is not a
 // 32-bit Windows program image or its resources are damaged. An image without
 // resources has no leaves.
