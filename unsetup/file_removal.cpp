@@ -179,7 +179,7 @@ void KeepOrRemoveUninstaller(void)
         else if (SameDirectory(file->path, uninstall.programPath))
             // The platform keeps a running program's file.
             Keep(file->path, KEPT_RUNNING);
-        else
+        else if (!LeaveToFinishingRun(file->path))
             DeleteLoggedFile(file);
     }
 }

@@ -6,28 +6,46 @@
 // installed uninstaller and the directory included. Its own file is left to the
 // platform to delete when it restarts; where the platform cannot do that, the
 // report lists it as kept.
+//
+// A quiet run is waited for by whoever started it, which reads its exit code:
+// the original starts its copy so that it can wait for it too, and ends with the
+// copy's exit code. That copy cannot wait for the original, so it does all but
+// the original's file, and before it ends starts a second copy that waits for
+// the original to end and then deletes its file and the application directory.
 #include "unsetup/unsetup.h"
+#include "archive/exit_codes.h"
 
-#define COPY_MARKER "/UNSETUP-COPY:"
 #define ORIGINAL_WAIT_MS 30000
 #define COPY_CHUNK 4096
-// The copy's path, the marker with a process id, and the log's path, quoted.
-#define COPY_COMMAND_CHARS (2 * PATH_CHARS + sizeof COPY_MARKER + 16)
+#define MARKER_CHARS 24
+// The copy's path, a marker with a process id, /S and a path, quoted.
+#define COPY_COMMAND_CHARS (2 * PATH_CHARS + MARKER_CHARS + 24)
+// The temporary files' prefixes: the copy that does the uninstall, the one that finishes it.
+#define COPY_PREFIX "UNS"
+#define FINISHING_PREFIX "UNF"
+
+// The markers, in the order of the roles.
+static const char *const copyMarkers[] = {"/UNSETUP-COPY:", "/UNSETUP-WAITED:", "/UNSETUP-FINISH:"};
+static_assert(sizeof copyMarkers / sizeof copyMarkers[0] == COPY_FINISHES_ORIGINAL + 1, "a marker per role");
 
 LPCSTR TakeCopyMarker(LPCSTR commandLine)
 {
     while (*commandLine == ' ' || *commandLine == '\t')
         commandLine++;
-    int markerLength = lstrlenA(COPY_MARKER);
-    char start[sizeof COPY_MARKER];
-    lstrcpynA(start, commandLine, markerLength + 1);
-    if (lstrcmpiA(start, COPY_MARKER) != 0)
-        return commandLine;
-    DWORD process = 0;
-    for (commandLine += markerLength; *commandLine >= '0' && *commandLine <= '9'; commandLine++)
-        process = process * 10 + (DWORD)(*commandLine - '0');
-    uninstall.runningCopy = TRUE;
-    uninstall.originalProcess = process;
+    for (int role = 0; role <= COPY_FINISHES_ORIGINAL; role++) {
+        int markerLength = lstrlenA(copyMarkers[role]);
+        char start[MARKER_CHARS];
+        lstrcpynA(start, commandLine, markerLength + 1);
+        if (lstrcmpiA(start, copyMarkers[role]) != 0)
+            continue;
+        DWORD process = 0;
+        for (commandLine += markerLength; *commandLine >= '0' && *commandLine <= '9'; commandLine++)
+            process = process * 10 + (DWORD)(*commandLine - '0');
+        uninstall.runningCopy = TRUE;
+        uninstall.copyRole = role;
+        uninstall.originalProcess = process;
+        break;
+    }
     return commandLine;
 }
 
@@ -62,23 +80,108 @@ static BOOL RunsFromLogDirectory(void)
     return uninstall.programPath[0] && SameDirectory(programDir, uninstall.logDir);
 }
 
-BOOL HandOverToCopy(void)
+static BOOL RunsFromTempDirectory(void)
 {
-    if (uninstall.runningCopy || !RunsFromLogDirectory())
-        return FALSE;
+    char tempDir[PATH_CHARS];
+    char programDir[PATH_CHARS];
+    DWORD length = GetTempPathA(PATH_CHARS, tempDir);
+    DirectoryOf(programDir, uninstall.programPath);
+    return length > 0 && length < PATH_CHARS && SameDirectory(programDir, tempDir);
+}
+
+// Starts a copy of this program in the temporary directory in that role, with
+// the original's process id and the path: by WinExec, or, when the starter
+// needs the copy's handle, by CreateProcessA. FALSE when the copy cannot be made
+// or started; its file is gone again then.
+static BOOL StartCopy(LPCSTR prefix, int role, DWORD original, LPCSTR path, PROCESS_INFORMATION *started)
+{
     char tempDir[PATH_CHARS];
     char copyPath[PATH_CHARS];
     DWORD length = GetTempPathA(PATH_CHARS, tempDir);
-    if (length == 0 || length >= PATH_CHARS - 14 || GetTempFileNameA(tempDir, "UNS", 0, copyPath) == 0)
+    if (length == 0 || length >= PATH_CHARS - 14 || GetTempFileNameA(tempDir, prefix, 0, copyPath) == 0)
         return FALSE;
     char command[COPY_COMMAND_CHARS];
-    wsprintfA(command, "\"%s\" " COPY_MARKER "%lu \"%s\"", copyPath, (unsigned long)GetCurrentProcessId(),
-              uninstall.logPath);
-    if (CopyProgramFile(uninstall.programPath, copyPath) && WinExec(command, SW_SHOWNORMAL) > 31)
-        return TRUE;
-    // The run goes on here, and keeps its own file.
-    DeleteNamedFile(copyPath);
-    return FALSE;
+    wsprintfA(command, "\"%s\" %s%lu%s \"%s\"", copyPath, copyMarkers[role], (unsigned long)original,
+              uninstall.quiet ? " /S" : "", path);
+    BOOL running = CopyProgramFile(uninstall.programPath, copyPath);
+    if (running && started) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        running = CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, started);
+    } else if (running) {
+        running = WinExec(command, SW_SHOWNORMAL) > 31;
+    }
+    if (!running)
+        DeleteNamedFile(copyPath);
+    return running;
+}
+
+// The copy's outcome is the run's; one that cannot be read is no success.
+static int WaitForCopy(PROCESS_INFORMATION *copy)
+{
+    DWORD code = EXIT_LEFT_OVER;
+    if (WaitForSingleObject(copy->hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(copy->hProcess, &code) ||
+        code == STILL_ACTIVE)
+        code = EXIT_LEFT_OVER;
+    CloseHandle(copy->hThread);
+    CloseHandle(copy->hProcess);
+    return (int)code;
+}
+
+BOOL HandOverToCopy(int *exitCode)
+{
+    if (uninstall.runningCopy || !RunsFromLogDirectory())
+        return FALSE;
+    // Where no copy runs, the run goes on here, and keeps its own file.
+    DWORD self = GetCurrentProcessId();
+    if (!uninstall.quiet) {
+        *exitCode = EXIT_DONE;
+        return StartCopy(COPY_PREFIX, COPY_WAITS_FOR_ORIGINAL, self, uninstall.logPath, NULL);
+    }
+    PROCESS_INFORMATION copy;
+    if (!StartCopy(COPY_PREFIX, COPY_WAITED_FOR, self, uninstall.logPath, &copy))
+        return FALSE;
+    *exitCode = WaitForCopy(&copy);
+    return TRUE;
+}
+
+BOOL LeaveToFinishingRun(LPCSTR originalFile)
+{
+    if (!uninstall.runningCopy || uninstall.copyRole != COPY_WAITED_FOR)
+        return FALSE;
+    lstrcpynA(uninstall.originalFile, originalFile, PATH_CHARS);
+    return TRUE;
+}
+
+// Where the platform cannot delete at restart, the file and the directory stay,
+// as a running program's file does.
+static void DeleteOriginalAtRestart(void)
+{
+    if (!MoveFileExA(uninstall.originalFile, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        Keep(uninstall.originalFile, KEPT_RUNNING);
+        Keep(uninstall.appDir, KEPT_HOLDS_OTHER_FILES);
+        return;
+    }
+    Keep(uninstall.originalFile, KEPT_AT_RESTART);
+    // The directory after its file: the platform deletes in the order asked.
+    if (MoveFileExA(uninstall.appDir, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
+        Keep(uninstall.appDir, KEPT_AT_RESTART);
+    else
+        Keep(uninstall.appDir, KEPT_HOLDS_OTHER_FILES);
+}
+
+void HandOverOriginalFile(void)
+{
+    if (!uninstall.originalFile[0])
+        return;
+    PROCESS_INFORMATION finishing;
+    if (!StartCopy(FINISHING_PREFIX, COPY_FINISHES_ORIGINAL, uninstall.originalProcess, uninstall.originalFile,
+                   &finishing)) {
+        DeleteOriginalAtRestart();
+        return;
+    }
+    CloseHandle(finishing.hThread);
+    CloseHandle(finishing.hProcess);
 }
 
 // Handles what arrives while the copy waits; a quit request is put back for
@@ -98,7 +201,8 @@ static void HandleArrivedMessages(void)
 
 void WaitForOriginal(void)
 {
-    if (!uninstall.runningCopy || uninstall.originalProcess == 0)
+    // The original that waits for this copy's end ends only after it.
+    if (!uninstall.runningCopy || uninstall.copyRole == COPY_WAITED_FOR || uninstall.originalProcess == 0)
         return;
     // An original that has ended already cannot be opened; one that does not end
     // in time keeps its file, which the report then lists. The original is still
@@ -124,12 +228,54 @@ void WaitForOriginal(void)
 // alone never makes the uninstaller delete a program file.
 void ArrangeOwnDeletion(void)
 {
-    char tempDir[PATH_CHARS];
-    char programDir[PATH_CHARS];
-    DWORD length = GetTempPathA(PATH_CHARS, tempDir);
-    DirectoryOf(programDir, uninstall.programPath);
-    if (!uninstall.runningCopy || length == 0 || length >= PATH_CHARS || !SameDirectory(programDir, tempDir))
+    if (!uninstall.runningCopy || !RunsFromTempDirectory())
         return;
     if (!MoveFileExA(uninstall.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
         Keep(uninstall.programPath, KEPT_RUNNING);
+}
+
+// Only the uninstaller's file, and only from a copy in the temporary directory:
+// a command line alone never makes it delete another program's file. The
+// counts, the log and the key were the first copy's work; nothing else is
+// touched here.
+static BOOL IsOriginalUninstaller(LPCSTR path)
+{
+    char name[PATH_CHARS];
+    LPCSTR last = path;
+    for (LPCSTR at = path; *at; at++)
+        if (*at == '\\')
+            last = at + 1;
+    lstrcpynA(name, last, PATH_CHARS);
+    return IsPlainFullPath(path) && lstrcmpiA(name, UNINSTALLER_FILE_NAME) == 0 && RunsFromTempDirectory();
+}
+
+// The directory's test for a shared place needs the Windows and System directories.
+static void TakeOriginalPlace(LPCSTR originalFile)
+{
+    lstrcpynA(uninstall.originalFile, originalFile, PATH_CHARS);
+    DirectoryOf(uninstall.appDir, originalFile);
+    UINT length = GetWindowsDirectoryA(uninstall.windowsDir, PATH_CHARS);
+    if (length == 0 || length >= PATH_CHARS)
+        uninstall.windowsDir[0] = 0;
+    length = GetSystemDirectoryA(uninstall.systemDir, PATH_CHARS);
+    if (length == 0 || length >= PATH_CHARS)
+        uninstall.systemDir[0] = 0;
+}
+
+int FinishOriginal(LPCSTR commandLine)
+{
+    char originalFile[PATH_CHARS];
+    uninstall.quiet = TRUE;
+    if (!TakePathArgument(TakeQuietSwitch(commandLine), originalFile) || !IsOriginalUninstaller(originalFile)) {
+        ArrangeOwnDeletion();
+        return EXIT_LOG_REFUSED;
+    }
+    TakeOriginalPlace(originalFile);
+    WaitForOriginal();
+    if (DeleteNamedFile(originalFile) == 0)
+        RemoveApplicationDirectory();
+    else
+        DeleteOriginalAtRestart();
+    ArrangeOwnDeletion();
+    return EXIT_DONE;
 }

@@ -7,13 +7,10 @@
 
 UninstallContext uninstall;
 
-// The log named on the command line (quoted or not), else the one beside the
-// program.
-static BOOL TakeLogPath(LPCSTR commandLine)
+BOOL TakePathArgument(LPCSTR commandLine, LPSTR path)
 {
     while (*commandLine == ' ' || *commandLine == '\t')
         commandLine++;
-    char path[PATH_CHARS];
     int length = 0;
     BOOL quoted = *commandLine == '"';
     for (const char *at = commandLine + quoted; *at && (quoted ? *at != '"' : *at != ' ' && *at != '\t'); at++) {
@@ -22,7 +19,17 @@ static BOOL TakeLogPath(LPCSTR commandLine)
         path[length++] = *at;
     }
     path[length] = 0;
-    if (length > 0) {
+    return TRUE;
+}
+
+// The log named on the command line (quoted or not), else the one beside the
+// program.
+static BOOL TakeLogPath(LPCSTR commandLine)
+{
+    char path[PATH_CHARS];
+    if (!TakePathArgument(commandLine, path))
+        return FALSE;
+    if (path[0]) {
         lstrcpynA(uninstall.logPath, path, PATH_CHARS);
         return TRUE;
     }
@@ -94,7 +101,7 @@ static void RemoveLog(void)
 // A program's current directory cannot be removed on NT, and the uninstaller
 // started from its item (and so its copy) has the application directory as its
 // current directory: it moves to the Windows directory first.
-static void RemoveApplicationDirectory(void)
+void RemoveApplicationDirectory(void)
 {
     if (uninstall.unfinished || IsSharedPlace())
         return;
@@ -140,8 +147,11 @@ static int UninstallConfirmed(void)
     // uninstaller that reads it.
     KeepOrRemoveUninstaller();
     RemoveLog();
-    RemoveApplicationDirectory();
+    // The original's file holds the directory until the finishing run has deleted it.
+    if (!uninstall.originalFile[0])
+        RemoveApplicationDirectory();
     RemoveUninstallKey();
+    HandOverOriginalFile();
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
@@ -154,7 +164,10 @@ int RunUninstall(LPCSTR commandLine)
     DWORD length = GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS);
     if (length == 0 || length >= PATH_CHARS)
         uninstall.programPath[0] = 0;
-    if (!TakeLogPath(TakeQuietSwitch(TakeCopyMarker(commandLine)))) {
+    commandLine = TakeCopyMarker(commandLine);
+    if (uninstall.runningCopy && uninstall.copyRole == COPY_FINISHES_ORIGINAL)
+        return FinishOriginal(commandLine);
+    if (!TakeLogPath(TakeQuietSwitch(commandLine))) {
         AskPerson(NULL, "Cannot find the uninstall log\nNothing was removed.", "Uninstall Error", MB_ICONSTOP | MB_OK,
                   IDOK);
         ArrangeOwnDeletion();
@@ -164,10 +177,9 @@ int RunUninstall(LPCSTR commandLine)
         ArrangeOwnDeletion();
         return EXIT_LOG_REFUSED;
     }
-    // A quiet run is waited for by whoever started it: it runs here to its end,
-    // and its own file stays, as a running program's must.
-    if (!uninstall.quiet && HandOverToCopy())
-        return EXIT_DONE;
+    int copyExitCode;
+    if (HandOverToCopy(&copyExitCode))
+        return copyExitCode;
     WaitForOriginal();
     return UninstallConfirmed();
 }

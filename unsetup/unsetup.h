@@ -97,7 +97,18 @@ struct UninstallContext {
     HCONV conversation;
     // Set in the copy that the installed uninstaller hands the run to.
     BOOL runningCopy;
+    int copyRole;
     DWORD originalProcess;
+    // In a copy that its original waits for: the original's file, left to the
+    // run that deletes it once the original has ended.
+    char originalFile[PATH_CHARS];
+};
+
+// What a copy of the uninstaller does, told by the marker it was started with.
+enum CopyRole {
+    COPY_WAITS_FOR_ORIGINAL,  // the interactive hand-over: waits, then does the whole uninstall
+    COPY_WAITED_FOR,          // a quiet original waits for its exit code: everything but the original's file
+    COPY_FINISHES_ORIGINAL,   // once the original has ended: its file and the application directory
 };
 
 extern UninstallContext uninstall;
@@ -193,8 +204,17 @@ LPCSTR ProductName(void);
 LPCSTR TakeCopyMarker(LPCSTR commandLine);
 // Run from the log's directory: starts a copy of the uninstaller in the
 // temporary directory with the log's path; TRUE when the copy runs, and this run
-// ends without doing anything.
-BOOL HandOverToCopy(void);
+// ends without doing anything, with *exitCode: a quiet run waits for the copy
+// and gives its exit code.
+BOOL HandOverToCopy(int *exitCode);
+// In a copy that the original waits for: the original's file is left to a run
+// that deletes it, with the application directory, once the original has ended.
+BOOL LeaveToFinishingRun(LPCSTR originalFile);
+// Starts that run, or else queues the file and the directory for deletion at
+// restart; where neither can be done, they are listed as kept.
+void HandOverOriginalFile(void);
+// The run that deletes the original's file and directory; its exit code.
+int FinishOriginal(LPCSTR commandLine);
 // In the copy: waits until the original has ended, so that its file can go.
 void WaitForOriginal(void);
 // In the copy: asks the platform to delete the copy's file when it restarts,
@@ -213,5 +233,11 @@ void RemoveUninstallKey(void);
 
 // uninstall_run.cpp: the whole run; the program's exit code.
 int RunUninstall(LPCSTR commandLine);
+// The path (quoted or not) at the start of a command line; empty when there is
+// none, FALSE when it does not fit.
+BOOL TakePathArgument(LPCSTR commandLine, LPSTR path);
+// Moves out of the application directory and removes it when nothing is left
+// in it and it is no shared place; else lists it as kept.
+void RemoveApplicationDirectory(void);
 
 #endif

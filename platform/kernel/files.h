@@ -102,6 +102,8 @@ bool CloseAnyHandle(int handle);
 // where it can be known (the parent's end).
 bool ProcessOfHandle(HANDLE handle, uint32_t &pid);
 bool ProcessHasEnded(uint32_t pid);
+// A new handle of a process, as OpenProcess gives.
+HANDLE NewProcessHandle(uint32_t pid);
 // The real time that a wait for a process blocks at the most, whatever it asked for.
 constexpr DWORD kProcessWaitLimitMs = 30000;
 

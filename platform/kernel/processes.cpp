@@ -43,6 +43,8 @@ bool ProcessOfHandle(HANDLE handle, uint32_t &pid) {
 
 bool ProcessHasEnded(uint32_t pid) { return HostProcessEnded((pid_t)pid); }
 
+HANDLE NewProcessHandle(uint32_t pid) { return (HANDLE)(intptr_t)AddObjectHandle(CloseProcess, (void *)(intptr_t)pid); }
+
 }  // namespace w32
 
 DWORD WINAPI GetCurrentProcessId(void) { return (DWORD)getpid(); }
@@ -53,7 +55,7 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
         w32::Fail(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return (HANDLE)(intptr_t)w32::AddObjectHandle(CloseProcess, (void *)(intptr_t)pid);
+    return w32::NewProcessHandle((uint32_t)pid);
 }
 
 // Only process handles can be waited for. The wait blocks in real time until the

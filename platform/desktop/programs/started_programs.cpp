@@ -7,6 +7,8 @@
 // [processes] section can make a started program's messages late or lost. As on
 // the platform, a started program outlives the program that started it: when
 // the parent ends, its sends go nowhere, and it runs on until it ends itself.
+// CreateProcessA starts a program the same way without waiting for it, and
+// gives a handle by which the parent waits for its end and reads its exit code.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 #include "kernel/files.h"
@@ -33,6 +35,8 @@ constexpr uint64_t kInputIdleLimitMs = 30000;  // how long WinExec waits for the
 
 struct Child {
     pid_t pid = -1;
+    pid_t startedPid = -1;  // its id, kept once it has been reaped
+    DWORD exitCode = STILL_ACTIVE;
     int fd = -1;
     int imageMarks = -1;  // marks its program file as running until it is reaped
     uint64_t start = 0;   // the parent's virtual time when it started
@@ -104,11 +108,14 @@ const ProcessSettings &Settings() {
     return s;
 }
 
+// A program that the host ended by a signal never returned a code: it ends with 1.
 void Reap(Child &c) {
     c.ended = true;
     if (c.fd >= 0) close(c.fd);
     c.fd = -1;
-    if (c.pid > 0) waitpid(c.pid, nullptr, 0);
+    int status = 0;
+    if (c.pid > 0 && waitpid(c.pid, &status, 0) == c.pid)
+        c.exitCode = WIFEXITED(status) ? (DWORD)WEXITSTATUS(status) : 1;
     c.pid = -1;
     ReleaseMarks(c.imageMarks);
     c.imageMarks = -1;
@@ -256,6 +263,7 @@ bool Start(const std::string &host, const std::string &cmdline, const std::strin
     }
     Child c;
     c.pid = pid;
+    c.startedPid = pid;
     c.fd = channel[0];
     // The parent's own mark: the program counts as running until the parent has
     // seen it end, whatever the host's timing.
@@ -362,20 +370,69 @@ void WaitUntilInputIdle(size_t index) {
     }
 }
 
+
+// Starts the command line's program: 33 when it runs, else WinExec's refusal.
+UINT StartCommand(const std::string &line) {
+    std::string program, rest, host;
+    SplitCommandLine(line, program, rest);
+    UINT result = 2;  // ERROR_FILE_NOT_FOUND
+    if (!program.empty()) {
+        std::string winPath = FullWinPath(program);
+        // Success gives a value above 31, as the platform's instance handles are.
+        if (Runnable(winPath, host, result)) result = Start(host, line, winPath) ? 33 : 11;
+    }
+    return result;
+}
+
+Child *StartedChild(HANDLE process) {
+    uint32_t pid = 0;
+    if (!ProcessOfHandle(process, pid)) return nullptr;
+    for (Child &c : State().children)
+        if (c.startedPid == (pid_t)pid) return &c;
+    return nullptr;
+}
+
 }  // namespace
 }  // namespace w32
 
 UINT WINAPI WinExec(LPCSTR cmdLine, UINT cmdShow) {
     std::string line = cmdLine ? cmdLine : "";
-    std::string program, rest, host;
-    w32::SplitCommandLine(line, program, rest);
-    UINT result = 2;  // ERROR_FILE_NOT_FOUND
-    if (!program.empty()) {
-        std::string winPath = w32::FullWinPath(program);
-        // Success gives a value above 31, as the platform's instance handles are.
-        if (w32::Runnable(winPath, host, result)) result = w32::Start(host, line, winPath) ? 33 : 11;
-    }
+    UINT result = w32::StartCommand(line);
     w32::Record("exec", {w32::Field("cmdline", line), w32::Field("show", cmdShow), w32::Field("result", result)});
     if (result > 31) w32::WaitUntilInputIdle(w32::State().children.size() - 1);
     return result;
+}
+
+// The program is the command line's first word (lpApplicationName is not
+// looked at); the started program runs in this one's current directory and
+// shows its windows as it likes. A refusal is WinExec's, as an error code (out
+// of memory for 0).
+BOOL WINAPI CreateProcessA(LPCSTR, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                           LPVOID, LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION lpProcessInformation) {
+    std::string line = lpCommandLine ? lpCommandLine : "";
+    UINT result = w32::StartCommand(line);
+    DWORD error = result > 31 ? 0 : result == 0 ? ERROR_NOT_ENOUGH_MEMORY : result;
+    w32::Record("create process", {w32::Field("cmdline", line), w32::Field("error", error)});
+    if (error != 0) {
+        w32::Fail(error);
+        return FALSE;
+    }
+    uint32_t pid = (uint32_t)w32::State().children.back().startedPid;
+    lpProcessInformation->hProcess = w32::NewProcessHandle(pid);
+    lpProcessInformation->hThread = w32::NewProcessHandle(pid);
+    lpProcessInformation->dwProcessId = pid;
+    lpProcessInformation->dwThreadId = pid;
+    return TRUE;
+}
+
+// Only the exit code of a program that this one started is known to the layer.
+BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    w32::Child *c = w32::StartedChild(hProcess);
+    if (!c) {
+        w32::Fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!c->ended && w32::ProcessHasEnded((uint32_t)c->startedPid)) w32::Reap(*c);
+    *lpExitCode = c->exitCode;
+    return TRUE;
 }
