@@ -4,7 +4,9 @@
 // written to the user's key where the machine's may not be.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
+#include <set>
 
 #include "archive/exit_codes.h"
 #include "tests/support/cases.h"
@@ -95,6 +97,22 @@ support::RunResult RunQuietUninstall(const support::Sandbox &sandbox, const std:
     return sandbox.RunProgram(support::UninstallerProgram(), arguments, desktop);
 }
 
+// The names in TEMP that the runs made.
+std::vector<std::string> NewInTemp(const DesktopState &before, const DesktopState &after) {
+    std::vector<std::string> out;
+    for (const auto &f : after.files)
+        if (f.first.rfind("TEMP/", 0) == 0 && !before.files.count(f.first)) out.push_back(f.first);
+    return out;
+}
+
+// The paths that a run asked the platform to delete at the next restart, and that it agreed to.
+std::set<std::string> QueuedForRestart(const support::RunResult &run) {
+    std::set<std::string> out;
+    for (const support::Event *e : run.transcript.All("delete at restart"))
+        if (e->Number("error") == 0) out.insert(e->Text("path"));
+    return out;
+}
+
 class UninstallKey : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,10 +146,11 @@ TEST_F(UninstallKey, InstalledUpdatedAndTakenByTheQuietUninstall) {
     EXPECT_TRUE(removal.transcript.All("box").empty()) << removal.transcript.Dump();
     EXPECT_EQ(nullptr, removal.transcript.First("dialog"));
     EXPECT_EQ(sandbox.Read("registry.reg"), kStartingRegistry);
-    // What is left is the uninstaller that ran, in its directory.
+    // What is left is the directory above the application directory, which setup
+    // made, and the uninstaller's copies in TEMP, which go at the next restart.
     DesktopState after = StateOf(sandbox);
-    for (const char *left : {"Program Files/", "Program Files/Sample/", "Program Files/Sample/UNSETUP.EXE"})
-        EXPECT_EQ(after.files.erase(left), 1u) << left << "\n" << Differences(before, after);
+    EXPECT_EQ(after.files.erase("Program Files/"), 1u) << Differences(before, after);
+    for (const std::string &copy : NewInTemp(before, after)) after.files.erase(copy);
     EXPECT_EQ(Differences(before, after), "");
 }
 
@@ -242,6 +261,73 @@ INSTANTIATE_TEST_SUITE_P(
                               "registry RegSetValueExA = fail",
                               "registry: HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                               "SampleProduct cannot be written (error 29)"}),
+    support::NameFromWhat());
+
+// The quiet uninstall from the key's command, run from the application
+// directory: the run that the deployment tool waits for hands the uninstall to a
+// copy in TEMP and gives its exit code; a second copy deletes the installed
+// uninstaller and the directory once the first run has ended. Under each fault
+// the product is gone, key and all, with exit 0; what cannot go is the
+// uninstaller that runs, which stays or goes at the next restart.
+struct QuietRemovalCase {
+    const char *what;
+    std::vector<std::string> faults;
+    std::vector<std::string> left;    // what stays of the product's directory
+    std::set<std::string> atRestart;  // outside TEMP, what goes at the next restart
+};
+
+std::ostream &operator<<(std::ostream &out, const QuietRemovalCase &c) { return out << c.what; }
+
+class QuietRemoval : public UninstallKey, public testing::WithParamInterface<QuietRemovalCase> {};
+
+TEST_P(QuietRemoval, LeavesTheDesktopAsBeforeTheInstall) {
+    const QuietRemovalCase &c = GetParam();
+    DesktopState before = StateOf(sandbox);
+    support::RunResult install = InstallUnattended(sandbox, KeyedProduct(), "/S /D=C:\\APP");
+    ASSERT_EQ(EXIT_DONE, install.transcript.ExitCode()) << install.errors << install.transcript.Dump();
+
+    support::RunResult removal = RunQuietUninstall(sandbox, "HKEY_LOCAL_MACHINE", {}, c.faults);
+    ASSERT_FALSE(removal.timedOut) << removal.transcript.Dump();
+    EXPECT_EQ(EXIT_DONE, removal.transcript.ExitCode()) << removal.errors << removal.transcript.Dump();
+    EXPECT_TRUE(removal.transcript.All("box").empty()) << removal.transcript.Dump();
+    EXPECT_EQ(sandbox.Read("registry.reg"), kStartingRegistry);
+
+    DesktopState after = StateOf(sandbox);
+    std::set<std::string> queued = QueuedForRestart(removal);
+    // Every copy in TEMP goes at the next restart.
+    for (const std::string &copy : NewInTemp(before, after)) {
+        std::string path = "C:\\" + copy;
+        for (char &ch : path)
+            if (ch == '/') ch = '\\';
+        EXPECT_EQ(queued.erase(path), 1u) << path << "\n" << removal.transcript.Dump();
+        after.files.erase(copy);
+    }
+    EXPECT_EQ(queued, c.atRestart) << removal.transcript.Dump();
+    for (const std::string &left : c.left)
+        EXPECT_EQ(after.files.erase(left), 1u) << left << "\n" << Differences(before, after);
+    EXPECT_EQ(Differences(before, after), "") << removal.transcript.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstall, QuietRemoval,
+    testing::Values(
+        QuietRemovalCase{"everything goes", {}, {}, {}},
+        // Without a copy the run goes on in place, as a running program keeps its file.
+        QuietRemovalCase{"the copy cannot be made", {"create C:\\TEMP\\UNS*.TMP = fail"}, {"APP/", "APP/UNSETUP.EXE"}, {}},
+        QuietRemovalCase{"the copy cannot start", {"exec C:\\TEMP\\UNS*.TMP = 2"}, {"APP/", "APP/UNSETUP.EXE"}, {}},
+        QuietRemovalCase{"the finishing copy cannot start",
+                         {"exec C:\\TEMP\\UNF*.TMP = 2"},
+                         {"APP/", "APP/UNSETUP.EXE"},
+                         {"C:\\APP\\UNSETUP.EXE", "C:\\APP"}},
+        QuietRemovalCase{"the finishing copy cannot start nor the platform delete later",
+                         {"exec C:\\TEMP\\UNF*.TMP = 2", "rename C:\\APP\\UNSETUP.EXE = fail"},
+                         {"APP/", "APP/UNSETUP.EXE"},
+                         {}},
+        QuietRemovalCase{"the finishing copy cannot delete the uninstaller",
+                         {"delete C:\\APP\\UNSETUP.EXE = fail"},
+                         {"APP/", "APP/UNSETUP.EXE"},
+                         {"C:\\APP\\UNSETUP.EXE", "C:\\APP"}},
+        QuietRemovalCase{"the application directory will not go now", {"rmdir C:\\APP = fail"}, {"APP/"}, {"C:\\APP"}}),
     support::NameFromWhat());
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace w32 {
@@ -99,10 +100,12 @@ bool ReadWhole(int fd, void *data, unsigned long size) {
     return true;
 }
 
+// The channel is a socket: a peer that has ended makes the write fail, never
+// ends this program (a started program outlives its parent).
 bool WriteWhole(int fd, const void *data, unsigned long size) {
     const unsigned char *p = (const unsigned char *)data;
     while (size) {
-        ssize_t n = write(fd, p, size);
+        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
