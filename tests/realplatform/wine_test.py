@@ -35,6 +35,9 @@ import time
 
 WINE_TIME_LIMIT = 150
 SIM_TIME_LIMIT = 120
+# How long a program that outlives the run may take to remove a directory (it waits up
+# to 30 s for the run to end first).
+GONE_TIME_LIMIT = 45
 
 # What differs between the simulated desktop and Wine by the nature of the two, and
 # how the comparison deals with it. Everything else must be the same.
@@ -104,7 +107,9 @@ CANCEL_RULES = [
 # one with "program" that program (the installed uninstaller, as its program item
 # starts it); "follow" follows the program into the copy it starts, "in" is the
 # directory the program starts in (else its own); "verify" names a file whose
-# signature osslsigncode checks after the run.
+# signature osslsigncode checks after the run; "gone" names a directory that a
+# program the run started outlives it to remove (the quiet uninstall's copy that
+# deletes the installed uninstaller), waited for before the run counts as ended.
 SCENARIOS = [
     {"name": "demo", "setup": "sample", "windows": "win98",
      "rules": [r.replace("answer NO", "answer YES").replace("MYLICCHK : ", 'MYLICCHK : snapshot "license" ; ')
@@ -175,7 +180,7 @@ SCENARIOS = [
     {"name": "unattended-no-group", "setup": "uninstallable", "windows": "win98",
      "setup arguments": UNATTENDED + " /NOGROUP", "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
-     "quiet uninstall": True, "registry key": UNINSTALL_KEY, "rules": []},
+     "quiet uninstall": True, "registry key": UNINSTALL_KEY, "gone": "C:\\Program Files\\Sample Editor", "rules": []},
     # Drive E: holds 64 KB (a tmpfs of that size under Wine): the unattended install
     # of the 24 MiB setup file there ends with the disk-space code.
     {"name": "disk-full", "setup": "big", "windows": "win98", "setup arguments": "/S /D=E:\\APP",
@@ -564,8 +569,10 @@ def run_sim(host, files, work, scenario, by_name):
     codes = run_sim_once(host, sandbox, scenario, "transcript.jsonl")
     if scenario.get("follow"):
         wait_for_started(sandbox)
+    gone = wait_until_gone(host_path(sandbox, scenario["gone"])) if scenario.get("gone") else None
     result = result_of(sandbox, sim_state(sandbox), start, sim_shell(sandbox), (began, time.time()),
-                       scenario.get("follow", False))
+                       scenario.get("follow", False), bool(scenario.get("gone")))
+    result["gone"] = gone
     deployment_results(result, scenario, os.path.join(sandbox, "c"), sim_registry(sandbox, scenario.get("registry key")))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(sandbox, "c", scenario["verify"][3:]))
@@ -585,21 +592,32 @@ def wait_for_started(sandbox):
         time.sleep(0.05)
 
 
+COPY_NAMES = {"UNS": "C:/TEMP/(the uninstaller's copy)", "UNF": "C:/TEMP/(the uninstaller's finishing copy)"}
+
+
 def uninstaller_copies(files):
-    """The uninstaller's copies in TEMP, named and built by each side its own way, as one entry."""
+    """The uninstaller's copies in TEMP, named and built by each side its own way, as one entry each."""
     out = {}
     for path, value in files.items():
         name = path.rsplit("/", 1)[-1]
-        if path.startswith("C:/TEMP/") and name.startswith("UNS") and name.endswith(".TMP") and value[0] != "removed":
-            out["C:/TEMP/(the uninstaller's copy)"] = ("file", "the uninstaller")
+        if path.startswith("C:/TEMP/") and name[:3] in COPY_NAMES and name.endswith(".TMP") and value[0] != "removed":
+            out[COPY_NAMES[name[:3]]] = ("file", "the uninstaller")
         else:
             out[path] = value
     return out
 
 
-def result_of(transcripts_dir, end, start, shell, during, follow=False):
+def wait_until_gone(path):
+    """Whether the directory went within the time that a started program may take."""
+    deadline = time.time() + GONE_TIME_LIMIT
+    while os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.2)
+    return not os.path.exists(path)
+
+
+def result_of(transcripts_dir, end, start, shell, during, follow=False, copies=False):
     files = changes(start, end, during)
-    result = {"files": uninstaller_copies(files) if follow else files, "shell": shell,
+    result = {"files": uninstaller_copies(files) if follow or copies else files, "shell": shell,
               "sequence": sequence(read_events(os.path.join(transcripts_dir, "transcript.jsonl")), follow)}
     second = os.path.join(transcripts_dir, "second-transcript.jsonl")
     if os.path.exists(second):
@@ -725,6 +743,8 @@ def run_wine_once(win, side, scenario, transcript):
             exits = 2 if scenario.get("follow") else 1
             if all(sum(e.get("ev") == "exit" for e in read_events(p)) >= exits for p in paths):
                 ended = True
+                if scenario.get("gone"):
+                    wait_until_gone(os.path.join(prefix, "drive_c", *scenario["gone"][3:].split("\\")))
                 break
             time.sleep(0.2)
         if not ended:
@@ -778,7 +798,9 @@ def run_wine(win, files, work, template, scenario, by_name):
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
     result = result_of(side, wine_state(side), start, wine_shell(side), (began, time.time()),
-                       scenario.get("follow", False))
+                       scenario.get("follow", False), bool(scenario.get("gone")))
+    if scenario.get("gone"):
+        result["gone"] = not os.path.exists(os.path.join(prefix, "drive_c", *scenario["gone"][3:].split("\\")))
     if scenario.get("verify"):
         result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
     deployment_results(result, scenario, os.path.join(prefix, "drive_c"), wine_registry(prefix, scenario.get("registry key")))
@@ -1033,6 +1055,9 @@ def differences(sim, wine):
     for side, result in (("simulated", sim), ("Wine", wine)):
         if result.get("signature", "holds") != "holds":
             found.append("%s run: the signature of %s does not hold" % (side, "the installed uninstaller"))
+    for side, result in (("simulated", sim), ("Wine", wine)):
+        if result.get("gone") is False:
+            found.append("%s run left the directory that should have gone" % side)
     for side, result in (("simulated", sim), ("Wine", wine)):
         if result["temporary files"]:
             found.append("%s run left temporary files: %s" % (side, result["temporary files"]))
