@@ -17,7 +17,7 @@
 
 #define ORIGINAL_WAIT_MS 30000
 #define COPY_CHUNK 4096
-#define MARKER_CHARS 24
+#define MARKER_CHARS 24  // the longest marker with its terminating zero fits
 // The copy's path, a marker with a process id, /S and a path, quoted.
 #define COPY_COMMAND_CHARS (2 * PATH_CHARS + MARKER_CHARS + 24)
 // The temporary files' prefixes: the copy that does the uninstall, the one that finishes it.

@@ -68,7 +68,7 @@ KNOWN_DIFFERENCES = [
     ("Wine's registry", "the Uninstall key is read from the prefix with wine reg query, the simulated one from "
      "the desktop's registry.reg, and compared by its values"),
     ("the uninstaller's copy", "run from its program item, the uninstaller leaves its copy in C:\\TEMP until "
-     "the next restart; each side names it its own way (GetTempFileName) and builds it itself, so it is compared "
+     "the next restart (the quiet uninstall two: the copy and the one that finishes); each side names it its own way (GetTempFileName) and builds it itself, so it is compared "
      "as one file of that kind and not counted as a temporary file left"),
     ("what is not compared", "times, window handles, DDE transactions and the events that only the layer "
      "records (painting, timers, texts set)"),
