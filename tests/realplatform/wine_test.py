@@ -119,12 +119,12 @@ SCENARIOS = [
     {"name": "second-run-no", "setup": "sample", "windows": "win98", "before": "demo",
      "rules": ['on box "Existing Program Found" : answer NO', 'on box "Sample Editor 2.0" : answer IGNORE'] +
      SAMPLE_RULES},
-    # An earlier installation whose help file lay in the root of C: is offered as "C:",
-    # which names no directory for the platform's runtime.
+    # An earlier installation whose help file lay in the root of C: is offered as the
+    # root, "C:\\", and installed there.
     {"name": "existing-in-root", "setup": "sample", "windows": "win98",
      "files": {"windows/SAMPLE.INI": "[Main]\r\nHelpLoc=C:\\SAMPLE.HLP\r\n"},
-     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Destination Check" : answer OK'] +
-     SAMPLE_RULES + CANCEL_RULES},
+     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Sample Editor 2.0" : answer IGNORE',
+               'on box "Destination Check" : answer OK'] + SAMPLE_RULES + CANCEL_RULES},
     {"name": "forged", "setup": "forged", "windows": "win98",
      "rules": ['on box "Setup Error" : answer OK', 'on box "Install Suspended" : answer OK',
                'on box "Setup Failed" : answer OK']},
