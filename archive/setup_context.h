@@ -11,6 +11,7 @@
 
 #include "archive/format.h"
 #include "archive/path_routines.h"
+#include "resources/resource.h"
 
 // The install plan holds one item per entry of the archive, and each text of an
 // item or of the header fits its buffer with the terminating zero.
@@ -62,6 +63,17 @@ struct LogoAnimation {
     int movingLeft;
     int revealBottom;
     HRGN clipRegion;
+};
+
+// The logo's two lines as the program's resources give them; line one's first
+// word is its first firstWordLength characters, its second word the rest.
+#define LOGO_LINE_CHARS (LOGO_LINE_MAX + 1)
+struct LogoText {
+    char lineOne[LOGO_LINE_CHARS];
+    int lineOneLength;
+    int firstWordLength;
+    char lineTwo[LOGO_LINE_CHARS];
+    int lineTwoLength;
 };
 
 struct LogoLayout {
@@ -202,6 +214,7 @@ struct SetupContext {
     // Backdrop.
     HBRUSH backdropBrush;
     HFONT logoFonts[LOGO_FONT_COUNT];
+    LogoText logoText;
     LogoLayout logoLayout;
     LogoAnimation logoAnimation;
     HPALETTE backdropPalette;

@@ -30,10 +30,11 @@ enum LogoPhase {
 };
 
 // The logo's words, each as the text and the length that the text routines take.
-#define FIRST_WORD "ZAFRO", 5
-#define SECOND_WORD "Lask", 4
-#define LINE_ONE "ZAFROLask", 9
-#define LINE_TWO "Brellowick", 10
+#define FIRST_WORD ctx.logoText.lineOne, ctx.logoText.firstWordLength
+#define SECOND_WORD \
+    ctx.logoText.lineOne + ctx.logoText.firstWordLength, ctx.logoText.lineOneLength - ctx.logoText.firstWordLength
+#define LINE_ONE ctx.logoText.lineOne, ctx.logoText.lineOneLength
+#define LINE_TWO ctx.logoText.lineTwo, ctx.logoText.lineTwoLength
 
 // Milliseconds after the animation's start at which each phase ends.
 extern const DWORD PhaseEnds[LOGO_PHASE_COUNT];
@@ -42,6 +43,16 @@ extern const DWORD PhaseEnds[LOGO_PHASE_COUNT];
 // first shown: the brush, the logo fonts and layout, the clip region, the
 // palette, the tile and the logo buffer.
 void SetUpLogo(void);
+
+// Fills ctx.logoText from the string table, with the maker's lines for a line
+// that is not there.
+void LoadLogoText(void);
+// One logo line from the string table into line, or defaultLine when the table
+// has none; returns its length.
+int LoadLogoLine(UINT id, LPCSTR defaultLine, char line[LOGO_LINE_CHARS]);
+// The length of line one's first word: up to the space nearest the middle, or
+// the first half of a line without one.
+int FirstWordLength(LPCSTR line, int length);
 
 // The extent of the text in dc's font: width in the low word, height in the high.
 DWORD MeasureText(HDC dc, LPCSTR text, int length);

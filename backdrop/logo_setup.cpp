@@ -27,7 +27,7 @@ static void MeasureLayout(HDC dc)
     DWORD firstWord = MeasureText(dc, FIRST_WORD);
     layout->firstWordWidth = LOWORD(firstWord);
     layout->wordHeight = HIWORD(firstWord);
-    layout->minStep = (int)(LOWORD(MeasureText(dc, "Z", 1)) / 5u);
+    layout->minStep = (int)(LOWORD(MeasureText(dc, ctx.logoText.lineOne, 1)) / 5u);
     layout->lineOneTop = ctx.screenHeight / 2 - layout->wordHeight;
     layout->lineTwoTop = layout->lineOneTop + layout->wordHeight;
     int lineOneWidth = TextWidth(dc, LINE_ONE);
@@ -63,6 +63,7 @@ static void CreateLogoBuffer(HDC windowDc)
 
 void SetUpLogo(void)
 {
+    LoadLogoText();
     ctx.backdropBrush = CreateSolidBrush(RGB(0, 0, 255));
     CreateLogoFonts();
     HDC windowDc = GetDC(ctx.mainWindow);

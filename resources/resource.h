@@ -9,6 +9,12 @@
 #define IDB_TILE_COLOUR 150
 #define IDB_TILE_MONO 151
 
+// The two lines of the backdrop's logo, which a packager's brand may replace;
+// each has at most LOGO_LINE_MAX characters, so that it fits the logo's layout.
+#define IDS_LOGO_LINE_ONE 100
+#define IDS_LOGO_LINE_TWO 101
+#define LOGO_LINE_MAX 12
+
 // The directory picker's custom template.
 #define IDD_PICKER 1537
 

@@ -1,8 +1,10 @@
-// Icons, cursors and bitmaps from the program's resources, and the platform's
-// own icons and cursors for a null instance.
+// Icons, cursors, bitmaps and strings from the program's resources, and the
+// platform's own icons and cursors for a null instance.
 #include "desktop/desktop.h"
 #include "user/resources.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace w32 {
@@ -81,6 +83,22 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     // A colour bitmap is loaded as one of the screen's kind; a monochrome one stays monochrome.
     w32::MatchScreen(*o->image);
     return (HBITMAP)w32::AddObject(std::move(o));
+}
+
+// The strings of the program's own module; a null instance has none, as for the
+// other resources. As on the platform: the length copied, the text cut to the
+// buffer with a terminator, and 0 for a string that is not there (or an empty one).
+int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax <= 0) return 0;
+    if (!instance) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    const std::string *text = w32::FindStringResource(id & 0xFFFF);
+    size_t length = text ? std::min(text->size(), (size_t)bufferMax - 1) : 0;
+    if (length) memcpy(buffer, text->data(), length);
+    buffer[length] = '\0';
+    return (int)length;
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {

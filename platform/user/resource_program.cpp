@@ -56,6 +56,12 @@ const DialogTemplate *FindDialogTemplate(LPCSTR name) {
     return nullptr;
 }
 
+const std::string *FindStringResource(unsigned id) {
+    for (const StringResource &s : ProgramResources().strings)
+        if (s.id == id) return &s.text;
+    return nullptr;
+}
+
 bool FileResourceData(const char *type, LPCSTR name, std::string &data) {
     if (!name) return false;
     for (const FileResource &f : ProgramResources().files)

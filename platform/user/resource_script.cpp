@@ -1,7 +1,7 @@
 // A reader of the resource-script language for what the program's .rc file uses:
 // #include and #define, ICON and BITMAP files, DIALOG and DIALOGEX templates with
-// their optional statements and control statements, and style expressions with
-// |, +, - and NOT.
+// their optional statements and control statements, STRINGTABLE blocks, and style
+// expressions with |, +, - and NOT.
 #include "desktop/desktop.h"
 #include "user/resources.h"
 
@@ -444,6 +444,10 @@ private:
             Int();
             return;
         }
+        if (first.kind == Token::Name && first.text == "STRINGTABLE") {
+            StringTable();
+            return;
+        }
         ResourceName name = Name(first);
         const Token type = Next();
         if (type.kind != Token::Name) Fail(type, "expected a resource type");
@@ -459,6 +463,26 @@ private:
         } else {
             Fail(type, "unsupported resource type " + type.text);
         }
+    }
+
+    // STRINGTABLE [options] BEGIN id[,] "text" ... END
+    void StringTable() {
+        SkipOptions();
+        if (IsWord("BEGIN"))
+            Next();
+        else
+            Expect("{");
+        while (!IsWord("END") && !IsPunct("}")) {
+            if (Peek().kind == Token::End) Fail(Peek(), "string table without END");
+            StringResource entry;
+            entry.id = (unsigned)Int() & 0xFFFF;
+            Comma();
+            entry.text = StringToken("the string");
+            for (const StringResource &earlier : script_.strings)
+                if (earlier.id == entry.id) Fail(Peek(), "string " + std::to_string(entry.id) + " given twice");
+            script_.strings.push_back(entry);
+        }
+        Next();
     }
 
     void Dialog(const ResourceName &name, bool extended) {

@@ -1,5 +1,6 @@
 // The program's resources as the layer reads them from its embedded .rc script:
-// dialog templates with their controls, and the icon and bitmap files.
+// dialog templates with their controls, the icon and bitmap files, and the
+// string table.
 #ifndef W32_USER_RESOURCES_H
 #define W32_USER_RESOURCES_H
 
@@ -50,9 +51,15 @@ struct FileResource {
     std::string file;  // as the script names it
 };
 
+struct StringResource {
+    unsigned id = 0;
+    std::string text;
+};
+
 struct ResourceScript {
     std::vector<DialogTemplate> dialogs;
     std::vector<FileResource> files;
+    std::vector<StringResource> strings;
 };
 
 // Parses a script; `open` finds an included file's text. A fault in the script is
@@ -63,6 +70,8 @@ ResourceScript ParseResourceScript(const std::string &fileName, const std::strin
 // The running program's resources (empty when it embeds none).
 const ResourceScript &ProgramResources();
 const DialogTemplate *FindDialogTemplate(LPCSTR name);
+// The string of the string table with that identifier, or null.
+const std::string *FindStringResource(unsigned id);
 // The bytes of a file resource of that type, or false.
 bool FileResourceData(const char *type, LPCSTR name, std::string &data);
 

@@ -1,12 +1,13 @@
 // The brand of the program images: [Brand]'s refusals, the resources written
-// again with the icon and the version resource and nothing else of the image
-// changed, and the listing that shows them. The real platform reads them back in
+// again with the icon, the version resource and the logo lines and nothing else
+// of the image changed, and the listing that shows them. The real platform reads them back in
 // wine_test.py's brand check.
 #include <gtest/gtest.h>
 
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
 #include "tools/mksetup/brand.h"
+#include "resources/resource.h"
 #include "tools/mksetup/pe_resources.h"
 
 namespace {
@@ -210,7 +211,16 @@ TEST_F(Branding, RefusalsNameTheLine) {
         {"Version = 65536\n", "m.ini:6: Version '65536' is not 1 to 4 numbers of 0 to 65535 with dots between (2.1, 2.1.0.7)"},
         {"Company = A\tB\n", "m.ini:6: company holds a control character"},
         {"Company = " + std::string(128, 'c') + "\n", "m.ini:6: company is longer than 127 bytes"},
-        {"Logo = x\n", "m.ini:6: unknown key logo in [Brand] (Icon, Version, Company, Description, Copyright)"},
+        {"Logo = x\n", "m.ini:6: unknown key logo in [Brand] (Icon, Version, Company, Description, Copyright, "
+                        "LogoLine1, LogoLine2)"},
+        {"LogoLine1 =\n", "m.ini:6: LogoLine1 is empty (leave it out for the maker's line)"},
+        {"LogoLine2 = Thirteen char\n",
+         "m.ini:6: LogoLine2 'Thirteen char' is longer than 12 characters, which the logo has room for"},
+        {"LogoLine1 = Caf\xC3\xA9\n", "m.ini:6: LogoLine1 holds a character that the logo cannot draw (letters, "
+                                      "digits, spaces and ASCII punctuation only)"},
+        {"logoline2 = A\tB\n", "m.ini:6: LogoLine2 holds a character that the logo cannot draw (letters, "
+                               "digits, spaces and ASCII punctuation only)"},
+        {"LogoLine1 = Acme\nLOGOLINE1 = Acme\n", "m.ini:7: LOGOLINE1 is given twice"},
         {"Version = 1\nversion = 2\n", "m.ini:7: version is given twice"},
         {"Version 1\n", "m.ini:6: expected KEY = VALUE"},
     };
@@ -224,10 +234,91 @@ TEST_F(Branding, RefusalsNameTheLine) {
     }
 }
 
+// A block of the string table from its 16 strings (ASCII).
+std::string StringBlock(const std::vector<std::string> &strings) {
+    std::string data;
+    for (size_t i = 0; i < 16; i++) {
+        std::string text = i < strings.size() ? strings[i] : "";
+        data += (char)text.size();
+        data += '\0';
+        for (char c : text) data += std::string{c, '\0'};
+    }
+    return data;
+}
+
+const uint32_t LogoBlock = IDS_LOGO_LINE_ONE / 16 + 1;
+
+std::vector<std::string> MakersBlock() {
+    std::vector<std::string> strings(16);
+    strings[IDS_LOGO_LINE_ONE % 16] = "ZAFROLask";
+    strings[IDS_LOGO_LINE_TWO % 16] = "Brellowick";
+    strings[(IDS_LOGO_LINE_TWO + 1) % 16] = "another string";
+    return strings;
+}
+
+// setup's string table takes the lines that the brand gives, in the block's own
+// language and with its other strings; a stub without the block gets one; the
+// uninstaller, which has no logo, keeps its strings.
+TEST_F(Branding, TheLogoLinesGoIntoSetupsStringTable) {
+    std::vector<mksetup::ResourceLeaf> stub = StubLeaves();
+    stub.push_back(Leaf(mksetup::RESOURCE_STRING, LogoBlock, u"", StringBlock(MakersBlock())));
+    stub.back().language = 0;
+    std::string image, problem;
+    ASSERT_TRUE(mksetup::WriteResources(EmptyImage(), stub, &image, &problem)) << problem;
+
+    struct Case {
+        std::string brand;
+        std::string lineOne, lineTwo;
+    } cases[] = {
+        {"LogoLine1 = Acme Tools\nLogoLine2 = Editor 2.0!\n", "Acme Tools", "Editor 2.0!"},
+        {"LogoLine2 = Editor\n", "ZAFROLask", "Editor"},
+        {"Version = 1.0\n", "ZAFROLask", "Brellowick"},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/m.ini", Manifest(c.brand));
+        mksetup::Manifest manifest;
+        std::string error, branded;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/m.ini", &manifest, &error)) << error;
+        ASSERT_TRUE(mksetup::BrandImage(image, manifest, false, &branded, &problem)) << problem;
+        std::vector<mksetup::ResourceLeaf> leaves;
+        ASSERT_TRUE(mksetup::ReadResources(branded, &leaves, &problem)) << problem;
+        std::vector<std::string> expected = MakersBlock();
+        expected[IDS_LOGO_LINE_ONE % 16] = c.lineOne;
+        expected[IDS_LOGO_LINE_TWO % 16] = c.lineTwo;
+        EXPECT_EQ(Find(leaves, mksetup::RESOURCE_STRING, LogoBlock), StringBlock(expected)) << c.brand;
+        for (const auto &leaf : leaves) {
+            if (leaf.type.id == mksetup::RESOURCE_STRING) {
+                EXPECT_EQ(leaf.language, 0u) << "the block's language stays";
+            }
+        }
+        mksetup::BrandInfo info;
+        ASSERT_TRUE(mksetup::ReadBrand(branded, &info));
+        EXPECT_EQ(info.logoLines[0], c.lineOne);
+        EXPECT_EQ(info.logoLines[1], c.lineTwo);
+
+        ASSERT_TRUE(mksetup::BrandImage(image, manifest, true, &branded, &problem)) << problem;
+        ASSERT_TRUE(mksetup::ReadResources(branded, &leaves, &problem)) << problem;
+        EXPECT_EQ(Find(leaves, mksetup::RESOURCE_STRING, LogoBlock), StringBlock(MakersBlock()))
+            << "the uninstaller's strings stay";
+    }
+
+    support::WriteFile(dir + "/m.ini", Manifest("LogoLine2 = Editor\n"));
+    mksetup::Manifest manifest;
+    std::string error, branded;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/m.ini", &manifest, &error)) << error;
+    ASSERT_TRUE(mksetup::BrandImage(StubImage(), manifest, false, &branded, &problem)) << problem;
+    std::vector<mksetup::ResourceLeaf> leaves;
+    ASSERT_TRUE(mksetup::ReadResources(branded, &leaves, &problem)) << problem;
+    std::vector<std::string> added(16);
+    added[IDS_LOGO_LINE_TWO % 16] = "Editor";
+    EXPECT_EQ(Find(leaves, mksetup::RESOURCE_STRING, LogoBlock), StringBlock(added));
+    EXPECT_EQ(Find(leaves, 5, 0, u"MYDLG"), "dialog template");
+}
+
 // Through the command line: the listing shows the brand of the setup file's
 // program image; a host stub cannot carry one, and nothing is left behind.
 TEST_F(Branding, TheListingShowsItAndAHostStubIsRefused) {
-    support::WriteFile(dir + "/m.ini", Manifest("Icon = app.ico\nVersion = 3.0\n"));
+    support::WriteFile(dir + "/m.ini", Manifest("Icon = app.ico\nVersion = 3.0\nLogoLine1 = Acme Tools\n"));
     std::string out;
     std::vector<std::string> build = {support::BuilderProgram(), dir + "/m.ini", "--program", dir + "/stub.exe",
                                       "--probe", dir + "/probe.img", "--uninstaller", dir + "/stub.exe",
@@ -236,8 +327,11 @@ TEST_F(Branding, TheListingShowsItAndAHostStubIsRefused) {
     std::string listed;
     ASSERT_EQ(support::RunTool({support::BuilderProgram(), "--list", dir + "/SETUP.EXE"}, &listed), 0);
     for (const char *line : {"version info:  FileVersion: 3.0\n", "version info:  ProductName: Caf\xC3\xA9 Tools\n",
-                             "icon:          32x32, 32-bit; 16x16, 32-bit\n"})
+                             "icon:          32x32, 32-bit; 16x16, 32-bit\n", "logo line 1:   Acme Tools\n"})
         EXPECT_NE(listed.find(line), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("logo line 2:"), std::string::npos) << "the stub has no second line: " << listed;
+    ASSERT_EQ(support::RunTool({support::BuilderProgram(), "--list", "--json", dir + "/SETUP.EXE"}, &listed), 0);
+    EXPECT_NE(listed.find("\"logoLine1\": \"Acme Tools\", \"logoLine2\": null,\n"), std::string::npos) << listed;
     for (const char *left : {"/SETUP.EXE.program", "/SETUP.EXE.unsetup", "/SETUP.EXE.uninstaller"})
         EXPECT_FALSE(support::Exists(dir + left)) << left;
 

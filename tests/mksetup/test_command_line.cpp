@@ -350,7 +350,7 @@ TEST_F(CommandLine, ListsAsJson) {
                   "  \"headerOffset\": 18,\n"
                   "  \"sound\": {\"offset\": 326, \"size\": 0},\n"
                   "  \"signature\": null,\n"
-                  "  \"versionInfo\": {}, \"icon\": [],\n"
+                  "  \"versionInfo\": {}, \"icon\": [], \"logoLine1\": null, \"logoLine2\": null,\n"
                   "  \"productName\": \"Caf\xC3\xA9 \xE2\x82\xAC\",\n"
                   "  \"groupName\": \"Tests\",\n"
                   "  \"iniFile\": \"TEST.INI\",\n"

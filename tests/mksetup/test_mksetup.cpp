@@ -169,6 +169,8 @@ TEST(Manifest, HeaderFieldsMustFitTheirWidths) {
         {"GroupName = " + std::string(39, 'g'), "(accepted)"},
         {"GroupName = " + std::string(40, 'g'), "manifest.ini:2: GroupName is longer than 39 characters"},
         {"GroupName = Tools [old]", "manifest.ini:2: GroupName holds a square bracket"},
+        {"GroupName = Sample: Editor/2",
+         "manifest.ini:2: GroupName holds a character that no folder name can hold (\\ / : * ? < > |)"},
         {"IniFile = " + std::string(31, 'i'), "(accepted)"},
         {"IniFile = " + std::string(32, 'i'), "manifest.ini:2: IniFile is longer than 31 characters"},
         {"DefaultDir = C:\\" + std::string(92, 'd'), "(accepted)"},

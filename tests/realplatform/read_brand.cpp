@@ -1,12 +1,15 @@
 // read_brand FILE: prints what the real platform reads of a program file's brand,
 // one line each: the version resource's strings and fixed version (through the
-// version library), and the size and a hash of the pixels of the program icon
-// (through the shell).
+// version library), the size and a hash of the pixels of the program icon
+// (through the shell), and the logo lines of its string table (as setup loads
+// them).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "resources/resource.h"
 
 static void PrintVersion(const char *path)
 {
@@ -57,6 +60,22 @@ static void PrintIcon(const char *path)
     std::printf("icon: %ldx%ld %08lx\n", (long)bitmap.bmWidth, (long)bitmap.bmHeight, hash);
 }
 
+static void PrintLogoLines(const char *path)
+{
+    HMODULE module = LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == NULL) {
+        std::printf("strings: unreadable\n");
+        return;
+    }
+    const UINT ids[] = { IDS_LOGO_LINE_ONE, IDS_LOGO_LINE_TWO };
+    for (int i = 0; i < 2; i++) {
+        char line[LOGO_LINE_MAX + 1];
+        if (LoadStringA(module, ids[i], line, sizeof line) > 0)
+            std::printf("logo line %d: %s\n", i + 1, line);
+    }
+    FreeLibrary(module);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -65,5 +84,6 @@ int main(int argc, char **argv)
     }
     PrintVersion(argv[1]);
     PrintIcon(argv[1]);
+    PrintLogoLines(argv[1]);
     return 0;
 }

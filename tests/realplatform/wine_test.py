@@ -120,11 +120,11 @@ SCENARIOS = [
      "rules": ['on box "Existing Program Found" : answer NO', 'on box "Sample Editor 2.0" : answer IGNORE'] +
      SAMPLE_RULES},
     # An earlier installation whose help file lay in the root of C: is offered as the
-    # root, "C:\\", and installed there.
+    # root, and taken; its INI file is newer than the one in the setup file.
     {"name": "existing-in-root", "setup": "sample", "windows": "win98",
      "files": {"windows/SAMPLE.INI": "[Main]\r\nHelpLoc=C:\\SAMPLE.HLP\r\n"},
-     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Sample Editor 2.0" : answer IGNORE',
-               'on box "Destination Check" : answer OK'] + SAMPLE_RULES + CANCEL_RULES},
+     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Sample Editor 2.0" : answer IGNORE'] +
+     SAMPLE_RULES},
     {"name": "forged", "setup": "forged", "windows": "win98",
      "rules": ['on box "Setup Error" : answer OK', 'on box "Install Suspended" : answer OK',
                'on box "Setup Failed" : answer OK']},
@@ -176,6 +176,10 @@ SCENARIOS = [
      "setup arguments": UNATTENDED + " /NOGROUP", "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
      "quiet uninstall": True, "registry key": UNINSTALL_KEY, "rules": []},
+    # Drive E: holds 64 KB (a tmpfs of that size under Wine): the unattended install
+    # of the 24 MiB setup file there ends with the disk-space code.
+    {"name": "disk-full", "setup": "big", "windows": "win98", "setup arguments": "/S /D=E:\\APP",
+     "small drive": ("E", 64), "rules": []},
     {"name": "unattended-win10", "setup": "uninstallable", "windows": "win10", "setup arguments": UNATTENDED,
      "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
@@ -462,6 +466,9 @@ def desktop_text(scenario, transcript="transcript.jsonl", real_time=False, regis
         lines.append("current dir = " + scenario["in"])
     if real_time:
         lines.append("time = real")
+    if scenario.get("small drive"):
+        letter, kb = scenario["small drive"]
+        lines += ["drive %s = %s" % (letter, letter.lower()), "free %s = %d KB" % (letter, kb)]
     # What the run before it left in the registry (beside its transcript).
     if registry:
         lines.append("registry = registry.reg")
@@ -760,7 +767,13 @@ def run_wine(win, files, work, template, scenario, by_name):
                         os.path.join(side, "d", "UNSETUP.EXE"))
     start = wine_state(side)
     began = time.time()
-    if not run_wine_once(win, side, scenario, "transcript.jsonl"):
+    small = mount_small_drive(side, prefix, scenario.get("small drive"))
+    try:
+        ended = run_wine_once(win, side, scenario, "transcript.jsonl")
+    finally:
+        if small:
+            subprocess.run(["umount", small], check=False)
+    if not ended:
         return {"timed out": "%d s; last screen %s; transcript so far:\n  %s" % (
             WINE_TIME_LIMIT, os.path.join(side, "last-screen.png"),
             "\n  ".join(sequence(read_events(os.path.join(side, "transcript.jsonl")))))}
@@ -770,6 +783,18 @@ def run_wine(win, files, work, template, scenario, by_name):
         result["signature"] = signature_holds(work, os.path.join(prefix, "drive_c", scenario["verify"][3:]))
     deployment_results(result, scenario, os.path.join(prefix, "drive_c"), wine_registry(prefix, scenario.get("registry key")))
     return result
+
+
+def mount_small_drive(side, prefix, drive):
+    """A drive of the given size for the prefix: a tmpfs (mounting one needs root, as CI runs)."""
+    if not drive:
+        return None
+    letter, kb = drive
+    path = os.path.join(side, letter.lower())
+    os.makedirs(path)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kb, "tmpfs", path], check=True)
+    os.symlink(os.path.abspath(path), os.path.join(prefix, "dosdevices", letter.lower() + ":"))
+    return path
 
 
 # ---- The run log and the registry ---------------------------------------------------
@@ -875,13 +900,16 @@ def check_mksetup(args, files, template, product):
 
 
 BRAND = ("\n[Brand]\nIcon = brand.ico\nVersion = 2.1.0.7\nCompany = Sample Software Ltd\n"
-         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n")
+         "Description = Sample Editor Setup\nCopyright = Copyright 2027 Sample Software Ltd\n"
+         "LogoLine1 = Sample Soft\nLogoLine2 = Editor 2.0\n")
 
 
 def check_brand(args, template, product):
     """A setup file built with a brand carries it where the real platform reads it:
     the version resource (GetFileVersionInfoA) and the icon (ExtractIconA) of the
-    setup file, and of the uninstaller that an unattended install puts in place."""
+    setup file, and of the uninstaller that an unattended install puts in place;
+    and the logo lines (LoadStringA) in the setup file, where the stub setup.exe
+    has the maker's."""
     side = os.path.join(args.work, "brand")
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(side)
@@ -905,6 +933,7 @@ def check_brand(args, template, product):
     try:
         of_icon = read(z_path(os.path.join(product, "brand.ico")))
         of_setup = read(z_path(branded))
+        of_stub = read(z_path(os.path.join(args.win, "stubs", "setup.exe")))
         subprocess.run(["wine", z_path(branded), "/S", "/NOGROUP", "/D=C:\\BRAND"], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WINE_TIME_LIMIT)
         of_uninstaller = read("C:\\BRAND\\UNSETUP.EXE")
@@ -916,16 +945,21 @@ def check_brand(args, template, product):
               "LegalCopyright: Copyright 2027 Sample Software Ltd", "ProductName: Sample Editor 2.0",
               "ProductVersion: 2.1.0.7"] + [line for line in of_icon if line.startswith("icon: ")]
     found = []
-    for what, lines, description in (("setup file", of_setup, "Sample Editor Setup"),
-                                      ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0")):
-        expected = sorted(common + ["FileDescription: " + description])
+    logo = ["logo line 1: Sample Soft", "logo line 2: Editor 2.0"]
+    for what, lines, description, logo_lines in (
+            ("setup file", of_setup, "Sample Editor Setup", logo),
+            ("installed uninstaller", of_uninstaller, "Removes Sample Editor 2.0", [])):
+        expected = sorted(common + ["FileDescription: " + description] + logo_lines)
         if sorted(lines) != expected:
             found.append("%s: read %s, expected %s" % (what, lines, expected))
+    makers = ["logo line 1: ZAFROLask", "logo line 2: Brellowick"]
+    if [line for line in of_stub if line.startswith("logo line")] != makers:
+        found.append("stub setup.exe: read %s, expected the maker's lines %s" % (of_stub, makers))
     if not found:
         shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
     say("%-16s %s" % ("brand", "differs\n  " + "\n  ".join(found) if found else
                       "the version resource and the icon read back from the setup file and the installed "
-                      "uninstaller"))
+                      "uninstaller, the logo lines from the setup file (the stub's are the maker's)"))
     return not found
 
 

@@ -150,8 +150,11 @@ TEST(Unattended, WithProgressShowsTheBackdropAndTheCopyDialogWithoutItsCancel) {
         if (s->Number("hwnd") == cancel) lastShow = s;
     ASSERT_NE(nullptr, lastShow);
     EXPECT_FALSE(lastShow->Flag("visible")) << lastShow->line;
-    // No waiting for the animation: the copy starts long before its 7.66 s.
-    EXPECT_LT(copy->Time(), 7660) << t.Dump();
+    // No waiting for the animation: once the archive is loaded (the main window
+    // gets the product's title) the copy starts long before the logo's 7.66 s.
+    const Event *title = t.First("text", "text", "Sample Product Setup");
+    ASSERT_NE(nullptr, title) << t.Dump();
+    EXPECT_LT(copy->Time() - title->Time(), 7660) << t.Dump();
     EXPECT_EQ(sandbox.Read("c/SAMPLE/SAMPLE.EXE"), "MZ sample program\n");
 }
 

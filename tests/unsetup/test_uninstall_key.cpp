@@ -149,6 +149,28 @@ TEST_F(UninstallKey, StaysWhileSomethingIsLeftForASecondRun) {
     EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
 }
 
+// A quiet run asks nothing: a file changed since the install is kept, as No to
+// the question keeps it, and a log it refuses ends it with its code, without a box.
+TEST_F(UninstallKey, AQuietRunKeepsAChangedFileAndRefusesABadLogWithoutABox) {
+    support::RunResult install = InstallUnattended(sandbox, KeyedProduct(), "/S /D=C:\\APP");
+    ASSERT_EQ(EXIT_DONE, install.transcript.ExitCode()) << install.errors << install.transcript.Dump();
+    sandbox.Write("c/APP/SAMPLE.HLP", "the user's own notes\n");
+    support::RunResult removal = RunQuietUninstall(sandbox, "HKEY_LOCAL_MACHINE");
+    EXPECT_TRUE(removal.transcript.All("box").empty()) << removal.transcript.Dump();
+    // The user's file is no part of the product left behind: the product is gone, key and all.
+    EXPECT_EQ(EXIT_DONE, removal.transcript.ExitCode()) << removal.transcript.Dump();
+    EXPECT_EQ(sandbox.Read("registry.reg"), kStartingRegistry);
+    EXPECT_EQ(sandbox.Read("c/APP/SAMPLE.HLP"), "the user's own notes\n");
+    EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
+
+    sandbox.Write("c/APP/ZLINSTAL.LOG", "not a log\r\n");
+    support::DesktopFile desktop;
+    desktop.Desktop("program", "\"C:\\APP\\UNSETUP.EXE\"");
+    support::RunResult refused = sandbox.RunProgram(support::UninstallerProgram(), "/S C:\\APP\\ZLINSTAL.LOG", desktop);
+    EXPECT_EQ(EXIT_LOG_REFUSED, refused.transcript.ExitCode()) << refused.errors << refused.transcript.Dump();
+    EXPECT_TRUE(refused.transcript.All("box").empty()) << refused.transcript.Dump();
+}
+
 // Windows NT without administrator rights: the machine's key may not be written,
 // so the user's is, and the log says which.
 TEST_F(UninstallKey, TheUsersKeyWhereTheMachinesMayNotBeWritten) {

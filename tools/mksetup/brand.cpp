@@ -1,7 +1,8 @@
 // The brand of the program images: the manifest's [Brand] keys, the .ico file
 // taken apart into the icon images and group of the resource format, the version
-// resource (VS_VERSIONINFO with an English string table in Windows-1252), and
-// both written into an image's resources or read back from them.
+// resource (VS_VERSIONINFO with an English string table in Windows-1252), the
+// logo lines in setup's string table, and all written into an image's resources
+// or read back from them.
 #include "tools/mksetup/brand.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "resources/resource.h"
 #include "tools/mksetup/pe_resources.h"
 
 namespace mksetup {
@@ -19,6 +21,11 @@ namespace {
 const uint32_t EnglishUs = 0x0409, Windows1252 = 1252;
 const size_t IcoHeaderSize = 6, IcoEntrySize = 16, GroupEntrySize = 14;
 const size_t BrandTextMax = 127;
+const uint32_t LogoLineIds[2] = { IDS_LOGO_LINE_ONE, IDS_LOGO_LINE_TWO };
+const char *const LogoLineKeys[2] = { "LogoLine1", "LogoLine2" };
+// A block of the string table holds 16 strings: string n is entry n % 16 of
+// block n / 16 + 1.
+const uint32_t StringsPerBlock = 16;
 
 void Append16(std::string *bytes, uint32_t value)
 {
@@ -99,6 +106,23 @@ std::string BrandTextProblem(const std::string &key, const std::string &value)
     for (char c : value) {
         if ((unsigned char)c < 0x20 || c == 0x7F)
             return key + " holds a control character";
+    }
+    return "";
+}
+
+// A logo line is drawn in the logo's font from setup's ANSI string, and must fit
+// the logo's layout.
+std::string LogoLineProblem(const std::string &key, const std::string &value)
+{
+    if (value.empty())
+        return key + " is empty (leave it out for the maker's line)";
+    if (value.size() > LOGO_LINE_MAX)
+        return key + " '" + value + "' is longer than " + std::to_string(LOGO_LINE_MAX) +
+               " characters, which the logo has room for";
+    for (char c : value) {
+        if ((unsigned char)c < 0x20 || (unsigned char)c > 0x7E)
+            return key + " holds a character that the logo cannot draw (letters, digits, spaces and ASCII "
+                         "punctuation only)";
     }
     return "";
 }
@@ -313,6 +337,83 @@ void ReplaceVersion(std::vector<ResourceLeaf> *leaves, const std::string &versio
     leaves->push_back(leaf);
 }
 
+// ---- The logo lines in the string table --------------------------------------------
+
+bool IsStringBlock(const ResourceLeaf &leaf, uint32_t block)
+{
+    return leaf.type.text.empty() && leaf.type.id == RESOURCE_STRING && leaf.name.text.empty() &&
+           leaf.name.id == block;
+}
+
+uint32_t BlockOf(uint32_t id)
+{
+    return id / StringsPerBlock + 1;
+}
+
+// A block's 16 strings, each a count of UTF-16 units and the units; an entry that
+// the data does not hold is empty.
+std::vector<std::u16string> BlockStrings(const std::string &data)
+{
+    std::vector<std::u16string> strings(StringsPerBlock);
+    size_t at = 0;
+    for (std::u16string &text : strings) {
+        if (at + 2 > data.size())
+            break;
+        size_t length = Read16(data, at);
+        at += 2;
+        for (size_t i = 0; i < length && at + 2 <= data.size(); i++, at += 2)
+            text += (char16_t)Read16(data, at);
+    }
+    return strings;
+}
+
+std::string BlockData(const std::vector<std::u16string> &strings)
+{
+    std::string data;
+    for (const std::u16string &text : strings) {
+        Append16(&data, (uint32_t)text.size());
+        for (char16_t unit : text)
+            Append16(&data, unit);
+    }
+    return data;
+}
+
+// Puts each line that the brand gives into its entry of the string table, in the
+// block's own language when the image has the block.
+void ReplaceLogoLines(std::vector<ResourceLeaf> *leaves, const Brand &brand)
+{
+    for (int i = 0; i < 2; i++) {
+        if (brand.logoLines[i].empty())
+            continue;
+        uint32_t block = BlockOf(LogoLineIds[i]);
+        auto leaf = std::find_if(leaves->begin(), leaves->end(),
+                                 [&](const ResourceLeaf &each) { return IsStringBlock(each, block); });
+        if (leaf == leaves->end()) {
+            ResourceLeaf added;
+            added.type.id = RESOURCE_STRING;
+            added.name.id = block;
+            added.language = EnglishUs;
+            leaf = leaves->insert(leaves->end(), added);
+        }
+        std::vector<std::u16string> strings = BlockStrings(leaf->data);
+        std::u16string &entry = strings[LogoLineIds[i] % StringsPerBlock];
+        entry.clear();
+        for (char c : brand.logoLines[i])
+            entry += (char16_t)(unsigned char)c;
+        leaf->data = BlockData(strings);
+    }
+}
+
+void ReadLogoLines(const std::vector<ResourceLeaf> &leaves, std::string lines[2])
+{
+    for (int i = 0; i < 2; i++) {
+        for (const ResourceLeaf &leaf : leaves) {
+            if (IsStringBlock(leaf, BlockOf(LogoLineIds[i])))
+                lines[i] = Utf16ToUtf8(BlockStrings(leaf.data)[LogoLineIds[i] % StringsPerBlock]);
+        }
+    }
+}
+
 }  // namespace
 
 std::string ReadBrandLine(const std::string &key, const std::string &value, int line, Brand *brand)
@@ -332,12 +433,19 @@ std::string ReadBrandLine(const std::string &key, const std::string &value, int 
                    ? ""
                    : "Version '" + value + "' is not 1 to 4 numbers of 0 to 65535 with dots between (2.1, 2.1.0.7)";
     }
+    for (int i = 0; i < 2; i++) {
+        if (key == "logoline" + std::to_string(i + 1)) {
+            brand->logoLines[i] = value;
+            return LogoLineProblem(LogoLineKeys[i], value);
+        }
+    }
     std::string *text = key == "company" ? &brand->company
                         : key == "description" ? &brand->description
                         : key == "copyright" ? &brand->copyright
                                              : nullptr;
     if (text == nullptr)
-        return "unknown key " + key + " in [Brand] (Icon, Version, Company, Description, Copyright)";
+        return "unknown key " + key + " in [Brand] (Icon, Version, Company, Description, Copyright, LogoLine1, "
+                                      "LogoLine2)";
     *text = value;
     return BrandTextProblem(key, value);
 }
@@ -356,6 +464,8 @@ bool BrandImage(const std::string &image, const Manifest &manifest, bool uninsta
     }
     if (manifest.brand.HasVersion())
         ReplaceVersion(&leaves, VersionResource(manifest, uninstaller));
+    if (!uninstaller)
+        ReplaceLogoLines(&leaves, manifest.brand);
     return WriteResources(image, leaves, branded, problem);
 }
 
@@ -397,6 +507,7 @@ bool ReadBrand(const std::string &image, BrandInfo *info)
         if (leaf.type.text.empty() && leaf.type.id == RESOURCE_VERSION)
             ReadVersionStrings(leaf.data, 0, leaf.data.size(), 0, &info->versionTexts);
     }
+    ReadLogoLines(leaves, info->logoLines);
     auto group = FirstGroupIcon(leaves);
     if (group == leaves.end())
         return true;

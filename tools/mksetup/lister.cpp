@@ -189,6 +189,10 @@ void PrintBrand(std::FILE *out, const BrandInfo &brand)
         icon += (icon.empty() ? "" : "; ") + image;
     if (!icon.empty())
         std::fprintf(out, "icon:          %s\n", icon.c_str());
+    for (int i = 0; i < 2; i++) {
+        if (!brand.logoLines[i].empty())
+            std::fprintf(out, "logo line %d:   %s\n", i + 1, brand.logoLines[i].c_str());
+    }
 }
 
 void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents,
@@ -266,6 +270,12 @@ std::string JsonSignature(const SignatureLayout &signature, const std::vector<Si
     return text + "]}";
 }
 
+// A JSON string, or null for an empty text.
+std::string JsonOrNull(const std::string &text)
+{
+    return text.empty() ? "null" : Json(text);
+}
+
 // The listing's fields as one JSON object, the entries as an array.
 std::string JsonBrand(const BrandInfo &brand)
 {
@@ -275,13 +285,10 @@ std::string JsonBrand(const BrandInfo &brand)
     text += "}, \"icon\": [";
     for (size_t i = 0; i < brand.iconImages.size(); i++)
         text += (i == 0 ? "" : ", ") + Json(brand.iconImages[i]);
-    return text + "]";
-}
-
-// A JSON string, or null for an empty text.
-std::string JsonOrNull(const std::string &text)
-{
-    return text.empty() ? "null" : Json(text);
+    text += "], ";
+    for (int i = 0; i < 2; i++)
+        text += "\"logoLine" + std::to_string(i + 1) + "\": " + JsonOrNull(brand.logoLines[i]) + (i == 0 ? ", " : "");
+    return text;
 }
 
 void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &contents,

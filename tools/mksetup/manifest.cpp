@@ -378,6 +378,9 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->groupName = value;
         reason = TextProblemText("GroupName", ShellArgumentProblem(value.data(), Length(value), GROUP_NAME_MAX),
                                  GROUP_NAME_MAX);
+        // The group is a folder on newer shells, and setup's group dialog refuses such a name.
+        if (reason.empty() && !IsGroupName(value.c_str()))
+            reason = "GroupName holds a character that no folder name can hold (\\ / : * ? < > |)";
     } else if (key == "inifile") {
         manifest_->iniFile = value;
         reason = IniFileProblem(value);

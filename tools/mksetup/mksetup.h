@@ -27,13 +27,15 @@ struct ManifestEntry {
     int line = 0;  // the manifest line of the entry
 };
 
-// What [Brand] gives: the icon and the version resource of the program images.
+// What [Brand] gives: the icon and the version resource of the program images,
+// and the two lines of setup's logo.
 struct Brand {
     std::string icon;  // resolved path of the .ico file, "" for the stubs' own
     int iconLine = 0;
     std::string version;                 // as written: 1 to 4 numbers with dots between
     uint16_t versionParts[4] = { 0, 0, 0, 0 };
     std::string company, description, copyright;  // UTF-8
+    std::string logoLines[2];                     // "" for the maker's line
     int line = 0;                        // the [Brand] line, 0 without one
     bool HasVersion() const
     {

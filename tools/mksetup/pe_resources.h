@@ -25,7 +25,7 @@ struct ResourceLeaf {
     std::string data;
 };
 
-const uint32_t RESOURCE_ICON = 3, RESOURCE_GROUP_ICON = 14, RESOURCE_VERSION = 16;
+const uint32_t RESOURCE_ICON = 3, RESOURCE_STRING = 6, RESOURCE_GROUP_ICON = 14, RESOURCE_VERSION = 16;
 
 // The format's little-endian words at a byte offset that the caller has checked.
 inline uint32_t Read16(const std::string &bytes, size_t at)

@@ -634,6 +634,7 @@ BOOL WINAPI PtInRect(const RECT *rect, POINT point);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name);
+int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
 
 // ---- Dialogs ------------------------------------------------------------------
