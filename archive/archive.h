@@ -62,10 +62,10 @@ BOOL IsItemInChosenPackage(LONG index);
 // True for the product INI file's item: the Windows directory's file named by
 // iniFileName.
 BOOL IsProductIniItem(LONG index);
-// True for the item that stands first for the product: no item before it but the
-// application directory's (an uninstaller put first among them) and the product
-// INI file. It alone may ask about the installed copy's place and about creating
-// its directory.
+// True for an item that stands first for the product: not the product INI file,
+// and no item before it but the application directory's (an uninstaller put first
+// among them) and the product INI file. Only such an item may ask about the
+// installed copy's place and about creating its directory.
 BOOL IsLeadingItem(LONG index);
 
 // paths.cpp (JoinPath, AddBackslash and SameDirectory are in path_routines.h).

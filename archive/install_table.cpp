@@ -76,7 +76,7 @@ BOOL IsProductIniItem(LONG index)
 
 BOOL IsLeadingItem(LONG index)
 {
-    if (index > 0 && IsProductIniItem(index))
+    if (IsProductIniItem(index))
         return FALSE;
     for (LONG earlier = 0; earlier < index; earlier++)
         if (ctx.items[earlier].destination != DEST_APP && !IsProductIniItem(earlier))

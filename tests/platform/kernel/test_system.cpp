@@ -73,6 +73,27 @@ TEST_F(System, IniWritesIntoAHeldFileAreRefused) {
     EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=2\r\n");
 }
 
+// Held when the cache turns to another file, the writes stay and go out at a
+// later use of the profile functions, once the file is free.
+TEST_F(System, IniWritesHeldAtATurnOfTheCacheGoOutLater) {
+    support::WriteFile(Host("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "A.DLL", "2", "ZLASK.INI"));
+    HANDLE held = CreateFileA("C:\\WINDOWS\\ZLASK.INI", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(WritePrivateProfileStringA("Main", "HelpLoc", "C:\\APP", "DEMO.INI"));
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+    // Used again while held, the file comes back with its writes.
+    char buf[16];
+    GetPrivateProfileStringA("WinSysCnt", "A.DLL", "", buf, sizeof buf, "ZLASK.INI");
+    EXPECT_STREQ(buf, "2");
+    GetPrivateProfileStringA("Main", "HelpLoc", "", buf, sizeof buf, "DEMO.INI");
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+    CloseHandle(held);
+    GetPrivateProfileStringA("Main", "HelpLoc", "", buf, sizeof buf, "DEMO.INI");
+    EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=2\r\n");
+    EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "[Main]\r\nHelpLoc=C:\\APP\r\n");
+}
+
 TEST_F(System, UsingAnotherIniFileWritesOutTheCachedOne) {
     EXPECT_TRUE(WritePrivateProfileStringA("Main", "HelpLoc", "C:\\APP", "DEMO.INI"));
     EXPECT_EQ(Read("WINDOWS/DEMO.INI"), "");
