@@ -1,4 +1,4 @@
-// Started programs: WinExec's results, a started program's send that waits until
+// Started programs: WinExec's and CreateProcessA's results, a started program's send that waits until
 // the parent has handled it, the desktop's late or lost replies landing on the
 // same side of a wait every time, and the files that a running program holds: its
 // own program file and the files it has open with their share modes.
@@ -208,6 +208,54 @@ TEST_F(Processes, WinExecReturnsOnceTheProgramWaitsForInput) {
         }
         ASSERT_EQ(exits.size(), earlier + 1) << c.arguments;
         EXPECT_EQ(support::FieldOf(exits.back(), "code"), c.exitCode) << c.arguments;
+    }
+}
+
+// CreateProcessA starts a program as WinExec does, without waiting for it, and its
+// handle gives the program's end and exit code; a refusal is WinExec's as an error.
+TEST_F(Processes, CreateProcessGivesAHandleToWaitForAndTheExitCode) {
+    Load();
+    char command[] = "C:\\CHILD.EXE idle 700";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    EXPECT_NE(started.dwProcessId, GetCurrentProcessId());
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, INFINITE), (DWORD)WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(started.hProcess, &code));
+    EXPECT_EQ(code, 5u);
+    EXPECT_TRUE(CloseHandle(started.hThread));
+    EXPECT_TRUE(CloseHandle(started.hProcess));
+    // Only a program that this one started has an exit code to read.
+    HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
+    ASSERT_NE(self, nullptr);
+    EXPECT_FALSE(GetExitCodeProcess(self, &code));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    CloseHandle(self);
+
+    struct Case {
+        const char *cmdline;
+        const char *faults;
+        DWORD error;
+    } refusals[] = {
+        {"C:\\NOTHERE.EXE", "", ERROR_FILE_NOT_FOUND},
+        {"C:\\NOTES.TXT", "", 11},  // ERROR_BAD_FORMAT
+        {"C:\\CHILD.EXE 0", "[faults]\nexec C:\\CHILD.EXE = 5\n", ERROR_ACCESS_DENIED},
+        {"C:\\CHILD.EXE 0", "[faults]\nexec C:\\CHILD.EXE = 0\n", ERROR_NOT_ENOUGH_MEMORY},
+        {"C:\\CHILD.EXE 0", "[faults]\nexec C:\\CHILD.EXE = 2\n", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case &c : refusals) {
+        w32test::ResetDesktop();
+        Load(c.faults);
+        std::string line = c.cmdline;
+        PROCESS_INFORMATION none = {};
+        EXPECT_FALSE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &none))
+            << c.cmdline << " " << c.faults;
+        EXPECT_EQ(GetLastError(), c.error) << c.cmdline << " " << c.faults;
+        std::vector<std::string> created = support::RecordedLines("create process");
+        ASSERT_FALSE(created.empty());
+        EXPECT_EQ(support::FieldOf(created.back(), "error"), std::to_string(c.error));
     }
 }
 
