@@ -59,9 +59,9 @@ KNOWN_DIFFERENCES = [
      "shown, where the platform takes it as it stands; setup gives the field its dummy name each time"),
     ("the uninstaller", "each side's setup file carries its own build of the uninstaller, so UNSETUP.EXE is "
      "compared by where it is, not by its content or time"),
-    ("a group's items", "Wine's shell does not give the uninstaller what it needs to match a group's items "
-     "before it deletes them, so the uninstaller keeps the group (\"the shell did not remove it\"); the "
-     "uninstall scenario installs without a group"),
+    ("a group's items", "Wine's shell does not answer the request for a group's items; the uninstaller then "
+     "reads the group as its folder of the Start menu's programs folder, where the desktop's shell answers "
+     "(a desktop with [shell] folders and group replies = no behaves as Wine's)"),
     ("the run log", "its lines begin with the local time; the log is compared line by line without it"),
     ("the Uninstall key's size", "EstimatedSize counts each side's own build of the uninstaller; it is compared "
      "as more than 0"),
@@ -176,7 +176,7 @@ SCENARIOS = [
     # Windows 10; the exit code of a cancel.
     {"name": "unattended", "setup": "uninstallable", "windows": "win98", "setup arguments": UNATTENDED,
      "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
-    # Without a group: Wine's shell keeps the group (see "a group's items").
+    # /NOGROUP: the install without a group, for the quiet uninstall after it.
     {"name": "unattended-no-group", "setup": "uninstallable", "windows": "win98",
      "setup arguments": UNATTENDED + " /NOGROUP", "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
     {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
