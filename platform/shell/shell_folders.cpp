@@ -1,4 +1,4 @@
-// The shell's special folders: the Start menu's programs folder is the desktop's
+// The shell's own folders: the Start menu's programs folder is the desktop's
 // shell of folders ([shell] folders = DIR); without one there is none. Each
 // location is an item-ID list holding the path, from the shell's allocator.
 #include "desktop/desktop.h"
