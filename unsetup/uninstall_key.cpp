@@ -7,19 +7,26 @@
 #define KEY_PATH_CHARS (sizeof UNINSTALL_KEY_PARENT + PRODUCT_KEY_CHARS)
 
 // Whether the key names this installation: another installation of the product
-// elsewhere keeps its key.
-static BOOL NamesThisInstallation(HKEY root, LPCSTR keyPath)
+// elsewhere keeps its key. A key that cannot be read is told apart from one
+// that is not there: it may be this installation's, and it stays, listed.
+enum KeyOwner { KEY_NOT_OURS, KEY_OURS, KEY_UNREADABLE };
+
+static int OwnerOfKey(HKEY root, LPCSTR keyPath)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return FALSE;
+    LONG result = RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key);
+    if (result != ERROR_SUCCESS)
+        return result == ERROR_FILE_NOT_FOUND ? KEY_NOT_OURS : KEY_UNREADABLE;
     char location[PATH_CHARS];
     DWORD size = sizeof location;
     DWORD type = 0;
-    LONG result = RegQueryValueExA(key, "InstallLocation", NULL, &type, (LPBYTE)location, &size);
+    result = RegQueryValueExA(key, "InstallLocation", NULL, &type, (LPBYTE)location, &size);
     RegCloseKey(key);
-    return result == ERROR_SUCCESS && type == REG_SZ && size > 0 && location[size - 1] == 0 &&
-           SameDirectory(location, uninstall.appDir);
+    if (result != ERROR_SUCCESS)
+        return result == ERROR_FILE_NOT_FOUND || result == ERROR_MORE_DATA ? KEY_NOT_OURS : KEY_UNREADABLE;
+    return type == REG_SZ && size > 0 && location[size - 1] == 0 && SameDirectory(location, uninstall.appDir)
+               ? KEY_OURS
+               : KEY_NOT_OURS;
 }
 
 void RemoveUninstallKey(void)
@@ -31,7 +38,8 @@ void RemoveUninstallKey(void)
     static const HKEY roots[] = { HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER };
     static const char *const rootNames[] = { "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER" };
     for (int i = 0; i < 2; i++) {
-        if (!NamesThisInstallation(roots[i], keyPath) || RegDeleteKeyA(roots[i], keyPath) == ERROR_SUCCESS)
+        int owner = OwnerOfKey(roots[i], keyPath);
+        if (owner == KEY_NOT_OURS || (owner == KEY_OURS && RegDeleteKeyA(roots[i], keyPath) == ERROR_SUCCESS))
             continue;
         char kept[PATH_CHARS];
         wsprintfA(kept, "%s\\%s", rootNames[i], keyPath);

@@ -168,6 +168,19 @@ TEST_F(UninstallKey, StaysWhileSomethingIsLeftForASecondRun) {
     EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE"));
 }
 
+// A key that cannot be read may be this installation's: it stays, and the run
+// says that something is left, where a key that is not there is no one's.
+TEST_F(UninstallKey, AKeyThatCannotBeReadStaysAndTheRunSaysSo) {
+    for (const char *fault : {"registry RegOpenKeyExA = fail", "registry RegQueryValueExA = fail"}) {
+        support::RunResult install = InstallUnattended(sandbox, KeyedProduct(), "/S /D=C:\\APP");
+        ASSERT_EQ(EXIT_DONE, install.transcript.ExitCode()) << install.errors << install.transcript.Dump();
+        support::RunResult run = RunQuietUninstall(sandbox, "HKEY_LOCAL_MACHINE", {}, {fault});
+        EXPECT_EQ(EXIT_LEFT_OVER, run.transcript.ExitCode()) << fault << run.errors << run.transcript.Dump();
+        EXPECT_NE(KeySection(sandbox.Read("registry.reg"), "HKEY_LOCAL_MACHINE"), "") << fault;
+        EXPECT_FALSE(sandbox.Exists("c/APP/SAMPLE.EXE")) << fault;
+    }
+}
+
 // A quiet run asks nothing: a file changed since the install is kept, as No to
 // the question keeps it, and a log it refuses ends it with its code, without a box.
 TEST_F(UninstallKey, AQuietRunKeepsAChangedFileAndRefusesABadLogWithoutABox) {
