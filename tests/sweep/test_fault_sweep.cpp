@@ -196,18 +196,21 @@ void CopyTree(const std::string &from, const std::string &to) {
     chmod(to.c_str(), status.st_mode & 07777);
 }
 
-// What a run starts from: drive C, its creation times and the shell.
+// The registry that the desktop's runs share, kept beside its desktop file.
+const char kRegistry[] = "desktop.ini.state/registry.reg";
+
+// What a run starts from: drive C, its creation times, the shell and the registry.
+const char *const kStateParts[] = {"c", "c.created", "shell.txt", kRegistry};
+
 void SaveState(const support::Sandbox &sandbox, const std::string &name) {
     std::string saved = sandbox.Host("saved/" + name);
     support::RemoveTree(saved);
-    CopyTree(sandbox.Host("c"), saved + "/c");
-    CopyTree(sandbox.Host("c.created"), saved + "/c.created");
-    CopyTree(sandbox.Host("shell.txt"), saved + "/shell.txt");
+    for (const char *part : kStateParts) CopyTree(sandbox.Host(part), saved + "/" + part);
 }
 
 void RestoreState(const support::Sandbox &sandbox, const std::string &name) {
     std::string saved = sandbox.Host("saved/" + name);
-    for (const char *part : {"c", "c.created", "shell.txt"}) {
+    for (const char *part : kStateParts) {
         support::RemoveTree(sandbox.Host(part));
         CopyTree(saved + "/" + part, sandbox.Host(part));
     }
@@ -215,6 +218,18 @@ void RestoreState(const support::Sandbox &sandbox, const std::string &name) {
 
 std::string IniText(const support::Sandbox &sandbox, const std::string &relative) {
     return sandbox.Exists(relative) ? sandbox.Read(relative) : "";
+}
+
+// The product's Uninstall key, where it is still in the registry.
+std::string UninstallKeysLeft(const support::Sandbox &sandbox) {
+    std::istringstream in(IniText(sandbox, kRegistry));
+    std::string line, left;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[' && line.find("\\Uninstall\\SampleProduct]") != std::string::npos)
+            left += "key left: " + line + "\n";
+    }
+    return left;
 }
 
 // The keys of a section of an INI text.
@@ -461,8 +476,12 @@ protected:
             return problems;
         std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &run));
         bool completed = !unsetuptest::BoxText(run, "Uninstall Completed").empty();
-        if ((completed || run.transcript.ExitCode("setup") == 0) && !left.empty())
-            problems += "the uninstall says it is done, but:\n" + left;
+        // The key's name is in the record behind the installed uninstaller: a run
+        // that could not read it (its questions say so) cannot find the key.
+        bool recordRead = unsetuptest::BoxText(run, "Uninstall Problem").find("cannot tell") == std::string::npos;
+        std::string notDone = left + (recordRead ? UninstallKeysLeft(sandbox) : "");
+        if ((completed || run.transcript.ExitCode("setup") == 0) && !notDone.empty())
+            problems += "the uninstall says it is done, but:\n" + notDone;
         if (left.empty()) return problems;
         support::RunResult again = Uninstall(0, {}, false);
         std::string still = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), &again));
