@@ -118,15 +118,23 @@ LONG ValueKey(const char *call, HKEY handle, REGSAM right, LPCSTR valueName, w32
     return ERROR_SUCCESS;
 }
 
+// The key that a key call starts from, and the name the call is recorded under.
+// Anything but ERROR_SUCCESS (a handle that names no key, a fault) is answered here.
+LONG ParentKey(const char *call, HKEY handle, LPCSTR subKey, OpenKey &parent, std::string &name) {
+    if (!Resolve(handle, parent)) return Answer(call, "", nullptr, ERROR_INVALID_HANDLE);
+    name = PathText(parent) + (subKey ? std::string("\\") + subKey : "");
+    if (DWORD fault = w32::FaultError("registry", call)) return Answer(call, name, nullptr, fault);
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired, LPSECURITY_ATTRIBUTES,
                             PHKEY phkResult, LPDWORD lpdwDisposition) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegCreateKeyExA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegCreateKeyExA")) return Answer("RegCreateKeyExA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegCreateKeyExA", hKey, lpSubKey, parent, name)) return result;
     if (!phkResult || !SplitSubkey(lpSubKey, parts)) return Answer("RegCreateKeyExA", name, nullptr, ERROR_BAD_PATHNAME);
     w32::Registry registry = w32::LoadRegistry();
     w32::RegKey *at = Walk(registry, parent);
@@ -155,9 +163,8 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REG
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegOpenKeyExA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegOpenKeyExA")) return Answer("RegOpenKeyExA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegOpenKeyExA", hKey, lpSubKey, parent, name)) return result;
     if (!phkResult || !SplitSubkey(lpSubKey, parts)) return Answer("RegOpenKeyExA", name, nullptr, ERROR_BAD_PATHNAME);
     OpenKey key{parent.root, parent.path, samDesired};
     key.path.insert(key.path.end(), parts.begin(), parts.end());
@@ -225,9 +232,8 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegDeleteKeyA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegDeleteKeyA")) return Answer("RegDeleteKeyA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegDeleteKeyA", hKey, lpSubKey, parent, name)) return result;
     if (!SplitSubkey(lpSubKey, parts) || parts.empty())
         return Answer("RegDeleteKeyA", name, nullptr, ERROR_BAD_PATHNAME);
     OpenKey key{parent.root, parent.path, DELETE};
