@@ -105,12 +105,26 @@ HKEY NewHandle(const OpenKey &key) {
     return (HKEY)handle;
 }
 
-// The key that a value call names: it must be open with the right, and still be there.
-LONG ValueKey(HKEY handle, REGSAM right, w32::Registry &registry, OpenKey &open, w32::RegKey *&key) {
-    if (!Resolve(handle, open)) return ERROR_INVALID_HANDLE;
-    if ((open.access & right) == 0) return ERROR_ACCESS_DENIED;
-    key = Walk(registry, open);
-    return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+// The key that a value call names: it must be open with the right, and still be
+// there, and no fault strikes the call. Anything but ERROR_SUCCESS is answered here.
+LONG ValueKey(const char *call, HKEY handle, REGSAM right, LPCSTR valueName, w32::Registry &registry,
+              std::string &name, w32::RegKey *&key) {
+    OpenKey open;
+    if (!Resolve(handle, open)) return Answer(call, "", valueName, ERROR_INVALID_HANDLE);
+    name = PathText(open);
+    if ((open.access & right) == 0) return Answer(call, name, valueName, ERROR_ACCESS_DENIED);
+    if (!(key = Walk(registry, open))) return Answer(call, name, valueName, ERROR_KEY_DELETED);
+    if (DWORD fault = w32::FaultError("registry", call)) return Answer(call, name, valueName, fault);
+    return ERROR_SUCCESS;
+}
+
+// The key that a key call starts from, and the name the call is recorded under.
+// Anything but ERROR_SUCCESS (a handle that names no key, a fault) is answered here.
+LONG ParentKey(const char *call, HKEY handle, LPCSTR subKey, OpenKey &parent, std::string &name) {
+    if (!Resolve(handle, parent)) return Answer(call, "", nullptr, ERROR_INVALID_HANDLE);
+    name = PathText(parent) + (subKey ? std::string("\\") + subKey : "");
+    if (DWORD fault = w32::FaultError("registry", call)) return Answer(call, name, nullptr, fault);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -119,9 +133,8 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REG
                             PHKEY phkResult, LPDWORD lpdwDisposition) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegCreateKeyExA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegCreateKeyExA")) return Answer("RegCreateKeyExA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegCreateKeyExA", hKey, lpSubKey, parent, name)) return result;
     if (!phkResult || !SplitSubkey(lpSubKey, parts)) return Answer("RegCreateKeyExA", name, nullptr, ERROR_BAD_PATHNAME);
     w32::Registry registry = w32::LoadRegistry();
     w32::RegKey *at = Walk(registry, parent);
@@ -150,9 +163,8 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REG
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegOpenKeyExA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegOpenKeyExA")) return Answer("RegOpenKeyExA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegOpenKeyExA", hKey, lpSubKey, parent, name)) return result;
     if (!phkResult || !SplitSubkey(lpSubKey, parts)) return Answer("RegOpenKeyExA", name, nullptr, ERROR_BAD_PATHNAME);
     OpenKey key{parent.root, parent.path, samDesired};
     key.path.insert(key.path.end(), parts.begin(), parts.end());
@@ -165,12 +177,9 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, 
 
 LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, CONST BYTE *lpData, DWORD cbData) {
     w32::Registry registry = w32::LoadRegistry();
-    OpenKey open;
+    std::string name;
     w32::RegKey *key = nullptr;
-    LONG result = ValueKey(hKey, KEY_SET_VALUE, registry, open, key);
-    std::string name = result == ERROR_INVALID_HANDLE ? "" : PathText(open);
-    if (result != ERROR_SUCCESS) return Answer("RegSetValueExA", name, lpValueName, result);
-    if (DWORD fault = w32::FaultError("registry", "RegSetValueExA")) return Answer("RegSetValueExA", name, lpValueName, fault);
+    if (LONG result = ValueKey("RegSetValueExA", hKey, KEY_SET_VALUE, lpValueName, registry, name, key)) return result;
     if (!lpData && cbData > 0) return Answer("RegSetValueExA", name, lpValueName, ERROR_INVALID_PARAMETER);
     w32::RegValue value{lpValueName ? lpValueName : "", dwType, std::string((const char *)lpData, lpData ? cbData : 0)};
     if (w32::RegValue *existing = w32::FindValue(*key, value.name)) {
@@ -185,13 +194,9 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, C
 
 LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     w32::Registry registry = w32::LoadRegistry();
-    OpenKey open;
+    std::string name;
     w32::RegKey *key = nullptr;
-    LONG result = ValueKey(hKey, KEY_QUERY_VALUE, registry, open, key);
-    std::string name = result == ERROR_INVALID_HANDLE ? "" : PathText(open);
-    if (result != ERROR_SUCCESS) return Answer("RegQueryValueExA", name, lpValueName, result);
-    if (DWORD fault = w32::FaultError("registry", "RegQueryValueExA"))
-        return Answer("RegQueryValueExA", name, lpValueName, fault);
+    if (LONG result = ValueKey("RegQueryValueExA", hKey, KEY_QUERY_VALUE, lpValueName, registry, name, key)) return result;
     if (lpData && !lpcbData) return Answer("RegQueryValueExA", name, lpValueName, ERROR_INVALID_PARAMETER);
     w32::RegValue *value = w32::FindValue(*key, lpValueName ? lpValueName : "");
     if (!value) return Answer("RegQueryValueExA", name, lpValueName, ERROR_FILE_NOT_FOUND);
@@ -209,13 +214,9 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpT
 
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     w32::Registry registry = w32::LoadRegistry();
-    OpenKey open;
+    std::string name;
     w32::RegKey *key = nullptr;
-    LONG result = ValueKey(hKey, KEY_SET_VALUE, registry, open, key);
-    std::string name = result == ERROR_INVALID_HANDLE ? "" : PathText(open);
-    if (result != ERROR_SUCCESS) return Answer("RegDeleteValueA", name, lpValueName, result);
-    if (DWORD fault = w32::FaultError("registry", "RegDeleteValueA"))
-        return Answer("RegDeleteValueA", name, lpValueName, fault);
+    if (LONG result = ValueKey("RegDeleteValueA", hKey, KEY_SET_VALUE, lpValueName, registry, name, key)) return result;
     std::string wanted = lpValueName ? lpValueName : "";
     for (auto v = key->values.begin(); v != key->values.end(); ++v)
         if (w32::SameTextNoCase(v->name, wanted)) {
@@ -231,9 +232,8 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     OpenKey parent;
     std::vector<std::string> parts;
-    if (!Resolve(hKey, parent)) return Answer("RegDeleteKeyA", "", nullptr, ERROR_INVALID_HANDLE);
-    std::string name = PathText(parent) + (lpSubKey ? std::string("\\") + lpSubKey : "");
-    if (DWORD fault = w32::FaultError("registry", "RegDeleteKeyA")) return Answer("RegDeleteKeyA", name, nullptr, fault);
+    std::string name;
+    if (LONG result = ParentKey("RegDeleteKeyA", hKey, lpSubKey, parent, name)) return result;
     if (!SplitSubkey(lpSubKey, parts) || parts.empty())
         return Answer("RegDeleteKeyA", name, nullptr, ERROR_BAD_PATHNAME);
     OpenKey key{parent.root, parent.path, DELETE};

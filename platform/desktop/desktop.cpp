@@ -157,6 +157,13 @@ unsigned ParseClusterSize(const DesktopEntry &e) {
     return (unsigned)n;
 }
 
+// A setting of the [desktop] section that is one of two words: 0 for the first, 1 for the second.
+int ParseChoice(const DesktopEntry &e, const std::string &key, const char *first, const char *second) {
+    if (SameTextNoCase(e.value, first)) return 0;
+    if (SameTextNoCase(e.value, second)) return 1;
+    LineError(e.line, key + " wants " + first + " or " + second + ": " + e.value);
+}
+
 // A time of the [desktop] section: "N ms" or a bare N.
 uint64_t ParseMilliseconds(const DesktopEntry &e, const std::string &key) {
     std::vector<std::string> v = SplitWords(e.value);
@@ -230,12 +237,7 @@ void ApplyDesktopSection(DesktopState &state) {
         } else if (key == "registry") {
             d.registryFile = AbsoluteHostPath(e.value, d.baseDir);
         } else if (key == "administrator") {
-            if (SameTextNoCase(e.value, "yes"))
-                d.administrator = true;
-            else if (SameTextNoCase(e.value, "no"))
-                d.administrator = false;
-            else
-                LineError(e.line, "administrator wants yes or no: " + e.value);
+            d.administrator = ParseChoice(e, key, "yes", "no") == 0;
         } else if (key == "current dir") {
             d.currentDir = FullWinPath(e.value);
             currentDirGiven = true;
@@ -249,28 +251,13 @@ void ApplyDesktopSection(DesktopState &state) {
             d.tickMs = (uint32_t)ParseMilliseconds(e, key);
             if (d.tickMs == 0) LineError(e.line, "tick wants 1 ms or more: " + e.value);
         } else if (key == "time") {
-            if (SameTextNoCase(e.value, "real"))
-                d.realTime = true;
-            else if (SameTextNoCase(e.value, "virtual"))
-                d.realTime = false;
-            else
-                LineError(e.line, "time wants virtual or real: " + e.value);
+            d.realTime = ParseChoice(e, key, "virtual", "real") == 1;
         } else if (key == "transcript") {
             d.transcript = AbsoluteHostPath(e.value, d.baseDir);
         } else if (key == "pictures") {
-            if (SameTextNoCase(e.value, "dialogs"))
-                d.pictureDialogs = true;
-            else if (SameTextNoCase(e.value, "none"))
-                d.pictureDialogs = false;
-            else
-                LineError(e.line, "pictures wants dialogs or none: " + e.value);
+            d.pictureDialogs = ParseChoice(e, key, "dialogs", "none") == 0;
         } else if (key == "fault points") {
-            if (SameTextNoCase(e.value, "record"))
-                d.recordFaultPoints = true;
-            else if (SameTextNoCase(e.value, "none"))
-                d.recordFaultPoints = false;
-            else
-                LineError(e.line, "fault points wants record or none: " + e.value);
+            d.recordFaultPoints = ParseChoice(e, key, "record", "none") == 0;
         } else if (key == "frames" || key == "frames until") {
             uint64_t ms = ParseMilliseconds(e, key);
             if (key == "frames") {

@@ -38,6 +38,7 @@ void Describe(const Search &search, const std::string &name, WIN32_FIND_DATAA *d
         bool directory = S_ISDIR(st.st_mode);
         data->dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
         if (!directory && !(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+        if (st.st_mode & S_ISVTX) data->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
         uint64_t size = directory ? 0 : (uint64_t)st.st_size;
         data->nFileSizeHigh = (DWORD)(size >> 32);
         data->nFileSizeLow = (DWORD)size;

@@ -19,18 +19,13 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string out, err;
-};
+using support::ToolRun;
 
 // Runs mksetup with its standard output and error kept apart.
 ToolRun Mksetup(const std::vector<std::string> &arguments) {
     std::vector<std::string> argv = {support::BuilderProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ToolRun run;
-    run.code = support::RunTool(argv, &run.out, &run.err);
-    return run;
+    return support::RunToolApart(argv);
 }
 
 const char Usage[] =

@@ -19,16 +19,7 @@ namespace {
 
 const char CorruptText[] = "SETUP file has errors and may be corrupted.\nDO NOT USE THIS FILE.";
 
-struct ToolRun {
-    int code = -1;
-    std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string> &argv) {
-    ToolRun run;
-    run.code = support::RunTool(argv, &run.out, &run.err);
-    return run;
-}
+using support::ToolRun;
 
 // A product, its stubs (PE images that the signer takes) and builds of it.
 class Signing : public ::testing::Test {
@@ -58,7 +49,7 @@ public:
         return argv;
     }
     std::string Build(const std::string &output, const std::vector<std::string> &extra = {}) {
-        ToolRun run = Tool(BuildLine(output, extra));
+        ToolRun run = support::RunToolApart(BuildLine(output, extra));
         EXPECT_EQ(run.code, 0) << run.out << run.err;
         return dir + "/" + output;
     }
@@ -161,8 +152,8 @@ class SignedFiles : public Signing, public ::testing::WithParamInterface<SignedC
 TEST_P(SignedFiles, AreListedWithTheirSignersOrRefused) {
     const SignedCase &c = GetParam();
     std::string path = c.make(this);
-    ToolRun text = Tool({support::BuilderProgram(), "--list", path});
-    ToolRun json = Tool({support::BuilderProgram(), "--list", "--json", path});
+    ToolRun text = support::RunToolApart({support::BuilderProgram(), "--list", path});
+    ToolRun json = support::RunToolApart({support::BuilderProgram(), "--list", "--json", path});
     EXPECT_EQ(text.code, c.listed) << text.err;
     EXPECT_EQ(json.code, c.listed) << json.err;
     if (c.listed != 0) {
@@ -279,7 +270,7 @@ protected:
         if (!from.empty()) argv.insert(argv.begin() + 1, {"-C", from});
         std::vector<std::string> line = BuildLine("OUT.EXE", extra);
         argv.insert(argv.end(), line.begin(), line.end());
-        return Tool(argv);
+        return support::RunToolApart(argv);
     }
     std::string bin;
 };

@@ -15,20 +15,11 @@
 namespace {
 
 using copytest::kCompleted;
+using copytest::kDate;
 using copytest::kNotInstalled;
+using copytest::PutDated;
 using copytest::TempFiles;
 using support::File;
-
-const char kDate[] = "1996-05-17 14:30:00";
-
-// A file on the drives with the time of the entry's date plus some seconds.
-void PutDated(const support::Sandbox &sandbox, const std::string &relative, const std::string &content,
-              long long secondsAfterEntry) {
-    sandbox.Write(relative, content);
-    long long when = support::UtcSeconds(kDate) + secondsAfterEntry;
-    struct timespec times[2] = {{(time_t)when, 0}, {(time_t)when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, sandbox.Host(relative).c_str(), times, 0), 0);
-}
 
 std::vector<std::string> RestartDeletes(const support::RunResult &run) {
     std::vector<std::string> paths;

@@ -15,11 +15,12 @@
 namespace {
 
 using copytest::kCompleted;
+using copytest::kDate;
 using copytest::kNotInstalled;
+using copytest::PutDated;
 using copytest::TempFiles;
 using support::File;
 
-const char kDate[] = "1996-05-17 14:30:00";
 const char kNew[] = "new library";
 const char kUserCanceled[] = "Setup Problem|User canceled setup.";
 const char kOlderText[] =
@@ -40,10 +41,7 @@ struct Existing {
 };
 
 void PutExisting(const support::Sandbox &sandbox, const Existing &file) {
-    sandbox.Write(file.relative, file.content);
-    long long when = support::UtcSeconds(kDate) + file.secondsAfterEntry;
-    struct timespec times[2] = {{(time_t)when, 0}, {(time_t)when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, sandbox.Host(file.relative).c_str(), times, 0), 0);
+    PutDated(sandbox, file.relative, file.content, file.secondsAfterEntry);
     if (file.readOnly) {
         ASSERT_EQ(chmod(sandbox.Host(file.relative).c_str(), 0444), 0);
     }

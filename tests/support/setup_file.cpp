@@ -45,6 +45,12 @@ int RunTool(const std::vector<std::string> &argv, std::string *output, std::stri
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ToolRun RunToolApart(const std::vector<std::string> &argv) {
+    ToolRun run;
+    run.code = RunTool(argv, &run.out, &run.err);
+    return run;
+}
+
 bool BuildSetupFile(const std::string &manifestPath, const std::string &programPath, const std::string &probePath,
                     const std::string &outputPath, std::string *error, const std::string &uninstallerPath) {
     std::string output;

@@ -18,6 +18,12 @@ const char *UninstallerProgram();
 // standard output in *output, and its standard error there too or, when errors
 // is given, apart in *errors.
 int RunTool(const std::vector<std::string> &argv, std::string *output, std::string *errors = nullptr);
+// A tool's run with its standard output and error kept apart.
+struct ToolRun {
+    int code = -1;
+    std::string out, err;
+};
+ToolRun RunToolApart(const std::vector<std::string> &argv);
 
 // Builds a setup file with mksetup from a manifest file and the two images (and
 // the uninstaller's, when one is given); false with the tool's words in *error

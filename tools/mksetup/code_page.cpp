@@ -52,6 +52,8 @@ bool DecodeUtf8(const std::string &text, size_t *at, uint32_t *character)
     return true;
 }
 
+}  // namespace
+
 void AppendUtf8(uint32_t character, std::string *text)
 {
     if (character < 0x80) {
@@ -70,8 +72,6 @@ void AppendUtf8(uint32_t character, std::string *text)
         *text += (char)(0x80 | (character & 0x3F));
     }
 }
-
-}  // namespace
 
 bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem)
 {

@@ -178,6 +178,8 @@ bool Utf8ToAnsi(const std::string &text, std::string *ansi, std::string *problem
 std::string AnsiToUtf8(const std::string &ansi);
 // UTF-8 text as UTF-16; false when it is not UTF-8.
 bool Utf8ToUtf16(const std::string &text, std::u16string *wide);
+// Appends a character (a code point, not a surrogate) to text in UTF-8.
+void AppendUtf8(uint32_t character, std::string *text);
 // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const std::u16string &wide);
 // A path of the host as UTF-8: as it is when it is UTF-8, else its bytes read in

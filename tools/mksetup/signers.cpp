@@ -153,25 +153,6 @@ std::string AttributeName(const Element &oid)
     return dotted;
 }
 
-void AppendUtf8(std::string *text, uint32_t code)
-{
-    if (code < 0x80) {
-        *text += (char)code;
-    } else if (code < 0x800) {
-        *text += (char)(0xC0 | (code >> 6));
-        *text += (char)(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *text += (char)(0xE0 | (code >> 12));
-        *text += (char)(0x80 | ((code >> 6) & 0x3F));
-        *text += (char)(0x80 | (code & 0x3F));
-    } else {
-        *text += (char)(0xF0 | (code >> 18));
-        *text += (char)(0x80 | ((code >> 12) & 0x3F));
-        *text += (char)(0x80 | ((code >> 6) & 0x3F));
-        *text += (char)(0x80 | (code & 0x3F));
-    }
-}
-
 // A string value as UTF-8: UTF-8, printable and IA5 strings as they are,
 // teletex as Latin-1, BMP and universal strings from UTF-16 and UCS-4 (big
 // endian). false for a value of another type.
@@ -191,7 +172,7 @@ bool ValueText(const Element &value, std::string *text)
         uint32_t code = 0;
         for (size_t k = 0; k < width; k++)
             code = (code << 8) | bytes[i + k];
-        AppendUtf8(text, code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code);
+        AppendUtf8(code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code, text);
     }
     return true;
 }

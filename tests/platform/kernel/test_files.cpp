@@ -467,6 +467,20 @@ TEST_F(Files, FindingTheNamesThatFitAPattern) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
 }
 
+// A found name carries the attributes that GetFileAttributesA gives it: a hidden
+// file (the host's sticky bit) is found as hidden.
+TEST_F(Files, AFoundHiddenFileIsHidden) {
+    Put("APP/HIDDEN.TXT", "h");
+    ASSERT_TRUE(SetFileAttributesA("C:\\APP\\HIDDEN.TXT", FILE_ATTRIBUTE_HIDDEN));
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA("C:\\APP\\HIDDEN.*", &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "HIDDEN.TXT");
+    EXPECT_EQ(data.dwFileAttributes, GetFileAttributesA("C:\\APP\\HIDDEN.TXT"));
+    EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(FindClose(search));
+}
+
 TEST_F(Files, GlobalMemoryAndItsAllocationFault) {
     Load("[faults]\nalloc 2 = fail\n");
     HGLOBAL a = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 16380);

@@ -33,6 +33,13 @@ protected:
     }
     std::string Host(const std::string &relative) { return sandbox + "/c/" + relative; }
     std::string Read(const std::string &relative) { return support::ReadFile(Host(relative)); }
+    // ZLASK.INI with A.DLL=1 on the disk and A.DLL=2 in the cache, then held by a
+    // handle that shares nothing.
+    HANDLE HeldAfterAWrite() {
+        support::WriteFile(Host("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
+        EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "A.DLL", "2", "ZLASK.INI"));
+        return CreateFileA("C:\\WINDOWS\\ZLASK.INI", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    }
     std::string sandbox;
 };
 
@@ -58,9 +65,7 @@ TEST_F(System, IniWritesStayInTheCacheUntilFlushed) {
 // with a sharing violation, as is the flush of writes made before it was held;
 // nothing is lost, and the writes go out once it is free.
 TEST_F(System, IniWritesIntoAHeldFileAreRefused) {
-    support::WriteFile(Host("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
-    EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "A.DLL", "2", "ZLASK.INI"));
-    HANDLE held = CreateFileA("C:\\WINDOWS\\ZLASK.INI", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE held = HeldAfterAWrite();
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(WritePrivateProfileStringA("WinSysCnt", "B.DLL", "1", "ZLASK.INI"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
@@ -76,9 +81,7 @@ TEST_F(System, IniWritesIntoAHeldFileAreRefused) {
 // Held when the cache turns to another file, the writes stay and go out at a
 // later use of the profile functions, once the file is free.
 TEST_F(System, IniWritesHeldAtATurnOfTheCacheGoOutLater) {
-    support::WriteFile(Host("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
-    EXPECT_TRUE(WritePrivateProfileStringA("WinSysCnt", "A.DLL", "2", "ZLASK.INI"));
-    HANDLE held = CreateFileA("C:\\WINDOWS\\ZLASK.INI", GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE held = HeldAfterAWrite();
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(WritePrivateProfileStringA("Main", "HelpLoc", "C:\\APP", "DEMO.INI"));
     EXPECT_EQ(Read("WINDOWS/ZLASK.INI"), "[WinSysCnt]\r\nA.DLL=1\r\n");
