@@ -240,12 +240,10 @@ void ArrangeOwnDeletion(void)
 // touched here.
 static BOOL IsOriginalUninstaller(LPCSTR path)
 {
-    char name[PATH_CHARS];
-    LPCSTR last = path;
+    LPCSTR name = path;
     for (LPCSTR at = path; *at; at++)
         if (*at == '\\')
-            last = at + 1;
-    lstrcpynA(name, last, PATH_CHARS);
+            name = at + 1;
     return IsPlainFullPath(path) && lstrcmpiA(name, UNINSTALLER_FILE_NAME) == 0 && RunsFromTempDirectory();
 }
 
