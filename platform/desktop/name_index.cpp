@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct DirectoryIndex {
     dev_t device = 0;
     ino_t inode = 0;
     uint64_t lastUse = 0;
-    std::unordered_map<std::string, std::vector<std::string>> names;  // folded -> the host's spellings
+    std::map<std::string, std::vector<std::string>> names;  // folded -> the host's spellings, in order
 
     void Add(const std::string &name) {
         std::vector<std::string> &spellings = names[Folded(name)];
@@ -158,6 +159,12 @@ DirectoryIndex *Build(Indexes &ix, const std::string &dir, const struct stat &be
     if (ix.watchOfPath.size() > 4 * kIndexedDirectories) ForgetStalePaths(ix);
     int watch = inotify_add_watch(ix.notify, dir.c_str(), kWatchedEvents);
     if (watch < 0) return nullptr;
+    // Another path to a directory already indexed gets the same watch.
+    auto known = ix.byWatch.find(watch);
+    if (known != ix.byWatch.end() && known->second.device == before.st_dev && known->second.inode == before.st_ino) {
+        ix.watchOfPath[dir] = watch;
+        return &known->second;
+    }
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat opened;
     if (fd < 0 || fstat(fd, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
@@ -171,7 +178,6 @@ DirectoryIndex *Build(Indexes &ix, const std::string &dir, const struct stat &be
         if (!ix.byWatch.count(watch)) inotify_rm_watch(ix.notify, watch);
         return nullptr;
     }
-    // Another path to a directory already indexed gets the same watch.
     DirectoryIndex &index = ix.byWatch[watch];
     index = DirectoryIndex();
     index.device = opened.st_dev;
@@ -223,13 +229,33 @@ const bool registered = (RegisterReset(ForgetIndexes), true);
 
 }  // namespace
 
-std::string IndexedEntryNoCase(const std::string &dir, const std::string &name) {
+namespace {
+
+DirectoryIndex *IndexOf(const std::string &dir) {
     Indexes &ix = TheIndexes();
     DirectoryIndex *index = Ready(ix) ? Find(ix, dir) : nullptr;
+    if (index) index->lastUse = ++ix.uses;
+    return index;
+}
+
+}  // namespace
+
+std::string IndexedEntryNoCase(const std::string &dir, const std::string &name) {
+    DirectoryIndex *index = IndexOf(dir);
     if (!index) return ScanForEntryNoCase(dir, name);
-    index->lastUse = ++ix.uses;
     auto it = index->names.find(Folded(name));
     return it == index->names.end() ? std::string() : it->second.front();
+}
+
+bool IndexedNamesStartingWith(const std::string &dir, const std::string &prefix, std::vector<std::string> &names) {
+    DirectoryIndex *index = IndexOf(dir);
+    if (!index) return false;
+    std::string key = Folded(prefix);
+    for (auto it = index->names.lower_bound(key); it != index->names.end(); ++it) {
+        if (it->first.compare(0, key.size(), key) != 0) break;
+        names.insert(names.end(), it->second.begin(), it->second.end());
+    }
+    return true;
 }
 
 unsigned long HostDirectoryReads() { return TheIndexes().directoryReads; }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <windows.h>
+
 #include "desktop/desktop.h"
 #include "w32test.h"
 #include "tests/support/host_files.h"
@@ -132,6 +134,46 @@ TEST_F(NameIndex, AnswersFollowChangesMadeByOtherProcesses) {
         InAnotherProcess(c.change);
         for (const auto &lookup : c.lookups) EXPECT_EQ(Found(lookup.first), lookup.second) << lookup.first;
     }
+}
+
+// The names that fit a pattern, in the order FindFirstFileA gives them.
+std::vector<std::string> Search(const char *pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern, &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileA(search, &data));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(NameIndex, SearchesFollowChangesMadeByOtherProcesses) {
+    const std::string app = Host("OUTER/APP/");
+    Touch(app + "ZLINSTAL.005");
+    Touch(app + "ABC.TXT");
+    EXPECT_EQ(Found("C:\\OUTER\\APP\\MISSING"), "OUTER/APP/MISSING");
+    EXPECT_EQ(Search("C:\\OUTER\\APP\\ZLINSTAL.0??"), (std::vector<std::string>{"ZLINSTAL.005"}));
+    InAnotherProcess([&] {
+        for (const char *name : {"ZLINSTAL.001", "zlinstal.000", "ZLINSTAL", "ZLINSTALX.000", "abc", "ABCD.TXT"})
+            Touch(app + name);
+        rename((app + "ZLINSTAL.005").c_str(), (app + "ZLINSTAL.007").c_str());
+        unlink((app + "ABC.TXT").c_str());
+    });
+    const struct {
+        const char *pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"C:\\OUTER\\APP\\ZLINSTAL.0??", {"ZLINSTAL.001", "ZLINSTAL.007", "zlinstal.000"}},
+        {"C:\\OUTER\\APP\\zlinstal.*", {"ZLINSTAL", "ZLINSTAL.001", "ZLINSTAL.007", "zlinstal.000"}},
+        {"C:\\OUTER\\APP\\ABC.*", {"abc"}},
+        {"C:\\OUTER\\APP\\ABC*", {"ABCD.TXT", "abc"}},
+        {"C:\\OUTER\\APP\\?LINSTALX.000", {"ZLINSTALX.000"}},
+        {"C:\\OUTER\\APP\\*.TXT", {"ABCD.TXT", "Readme.Txt"}},
+        {"C:\\OUTER\\APP\\NONE*", {}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Search(c.pattern), c.names) << c.pattern;
 }
 
 TEST_F(NameIndex, AMissInAnIndexedDirectoryReadsNothing) {
