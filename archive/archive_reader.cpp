@@ -5,7 +5,8 @@
 #include "archive/setup_context.h"
 #include "driver/run_mode.h"
 
-ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
+// All zeros, so that the program carries no image of the record (some kilobytes).
+ArchiveReader archiveReader;
 
 static const char MemoryText[] =
     "Cannot allocate enough memory to complete SETUP.\nPlease end some other programs first.";
@@ -87,9 +88,14 @@ BOOL OpenArchive(LPCSTR programPath)
 
 // Releases whatever a full or partial OpenArchive obtained. A second call finds
 // nothing to release.
+BOOL ArchiveFileIsOpen(void)
+{
+    return archiveReader.archiveFile != HFILE_ERROR && archiveReader.archiveFile != 0;
+}
+
 void CloseArchive(void)
 {
-    if (archiveReader.archiveFile != HFILE_ERROR) {
+    if (ArchiveFileIsOpen()) {
         _lclose(archiveReader.archiveFile);
         archiveReader.archiveFile = HFILE_ERROR;
     }
