@@ -3,6 +3,7 @@
 // the first format cannot hold (or --format 2) gives the second.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <utime.h>
 
 #include <string>
@@ -84,6 +85,86 @@ TEST(FirstFormat, AManifestItHoldsGivesTheBytesOfBefore) {
         ASSERT_TRUE(mksetup::FileSha256(dir + "/SETUP.EXE", &sha));
         EXPECT_EQ(sha, FixedProductSha256) << "--format " << format;
     }
+}
+
+const char SetupSection[] =
+    "[Setup]\nProductName = Test Product\nGroupName = Tests\nIniFile = TEST.INI\nDefaultDir = C:\\TEST\n[Files]\n";
+
+std::string ManyFiles(int count) {
+    std::string files;
+    for (int i = 0; i < count; i++) files += "a.txt, app, 32, file, , name=F" + std::to_string(i) + ".TXT\n";
+    return files;
+}
+
+// What the first format cannot hold, each blamed on its line; what it holds
+// (an 8.3 name in any case, 24 entries) passes.
+TEST(FirstFormat, RefusesWhatItCannotHoldWithTheReason) {
+    std::string dir = support::NewDirectory("first-format");
+    support::WriteFile(dir + "/a.txt", "alpha\n");
+    support::WriteFile(dir + "/longername.txt", "long\n");
+    support::WriteFile(dir + "/readme.html", "<p>\n");
+    support::WriteFile(dir + "/two.dat", "");
+    ASSERT_EQ(truncate((dir + "/two.dat").c_str(), 2LL << 30), 0);
+    ASSERT_EQ(truncate((dir + "/a.txt").c_str(), (2LL << 30) - 1), 0);
+    const std::string cannot = ", which the first format cannot hold";
+    struct Case {
+        std::string files;
+        std::string problem;  // after the manifest's path
+    } cases[] = {
+        {ManyFiles(24), ""},
+        {"a.txt, app, 32, file, , name=readme.txt\n", ""},
+        {ManyFiles(25), ":31: more than 24 entries" + cannot},
+        {"a.txt, app, 32, file, \n" + ManyFiles(30), ":31: more than 24 entries" + cannot},
+        {"longername.txt, app, common, file, \n", ":7: file name 'longername.txt' is not an 8.3 name" + cannot},
+        {"readme.html, app, common, file, \n", ":7: file name 'readme.html' is not an 8.3 name" + cannot},
+        {"a.txt, app, common, file, , name=A B.TXT\n", ":7: file name 'A B.TXT' is not an 8.3 name" + cannot},
+        {"a.txt, app, common, file, , name=.TXT\n", ":7: file name '.TXT' is not an 8.3 name" + cannot},
+        {"a.txt, app, 32, file, \na.txt, app\\docs, common, file, \n", ":8: 'docs\\A.TXT' lies in a folder" + cannot},
+        {"two.dat, app, common, file, \n", ":7: source file '" + dir + "/two.dat' is 2 GiB or larger" + cannot},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", SetupSection + c.files);
+        mksetup::Manifest manifest;
+        std::string error;
+        ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &manifest, &error)) << error;
+        EXPECT_EQ(mksetup::FirstFormatProblem(manifest), c.problem.empty() ? "" : dir + "/manifest.ini" + c.problem)
+            << c.files;
+    }
+}
+
+// --format 1 refuses before anything is written; the uninstaller that leaves no
+// room is blamed on the [Setup] line.
+TEST(FirstFormat, AskedForItRefusesAManifestItCannotHold) {
+    std::string dir = support::NewDirectory("first-format");
+    support::WriteFile(dir + "/a.txt", "alpha\n");
+    support::WriteFile(dir + "/program.img", "MZ image");
+    support::WriteFile(dir + "/probe.img", "probe!");
+    support::WriteFile(dir + "/unsetup.img", "MZ uninstaller");
+    struct Case {
+        std::string files;
+        std::string refusal;
+    } cases[] = {
+        {ManyFiles(24),
+         ":1: no room for the uninstaller: the first format holds at most 24 entries (set Uninstaller = no to leave "
+         "it out)"},
+        {"a.txt, app, 32, file, , name=Alpha Notes.txt\n",
+         ":7: file name 'Alpha Notes.txt' is not an 8.3 name, which the first format cannot hold"},
+    };
+    for (const Case &c : cases) {
+        support::WriteFile(dir + "/manifest.ini", SetupSection + c.files);
+        support::ToolRun run = support::RunToolApart(
+            {support::BuilderProgram(), dir + "/manifest.ini", "--program", dir + "/program.img", "--probe",
+             dir + "/probe.img", "--uninstaller", dir + "/unsetup.img", "--format", "1", "-o", dir + "/SETUP.EXE"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, dir + "/manifest.ini" + c.refusal + "\n");
+        EXPECT_FALSE(support::Exists(dir + "/SETUP.EXE"));
+        EXPECT_FALSE(support::Exists(dir + "/SETUP.EXE.part"));
+        EXPECT_FALSE(support::Exists(dir + "/SETUP.EXE.uninstaller"));
+    }
+    support::ToolRun wrong = support::RunToolApart({support::BuilderProgram(), dir + "/manifest.ini", "--format",
+                                                    "3", "-o", dir + "/SETUP.EXE"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "mksetup: --format wants 1 or 2");
 }
 
 }  // namespace

@@ -360,7 +360,12 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
                     const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
     std::string partPath = PartPathOf(outputPath);
-    *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
+    std::string firstProblem = FirstFormatProblem(manifest);
+    *error = options.format == 1 ? firstProblem : "";
+    if (error->empty() && (options.format == 2 || !firstProblem.empty()))
+        *error = outputPath + ": the second format cannot be written yet";
+    if (error->empty())
+        *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
     if (!error->empty()) {
         *error = Printable(*error);
         return false;
