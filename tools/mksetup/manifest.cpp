@@ -190,8 +190,8 @@ std::string ComponentProblem(const std::string &what, const std::string &name)
 {
     int problem = CheckFileName(name.data(), Length(name), NameMax);
     if (problem != NAME_MALFORMED)
-        return NameProblemText(what, name, problem);
-    std::string quoted = what + " '" + name + "'";
+        return NameProblemText(what, AnsiToUtf8(name), problem);
+    std::string quoted = what + " '" + AnsiToUtf8(name) + "'";
     if (name.empty())
         return "an empty " + what;
     if (name.size() > NameMax)
@@ -543,7 +543,7 @@ std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::str
     if (problem.empty())
         problem = AppendNames({ names.back() }, "file name", &entry.fileName);
     if (problem.empty() && entry.fileName.size() > EntryPathMax)
-        problem = "path '" + entry.fileName + "' is longer than " + std::to_string(EntryPathMax) + " characters";
+        problem = "path '" + AnsiToUtf8(entry.fileName) + "' is longer than " + std::to_string(EntryPathMax) + " characters";
     int64_t modified = 0;
     if (problem.empty())
         problem = SourceProblem(entry.source, &entry.sourceSize, &modified);

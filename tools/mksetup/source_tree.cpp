@@ -4,6 +4,7 @@
 // folder, and they are sorted by those paths, name by name, so that the same tree
 // always gives the same table.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "tools/mksetup/mksetup.h"
@@ -17,15 +18,21 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+bool SameLetter(char a, char b)
+{
+    return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+}
+
 // The shell's matching: * any run of characters, ? any one; a leading dot is
-// matched only by a dot, so that hidden files stay out of a pattern.
+// matched only by a dot, so that hidden files stay out of a pattern. Letters
+// match in either case, as the platform's names do.
 bool Matches(const std::string &pattern, const std::string &name)
 {
     if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.'))
         return false;
     size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
             p++;
             n++;
         } else if (p < pattern.size() && pattern[p] == '*') {
