@@ -75,6 +75,8 @@ TEST(ManifestTree, WildcardsFoldersAndLongNames) {
         {"files/*.dll, system, 32, file, \nfiles/*.ini, windows, common, file, \n",
          "0:SAMPLE.INI < files/sample.ini | 1:B.DLL < files/B.DLL | 1:A.DLL < files/a.dll"},
         {"files/c.txt, app, 32, file, , name=caf\xC3\xA9.txt\n", "2:caf\xE9.txt < files/c.txt"},
+        // Only a counted file's name becomes a key of the product INI file.
+        {"files/c.txt, app\\a=b;c, 32, file, , name=x=y;z.txt\n", "2:a=b;c\\x=y;z.txt < files/c.txt"},
     };
     for (const Case &c : cases) {
         std::string error;

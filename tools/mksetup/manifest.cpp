@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "archive/format.h"
+#include "archive/format2.h"
 #include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
 
@@ -177,25 +178,20 @@ std::string NameProblemText(const std::string &what, const std::string &name, in
     return "";
 }
 
-// The longest name of one file or folder that the platform holds, the longest
-// path below a destination, and the most entries a table holds.
-const uint32_t NameMax = 255;
-const size_t EntryPathMax = 259;
-const size_t EntriesMax = 1048576;
-
 // The reason a name cannot be one name of an entry's path (what: "file name" or
-// "folder name"), or "" when it can: the reader's rule for a plain name, with
-// what the platform cannot hold said plainly.
-std::string ComponentProblem(const std::string &what, const std::string &name)
+// "folder name"), or "" when it can: the reader's rule for a name of the path,
+// with what the platform cannot hold said plainly. A counted file's name (in the
+// Windows or System directory) becomes a key of the product INI file.
+std::string ComponentProblem(const std::string &what, const std::string &name, bool counted)
 {
-    int problem = CheckFileName(name.data(), Length(name), NameMax);
+    int problem = CheckComponentName(name.data(), Length(name), ENTRY_COMPONENT_MAX, counted);
     if (problem != NAME_MALFORMED)
         return NameProblemText(what, AnsiToUtf8(name), problem);
     std::string quoted = what + " '" + AnsiToUtf8(name) + "'";
     if (name.empty())
         return "an empty " + what;
-    if (name.size() > NameMax)
-        return quoted + " is longer than " + std::to_string(NameMax) + " characters";
+    if (name.size() > ENTRY_COMPONENT_MAX)
+        return quoted + " is longer than " + std::to_string(ENTRY_COMPONENT_MAX) + " characters";
     if (name.back() == '.' || name.back() == ' ')
         return quoted + " ends in a dot or a blank";
     return quoted + " holds one of * ? \" < > | [ ]";
@@ -311,12 +307,13 @@ std::string StoredName(const std::string &name)
 
 // Appends names of the host (UTF-8) to the archive path *path, each checked as
 // what ("file name", "folder name"); the reason when one cannot be taken.
-std::string AppendNames(const std::vector<std::string> &names, const std::string &what, std::string *path)
+std::string AppendNames(const std::vector<std::string> &names, const std::string &what, bool counted,
+                        std::string *path)
 {
     for (std::string name : names) {
         std::string problem = AnsiText(what + " '" + name + "'", &name);
         if (problem.empty())
-            problem = ComponentProblem(what, name);
+            problem = ComponentProblem(what, name, counted);
         if (!problem.empty())
             return problem;
         *path += (path->empty() ? "" : "\\") + name;
@@ -518,9 +515,9 @@ std::string ManifestReader::DestinationProblem(const std::string &field, Manifes
         return "unknown destination kind '" + field + "' (windows, system or app, and for app folders below it)";
     if (names.size() == 1)
         return "";
-    if (entry->destination != 2)
+    if (entry->destination != FOLDER_DESTINATION)
         return "destination '" + field + "': the Windows and System directories take no folders";
-    return AppendNames(std::vector<std::string>(names.begin() + 1, names.end()), "folder name", folders);
+    return AppendNames(std::vector<std::string>(names.begin() + 1, names.end()), "folder name", false, folders);
 }
 
 // One entry of the line's source: its path below the destination and what its
@@ -536,21 +533,22 @@ std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::str
     if (!file.relative.empty())
         names = SplitPath(file.relative, "/");
     names.back() = StoredName(names.back());
-    if (names.size() > 1 && entry.destination != 2)
+    if (names.size() > 1 && entry.destination != FOLDER_DESTINATION)
         return "'" + file.relative + "': the Windows and System directories take no folders";
-    std::string problem = AppendNames(std::vector<std::string>(names.begin(), names.end() - 1), "folder name",
+    std::string problem = AppendNames(std::vector<std::string>(names.begin(), names.end() - 1), "folder name", false,
                                       &entry.fileName);
     if (problem.empty())
-        problem = AppendNames({ names.back() }, "file name", &entry.fileName);
-    if (problem.empty() && entry.fileName.size() > EntryPathMax)
-        problem = "path '" + AnsiToUtf8(entry.fileName) + "' is longer than " + std::to_string(EntryPathMax) + " characters";
+        problem = AppendNames({ names.back() }, "file name", entry.destination != FOLDER_DESTINATION, &entry.fileName);
+    if (problem.empty() && entry.fileName.size() > ENTRY_PATH_MAX)
+        problem = "path '" + AnsiToUtf8(entry.fileName) + "' is longer than " + std::to_string(ENTRY_PATH_MAX) +
+                  " characters";
     int64_t modified = 0;
     if (problem.empty())
         problem = SourceProblem(entry.source, &entry.sourceSize, &modified);
     if (!haveDate_)
         UnixTimeToDos(modified, &entry.dosDate, &entry.dosTime);
-    if (problem.empty() && manifest_->entries.size() == EntriesMax)
-        problem = "more than " + std::to_string(EntriesMax) + " entries";
+    if (problem.empty() && manifest_->entries.size() == ARCHIVE2_MAX_ENTRIES)
+        problem = "more than " + std::to_string(ARCHIVE2_MAX_ENTRIES) + " entries";
     if (problem.empty())
         manifest_->entries.push_back(entry);
     return problem;
