@@ -55,6 +55,17 @@ struct Output {
 
 enum CopyResult { COPIED, READ_FAILED, WRITE_FAILED };
 
+// The CRC-32 of two runs of bytes from theirs and the second's length, which may
+// pass what z_off_t holds (32 bits on Windows): the first's CRC is moved over the
+// length a piece at a time, as the CRC of that many more bytes whose own CRC is 0.
+uLong CombineCrc(uLong first, uLong second, uint64_t secondLength)
+{
+    const uint64_t piece = 1u << 30;
+    for (; secondLength > piece; secondLength -= piece)
+        first = crc32_combine(first, 0, (z_off_t)piece);
+    return crc32_combine(first, second, (z_off_t)secondLength);
+}
+
 // The program image's CheckSum and certificate-table entry are written as
 // zeros: a signature of the setup file sets both, and setup's CRC counts them
 // as mksetup wrote them.
@@ -376,8 +387,8 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     std::vector<unsigned char> directory = format == 1 ? ScrambledDirectory(manifest, (uint32_t)soundSize, entries)
                                                        : ScrambledDirectory2(manifest, (uint32_t)soundSize, entries);
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
-    uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
-                                  (z_off_t)output.crcLength);
+    uLong fileCrc =
+        CombineCrc(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc, output.crcLength);
     std::vector<unsigned char> stored =
         StoredTrailer(format, programSize, headerOffset, output.length, fileCrc, directory.size());
     if (std::fwrite(stored.data(), 1, stored.size(), output.file) != stored.size() ||
