@@ -214,6 +214,46 @@ TEST(SecondFormat, TwentyFourEntriesAndTheUninstaller) {
     EXPECT_EQ(std::string(archive.entries[24].fileName), "F23.TXT");
 }
 
+// The CRC-32 of count zero bytes, by doubling.
+uint32_t ZerosCrc(uint64_t count) {
+    unsigned char zero = 0;
+    uLong one = crc32(0, &zero, 1), crc = 0;
+    uint64_t length = 0;
+    for (int bit = 63; bit >= 0; bit--) {
+        crc = crc32_combine(crc, crc, (z_off_t)length);
+        length *= 2;
+        if ((count >> bit) & 1) {
+            crc = crc32_combine(crc, one, 1);
+            length++;
+        }
+    }
+    return (uint32_t)crc;
+}
+
+// A file of 2 GiB or more needs the second format's 64-bit sizes. Its last
+// bytes lie beyond 2 GiB, where a 32-bit seek would not reach them: the CRC
+// of the content shows that they were read.
+TEST(SecondFormat, AFileOfTwoGibibytes) {
+    Product product = WriteProduct("huge.dat, app, 32, file, , 1996-05-17 14:30:00\n");
+    const uint64_t zeros = 2ull << 30;
+    const std::string end = "the end";
+    support::WriteFile(product.dir + "/huge.dat", "");
+    ASSERT_EQ(truncate((product.dir + "/huge.dat").c_str(), (off_t)zeros), 0);
+    std::FILE *file = std::fopen((product.dir + "/huge.dat").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(end.data(), 1, end.size(), file), end.size());
+    ASSERT_EQ(std::fclose(file), 0);
+    support::ToolRun run = Build(product);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::string bytes = support::ReadFile(product.dir + "/SETUP.EXE");
+    Archive2 archive;
+    ASSERT_TRUE(Decode2(bytes, &archive));
+    ASSERT_EQ(archive.entries.size(), 2u);
+    EXPECT_EQ((uint64_t)archive.entries[1].size, zeros + end.size());
+    EXPECT_EQ(ZerosCrc(3), 0xFF41D912u);
+    EXPECT_EQ(archive.entries[1].crc, crc32_combine(ZerosCrc(zeros), fixture::Crc(end), (z_off_t)end.size()));
+}
+
 // The checks of what an install needs hold in the second format too.
 TEST(SecondFormat, InstallChecksHold) {
     Product product = WriteProduct("tree/, app\\Files, common, file, \n");
