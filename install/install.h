@@ -55,6 +55,9 @@ void RegisterUninstall(void);
 // head; 0 when setup has been aborted.
 BOOL BeginCopy(void);
 void LogInstalledFile(LONG index);
+// A folder below the application directory that setup has just made, by its
+// full path.
+void LogCreatedFolder(LPCSTR fullPath);
 void LogGroup(void);
 void CloseUninstallLog(void);
 int CountSharedFile(LONG index);

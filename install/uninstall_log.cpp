@@ -61,6 +61,12 @@ void LogInstalledFile(LONG index)
     fprintf(ctx.logFile, "FILE %d %s \"%s\"\n", (int)item->destination, item->fileName, item->itemTitle);
 }
 
+void LogCreatedFolder(LPCSTR fullPath)
+{
+    if (ctx.logFile)
+        fprintf(ctx.logFile, "FOLDER %s\n", fullPath);
+}
+
 void LogGroup(void)
 {
     if (ctx.logFile)
