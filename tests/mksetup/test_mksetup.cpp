@@ -575,7 +575,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
                   archive.trailer.fileCrc);
     std::snprintf(big, sizeof big,
                   "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
-                  archive.entries[1].compressedSize, fixture::Crc(this->big));
+                  (unsigned)archive.entries[1].compressedSize, fixture::Crc(this->big));
     std::string expected =
         "setup file:    " + path + "\n" + length +
         "program image: 0, 8 bytes\n"
