@@ -133,6 +133,9 @@ struct SetupContext {
     char iniPath[PATH_CHARS];
     char appDir[PATH_CHARS];
     LONG itemCount;
+    // The setup file's format, 1 or 2, once it is read: the uninstall log names
+    // the files of the second format by their full paths.
+    int archiveFormat;
     InstallItem items[MAX_ITEMS];
     LONG readmeIndex;
     LONG licenseIndex;

@@ -1,9 +1,9 @@
 // Reads the uninstall log: one block per run of setup, each
-//   # new install run / APP / DIR 0, 1, 2 / INIFILE / FILE ... / GROUP / END.
-// Every block's files are taken, so that nothing installed by any run is
-// forgotten; the last complete block names the product, its directories and its
-// INI file. A log that is damaged, or that names a path outside the directories
-// that belong to it, is refused as a whole before anything is touched.
+//   # new install run / APP / DIR 0, 1, 2 / INIFILE / FILE ... / FOLDER ... / GROUP / END.
+// Every block's files and folders are taken, so that nothing installed by any
+// run is forgotten; the last complete block names the product, its directories
+// and its INI file. A log that is damaged, or that names a path outside the
+// directories that belong to it, is refused as a whole before anything is touched.
 #include "unsetup/unsetup.h"
 #include "archive/format.h"
 
@@ -17,24 +17,38 @@ struct LogBlock {
     BOOL hasApp;
     BOOL hasDir[3];
     BOOL hasGroup;
+    BOOL hasPaths;  // a FILE or FOLDER line: the directories are settled
     char dirs[3][PATH_CHARS];
     char app[UN_PRODUCT_NAME_CHARS];
     char iniFileName[UN_INI_FILE_NAME_CHARS];
-    int files[MAX_LOGGED_FILES];
-    int fileCount;
+    int number;  // counted from 1
+};
+
+// A hashed index of paths (files or folders), so that a log of thousands of
+// lines finds each path again without a walk over all of them. A slot holds an
+// index plus 1, 0 when free; there are twice as many slots as paths, at least.
+struct PathIndex {
+    int *slots;
+    UINT mask;
 };
 
 struct LogReading {
     LogBlock block;
     BOOL completeSeen;
     int line;
+    int blockCount;
     char platformDirs[2][PATH_CHARS];
+    int fileCapacity;
+    int folderCapacity;
+    PathIndex fileIndex;
+    PathIndex folderIndex;
 };
 
 static void StartBlock(LogReading *reading)
 {
     memset(&reading->block, 0, sizeof reading->block);
     reading->block.open = TRUE;
+    reading->block.number = ++reading->blockCount;
 }
 
 // Copies a field that must be 1 to width - 1 characters long.
@@ -50,7 +64,7 @@ static BOOL TakeField(char *field, int width, const char *text)
 static int ReadDir(LogReading *reading, const char *rest)
 {
     LogBlock *block = &reading->block;
-    if (!block->hasApp || block->fileCount > 0 || rest[0] < '0' || rest[0] > '2' || rest[1] != ' ')
+    if (!block->hasApp || block->hasPaths || rest[0] < '0' || rest[0] > '2' || rest[1] != ' ')
         return LOG_DAMAGED;
     int kind = rest[0] - '0';
     const char *path = rest + 2;
@@ -83,52 +97,197 @@ static int ReadIniFile(LogBlock *block, const char *name)
     }
 }
 
-static int FindLoggedFile(LPCSTR path)
+// The platform compares paths without regard to case: so does the index.
+static UINT PathHash(LPCSTR path)
 {
-    for (int i = 0; i < uninstall.fileCount; i++)
-        if (lstrcmpiA(uninstall.files[i].path, path) == 0)
-            return i;
-    return -1;
+    UINT hash = 2166136261u;
+    for (const char *at = path; *at; at++) {
+        char upper[2] = { *at, 0 };
+        CharUpperBuffA(upper, 1);
+        hash = (hash ^ (BYTE)upper[0]) * 16777619u;
+    }
+    return hash;
 }
 
-// FILE <kind> <name> "<title>"
-static int ReadFileLine(LogBlock *block, const char *rest)
+static BOOL AllocateIndex(PathIndex *index, int capacity)
 {
-    if (!block->hasDir[0] || !block->hasDir[1] || !block->hasDir[2])
+    UINT slots = 2;
+    while (slots < 2 * (UINT)capacity)
+        slots *= 2;
+    index->slots = (int *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, slots * sizeof(int));
+    index->mask = slots - 1;
+    return index->slots != NULL;
+}
+
+// The slot that holds path, or the free slot where it belongs; pathOf gives the
+// path of an index.
+static int *IndexSlot(const PathIndex *index, LPCSTR path, LPCSTR (*pathOf)(int))
+{
+    UINT at = PathHash(path) & index->mask;
+    while (index->slots[at] != 0 && lstrcmpiA(pathOf(index->slots[at] - 1), path) != 0)
+        at = (at + 1) & index->mask;
+    return &index->slots[at];
+}
+
+static LPCSTR FilePathOf(int index)
+{
+    return uninstall.files[index].path;
+}
+
+static LPCSTR FolderPathOf(int index)
+{
+    return uninstall.folders[index].path;
+}
+
+// How the log takes a name's problem: a name that could reach another
+// directory names a path outside; any other problem is damage.
+static int NameVerdict(int problem)
+{
+    if (problem == NAME_HOLDS_SEPARATOR || problem == NAME_HOLDS_COLON || problem == NAME_HOLDS_PARENT)
+        return LOG_OUTSIDE;
+    return problem == NAME_ACCEPTABLE ? LOG_GOOD : LOG_DAMAGED;
+}
+
+// The rest of a full path below a directory, after its backslash; NULL when the
+// path does not lie below it.
+static const char *PathBelow(const char *dir, const char *path)
+{
+    int length = lstrlenA(dir);
+    if (length > 0 && dir[length - 1] == '\\')
+        length--;
+    char head[PATH_CHARS];
+    if (length >= PATH_CHARS || lstrlenA(path) <= length || path[length] != '\\')
+        return NULL;
+    lstrcpynA(head, path, length + 1);
+    return SameDirectory(head, dir) ? path + length + 1 : NULL;
+}
+
+// A relative path of folders and a name, each component held to setup's rules
+// for a name (the count keys' "=" and ";" apart: setup derives another key for
+// such a name). *depth counts its components.
+static int CheckRelativePath(const char *relative, int *depth)
+{
+    *depth = 0;
+    for (const char *part = relative;; part++) {
+        const char *end = strchr(part, '\\');
+        uint32_t length = end ? (uint32_t)(end - part) : (uint32_t)lstrlenA(part);
+        int problem = CheckFileName(part, length, PATH_CHARS - 1);
+        if (problem != NAME_ACCEPTABLE && problem != NAME_HOLDS_INI_SYNTAX)
+            return NameVerdict(problem);
+        ++*depth;
+        if (!end)
+            return LOG_GOOD;
+        part = end;
+    }
+}
+
+// Whether a logged name is a full path (a file of the second format's log)
+// rather than a bare name.
+static BOOL IsFullPathText(const char *text)
+{
+    return text[0] && text[1] == ':' && text[2] == '\\';
+}
+
+// The name below its directory of a FILE line's name: a bare name, held to the
+// rules of the first format's names, or a full path below the directory of its
+// kind, a Windows or System directory file right in it.
+static int TakeFileName(const LogBlock *block, int kind, const char *named, char *name)
+{
+    if (!IsFullPathText(named)) {
+        lstrcpynA(name, named, UN_FILE_NAME_CHARS);
+        return NameVerdict(EntryFileNameProblem(named, LOG_LINE_CHARS));
+    }
+    const char *relative = PathBelow(block->dirs[kind], named);
+    if (!relative)
+        return LOG_OUTSIDE;
+    int depth;
+    int verdict = CheckRelativePath(relative, &depth);
+    if (verdict != LOG_GOOD)
+        return verdict;
+    if (depth > 1 && kind != KIND_APP)
+        return LOG_OUTSIDE;
+    lstrcpynA(name, relative, UN_FILE_NAME_CHARS);
+    return LOG_GOOD;
+}
+
+static BOOL HasAllDirs(const LogBlock *block)
+{
+    return block->hasDir[0] && block->hasDir[1] && block->hasDir[2];
+}
+
+// FILE <kind> <name or full path> "<title>"
+static int ReadFileLine(LogReading *reading, const char *rest)
+{
+    LogBlock *block = &reading->block;
+    if (!HasAllDirs(block))
         return LOG_DAMAGED;
     if (rest[0] < '0' || rest[0] > '2' || rest[1] != ' ')
         return LOG_DAMAGED;
     int kind = rest[0] - '0';
-    const char *name = rest + 2;
-    const char *quote = strchr(name, '"');
+    const char *named = rest + 2;
+    const char *quote = strchr(named, '"');
     int length = lstrlenA(rest);
-    if (!quote || quote == name || quote[-1] != ' ' || rest[length - 1] != '"' || rest + length - 1 == quote)
+    if (!quote || quote == named || quote[-1] != ' ' || rest[length - 1] != '"' || rest + length - 1 == quote)
         return LOG_DAMAGED;
-    char fileName[LOG_LINE_CHARS];
-    lstrcpynA(fileName, name, (int)(quote - name));
-    int problem = EntryFileNameProblem(fileName, LOG_LINE_CHARS);
-    if (problem == NAME_HOLDS_SEPARATOR || problem == NAME_HOLDS_COLON || problem == NAME_HOLDS_PARENT)
+    char text[LOG_LINE_CHARS];
+    lstrcpynA(text, named, (int)(quote - named));
+    char name[UN_FILE_NAME_CHARS];
+    int verdict = TakeFileName(block, kind, text, name);
+    if (verdict == LOG_OUTSIDE)
         return LOG_OUTSIDE;
     int titleLength = (int)(rest + length - 1 - (quote + 1));
-    if (problem != NAME_ACCEPTABLE || titleLength >= UN_ITEM_TITLE_CHARS || memchr(quote + 1, '"', titleLength))
+    if (verdict != LOG_GOOD || titleLength >= UN_ITEM_TITLE_CHARS || memchr(quote + 1, '"', titleLength))
         return LOG_DAMAGED;
     char path[PATH_CHARS];
-    if (!JoinPath(path, block->dirs[kind], fileName))
+    if (!JoinPath(path, block->dirs[kind], name))
         return LOG_DAMAGED;
-    int index = FindLoggedFile(path);
-    if (index < 0) {
-        if (uninstall.fileCount == MAX_LOGGED_FILES)
+    int *slot = IndexSlot(&reading->fileIndex, path, FilePathOf);
+    if (*slot == 0) {
+        if (uninstall.fileCount == reading->fileCapacity)
             return LOG_DAMAGED;
-        index = uninstall.fileCount++;
-        LoggedFile *file = &uninstall.files[index];
-        lstrcpynA(file->name, fileName, UN_FILE_NAME_CHARS);
+        LoggedFile *file = &uninstall.files[uninstall.fileCount];
+        lstrcpynA(file->name, name, UN_FILE_NAME_CHARS);
         lstrcpynA(file->path, path, PATH_CHARS);
         file->kind = kind;
+        *slot = ++uninstall.fileCount;
     }
+    LoggedFile *file = &uninstall.files[*slot - 1];
+    block->hasPaths = TRUE;
     if (titleLength > 0)
-        lstrcpynA(uninstall.files[index].title, quote + 1, titleLength + 1);
-    if (block->fileCount < MAX_LOGGED_FILES)
-        block->files[block->fileCount++] = index;
+        lstrcpynA(file->title, quote + 1, titleLength + 1);
+    file->block = block->number;
+    return LOG_GOOD;
+}
+
+// FOLDER <full path>: a folder that setup created below the application
+// directory, never the directory itself.
+static int ReadFolderLine(LogReading *reading, const char *named)
+{
+    LogBlock *block = &reading->block;
+    if (!HasAllDirs(block))
+        return LOG_DAMAGED;
+    if (!IsFullPathText(named))
+        return LOG_DAMAGED;
+    const char *relative = PathBelow(block->dirs[KIND_APP], named);
+    if (!relative)
+        return LOG_OUTSIDE;
+    int depth;
+    int verdict = CheckRelativePath(relative, &depth);
+    if (verdict != LOG_GOOD)
+        return verdict;
+    char path[PATH_CHARS];
+    if (!JoinPath(path, block->dirs[KIND_APP], relative))
+        return LOG_DAMAGED;
+    block->hasPaths = TRUE;
+    int *slot = IndexSlot(&reading->folderIndex, path, FolderPathOf);
+    if (*slot != 0)
+        return LOG_GOOD;
+    if (uninstall.folderCount == reading->folderCapacity)
+        return LOG_DAMAGED;
+    LoggedFolder *folder = &uninstall.folders[uninstall.folderCount];
+    lstrcpynA(folder->path, path, PATH_CHARS);
+    folder->depth = depth;
+    *slot = ++uninstall.folderCount;
     return LOG_GOOD;
 }
 
@@ -153,15 +312,16 @@ static int ReadGroup(LogBlock *block, const char *name)
         group = uninstall.groupCount++;
         lstrcpynA(uninstall.groups[group], name, UN_GROUP_NAME_CHARS);
     }
-    for (int i = 0; i < block->fileCount; i++)
-        uninstall.files[block->files[i]].groups |= 1u << group;
+    for (int i = 0; i < uninstall.fileCount; i++)
+        if (uninstall.files[i].block == block->number)
+            uninstall.files[i].groups |= 1u << group;
     return LOG_GOOD;
 }
 
 static int EndBlock(LogReading *reading)
 {
     LogBlock *block = &reading->block;
-    if (!block->hasDir[0] || !block->hasDir[1] || !block->hasDir[2])
+    if (!HasAllDirs(block))
         return LOG_DAMAGED;
     lstrcpynA(uninstall.windowsDir, block->dirs[KIND_WINDOWS], PATH_CHARS);
     lstrcpynA(uninstall.systemDir, block->dirs[KIND_SYSTEM], PATH_CHARS);
@@ -213,7 +373,9 @@ static int ReadLine(LogReading *reading, const char *line)
     if (StartsWith(line, "INIFILE "))
         return ReadIniFile(block, line + 8);
     if (StartsWith(line, "FILE "))
-        return ReadFileLine(block, line + 5);
+        return ReadFileLine(reading, line + 5);
+    if (StartsWith(line, "FOLDER "))
+        return ReadFolderLine(reading, line + 7);
     if (StartsWith(line, "GROUP "))
         return ReadGroup(block, line + 6);
     if (strcmp(line, "END") == 0)
@@ -254,16 +416,67 @@ static BOOL NextLine(FILE *log, char *line, BOOL *tooLong, BOOL *unterminated)
     return TRUE;
 }
 
+// The lines of the two kinds that name a path, so that their tables are
+// allocated once, from the count; the log is read again from its start.
+static void CountPathLines(FILE *log, LogReading *reading)
+{
+    char line[LOG_LINE_CHARS];
+    BOOL tooLong, unterminated;
+    while (NextLine(log, line, &tooLong, &unterminated)) {
+        if (StartsWith(line, "FILE "))
+            reading->fileCapacity++;
+        else if (StartsWith(line, "FOLDER "))
+            reading->folderCapacity++;
+    }
+    rewind(log);
+}
+
+static BOOL AllocateTables(LogReading *reading)
+{
+    uninstall.files =
+        (LoggedFile *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (reading->fileCapacity + 1) * sizeof(LoggedFile));
+    uninstall.folders =
+        (LoggedFolder *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (reading->folderCapacity + 1) * sizeof(LoggedFolder));
+    return uninstall.files && uninstall.folders && AllocateIndex(&reading->fileIndex, reading->fileCapacity) &&
+           AllocateIndex(&reading->folderIndex, reading->folderCapacity);
+}
+
+static void FreeMemory(void *memory)
+{
+    if (memory)
+        GlobalFree((HGLOBAL)memory);
+}
+
+static LogReading reading;
+
+void ReleaseUninstallLog(void)
+{
+    FreeMemory(reading.fileIndex.slots);
+    FreeMemory(reading.folderIndex.slots);
+    FreeMemory(uninstall.files);
+    FreeMemory(uninstall.folders);
+    memset(&reading, 0, sizeof reading);
+    uninstall.files = NULL;
+    uninstall.folders = NULL;
+    uninstall.fileCount = 0;
+    uninstall.folderCount = 0;
+}
+
 BOOL ReadUninstallLog(void)
 {
-    static LogReading reading;
-    memset(&reading, 0, sizeof reading);
+    ReleaseUninstallLog();
     GetWindowsDirectoryA(reading.platformDirs[KIND_WINDOWS], PATH_CHARS);
     GetSystemDirectoryA(reading.platformDirs[KIND_SYSTEM], PATH_CHARS);
     DirectoryOf(uninstall.logDir, uninstall.logPath);
     FILE *log = OpenLog();
     if (!log)
         return FALSE;
+    CountPathLines(log, &reading);
+    if (!AllocateTables(&reading)) {
+        fclose(log);
+        RefuseLog("There is not enough memory to read the uninstall log\n%s\nNothing was removed.", 0);
+        return FALSE;
+    }
     char line[LOG_LINE_CHARS];
     BOOL tooLong = FALSE, unterminated = FALSE;
     int verdict = LOG_GOOD;
