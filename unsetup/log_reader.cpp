@@ -24,14 +24,6 @@ struct LogBlock {
     int number;  // counted from 1
 };
 
-// A hashed index of paths (files or folders), so that a log of thousands of
-// lines finds each path again without a walk over all of them. A slot holds an
-// index plus 1, 0 when free; there are twice as many slots as paths, at least.
-struct PathIndex {
-    int *slots;
-    UINT mask;
-};
-
 struct LogReading {
     LogBlock block;
     BOOL completeSeen;
@@ -95,38 +87,6 @@ static int ReadIniFile(LogBlock *block, const char *name)
     case NAME_SETUP_FILE: return LOG_OUTSIDE;
     default: return LOG_DAMAGED;
     }
-}
-
-// The platform compares paths without regard to case: so does the index.
-static UINT PathHash(LPCSTR path)
-{
-    UINT hash = 2166136261u;
-    for (const char *at = path; *at; at++) {
-        char upper[2] = { *at, 0 };
-        CharUpperBuffA(upper, 1);
-        hash = (hash ^ (BYTE)upper[0]) * 16777619u;
-    }
-    return hash;
-}
-
-static BOOL AllocateIndex(PathIndex *index, int capacity)
-{
-    UINT slots = 2;
-    while (slots < 2 * (UINT)capacity)
-        slots *= 2;
-    index->slots = (int *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, slots * sizeof(int));
-    index->mask = slots - 1;
-    return index->slots != NULL;
-}
-
-// The slot that holds path, or the free slot where it belongs; pathOf gives the
-// path of an index.
-static int *IndexSlot(const PathIndex *index, LPCSTR path, LPCSTR (*pathOf)(int))
-{
-    UINT at = PathHash(path) & index->mask;
-    while (index->slots[at] != 0 && lstrcmpiA(pathOf(index->slots[at] - 1), path) != 0)
-        at = (at + 1) & index->mask;
-    return &index->slots[at];
 }
 
 static LPCSTR FilePathOf(int index)
@@ -441,20 +401,14 @@ static BOOL AllocateTables(LogReading *reading)
            AllocateIndex(&reading->folderIndex, reading->folderCapacity);
 }
 
-static void FreeMemory(void *memory)
-{
-    if (memory)
-        GlobalFree((HGLOBAL)memory);
-}
-
 static LogReading reading;
 
 void ReleaseUninstallLog(void)
 {
-    FreeMemory(reading.fileIndex.slots);
-    FreeMemory(reading.folderIndex.slots);
-    FreeMemory(uninstall.files);
-    FreeMemory(uninstall.folders);
+    FreeIndex(&reading.fileIndex);
+    FreeIndex(&reading.folderIndex);
+    FreeAllocated(uninstall.files);
+    FreeAllocated(uninstall.folders);
     memset(&reading, 0, sizeof reading);
     uninstall.files = NULL;
     uninstall.folders = NULL;

@@ -188,6 +188,7 @@ static int RunWithLog(LPCSTR commandLine)
 int RunUninstall(LPCSTR commandLine)
 {
     int exitCode = RunWithLog(commandLine);
+    ReleaseEntryRecord();
     ReleaseUninstallLog();
     return exitCode;
 }

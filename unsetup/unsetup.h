@@ -25,8 +25,6 @@ static_assert(UN_ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "a logged title must fit its
 #define LOG_LINE_CHARS 400
 #define UN_MESSAGE_CHARS 2048
 #define MAX_LOGGED_GROUPS 16
-#define MAX_RECORD_ENTRIES 32
-static_assert(MAX_RECORD_ENTRIES >= MAX_ENTRIES, "the entry record must hold every entry of a setup file");
 #define MAX_KEPT 48
 #define COUNT_VALUE_CHARS 256
 
@@ -88,11 +86,12 @@ struct UninstallContext {
     int folderCount;
     char groups[MAX_LOGGED_GROUPS][UN_GROUP_NAME_CHARS];  // blanks written as underscores
     int groupCount;
-    // The entry record; recordFound is FALSE for an image without one.
+    // The entry record, its entries sorted by kind and name (CompareRecordEntries);
+    // recordFound is FALSE for an image without one.
     BOOL recordFound;
     char productName[UN_PRODUCT_NAME_CHARS];
     char productKey[PRODUCT_KEY_CHARS];  // the name of its Uninstall key, empty when the record has none
-    RecordEntry record[MAX_RECORD_ENTRIES];
+    RecordEntry *record;
     int recordCount;
     // The run.
     HWND progressDialog;
@@ -155,6 +154,23 @@ BOOL FileExists(LPCSTR path);
 // Deletes a file; 0 on success, else the platform's error code.
 UINT DeleteNamedFile(LPCSTR path);
 
+// path_index.cpp: a hashed index of paths (of logged files or folders), so that
+// a log of thousands of lines finds each path again without a walk over all of
+// them. A slot holds an index plus 1, 0 when free; there are twice as many slots
+// as paths, at least. Paths compare as the platform compares them, without
+// regard to case.
+struct PathIndex {
+    int *slots;
+    UINT mask;
+};
+BOOL AllocateIndex(PathIndex *index, int capacity);
+// The slot that holds path, or the free slot where it belongs; pathOf gives the
+// path of an index.
+int *IndexSlot(const PathIndex *index, LPCSTR path, LPCSTR (*pathOf)(int));
+void FreeIndex(PathIndex *index);
+// GlobalFree of memory that may not have been allocated.
+void FreeAllocated(void *memory);
+
 // log_reader.cpp: reads uninstall.logPath into uninstall. FALSE when the log is missing,
 // damaged or names a path outside its directories, or when there is no memory
 // for its files; the refusal has been shown. ReleaseUninstallLog frees what
@@ -163,8 +179,10 @@ BOOL ReadUninstallLog(void);
 void ReleaseUninstallLog(void);
 
 // entry_record.cpp
-// Reads the entry record behind the program's own image into uninstall, if it has one.
+// Reads the entry record behind the program's own image into uninstall, if it
+// has one; ReleaseEntryRecord frees its entries.
 void ReadEntryRecord(void);
+void ReleaseEntryRecord(void);
 // Whether a logged file differs in size or time from every entry of its name;
 // CHANGE_UNKNOWN when the record has no entry of its name (or there is no record)
 // to tell by.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/entry_record_file.h"
+#include "archive/install_records.h"
 #include "archive/setup_context.h"
 #include "install/install.h"
 #include "tests/support/host_files.h"
@@ -112,6 +114,35 @@ TEST_F(LogWriter, WhatItWritesTheUninstallerTakesAway) {
     EXPECT_EQ(unsetuptest::BoxText(run, "Uninstall Completed"), "Sample Product was removed.")
         << run.transcript.Dump();
     EXPECT_EQ(unsetuptest::Differences(before, unsetuptest::StateOf(sandbox)), "");
+}
+
+// The record behind an uninstaller of a product with hundreds of files is
+// longer than setup's buffer for the product's identity: setup reads its head,
+// whole lines only, and the uninstaller reads all of it.
+TEST_F(LogWriter, ALongRecordGivesSetupItsHeadAndTheUninstallerAllOfIt) {
+    std::string record = "PRODUCT Sample Product\nKEY SampleProduct\nVERSION 1.0\nPUBLISHER Sample\n";
+    for (int i = 0; i < 500; i++)
+        record += "ENTRY 2 100 8771 20480 Docs\\Chapter " + std::to_string(i) + "\\page.html\n";
+    ASSERT_GT(record.size(), (size_t)ENTRY_RECORD_HEAD_TEXT);
+    unsigned char tail[ENTRY_RECORD_TAIL_SIZE];
+    EncodeEntryRecordTail((uint32_t)record.size(), tail);
+    sandbox.Write("c/APP/UNSETUP.EXE", "MZ image" + record + std::string((const char *)tail, sizeof tail));
+
+    static char head[ENTRY_RECORD_HEAD_TEXT + 1];
+    ASSERT_TRUE(ReadEntryRecordText("C:\\APP\\UNSETUP.EXE", head, sizeof head));
+    std::string text = head;
+    EXPECT_EQ(record.compare(0, text.size(), text), 0);
+    EXPECT_GT(text.size(), ENTRY_RECORD_HEAD_TEXT - 100u);
+    EXPECT_EQ(text.back(), '\n');
+    char key[PRODUCT_KEY_CHARS];
+    EXPECT_TRUE(EntryRecordField(head, "KEY", key, sizeof key));
+    EXPECT_STREQ(key, "SampleProduct");
+
+    char *whole = ReadWholeEntryRecord("C:\\APP\\UNSETUP.EXE");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(std::string(whole), record);
+    GlobalFree((HGLOBAL)whole);
+    EXPECT_EQ(ReadWholeEntryRecord("C:\\APP\\MISSING.EXE"), nullptr);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <ostream>
 
 #include "tests/support/cases.h"
+#include "tests/support/host_files.h"
+#include "tests/support/setup_file.h"
 #include "tests/unsetup/uninstall_support.h"
 #include "archive/exit_codes.h"
 
@@ -196,6 +199,52 @@ TEST_F(LoggedFolders, ALogWithoutMemoryForItsTablesIsRefused) {
               "There is not enough memory to read the uninstall log\nC:\\APP\\ZLINSTAL.LOG\nNothing was removed.");
     EXPECT_EQ(run.transcript.ExitCode("setup"), EXIT_LOG_REFUSED);
     EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
+}
+
+// The record behind the installed uninstaller names the entries by their paths
+// below their directories, hundreds of them: each logged file finds the
+// entries of its path, so an unchanged file goes without a question and a
+// changed one is asked about.
+TEST_F(LoggedFolders, TheRecordTellsTheChangedFilesByTheirPaths) {
+    const char kDate[] = "1997-02-03 10:00:00";
+    const unsigned dosDate = (17u << 9) | (2u << 5) | 3u, dosTime = 10u << 11;
+    std::string record = "PRODUCT Sample Product\nKEY SampleProduct\nVERSION 1.0\nPUBLISHER Sample\n";
+    // Entries of other names around those of the tree, so that the tree's are
+    // found among many.
+    for (int i = 0; i < 600; i++)
+        record += "ENTRY 2 3 " + std::to_string(dosDate) + " " + std::to_string(dosTime) + " Extra\\file" +
+                  std::to_string(i) + ".txt\n";
+    for (const char *file : kTreeFiles) {
+        std::string relative = std::string(file).substr(6);
+        for (char &c : relative)
+            if (c == '/') c = '\\';
+        record += "ENTRY 2 " + std::to_string(std::string(file).size()) + " " + std::to_string(dosDate) + " " +
+                  std::to_string(dosTime) + " " + relative + "\n";
+    }
+    std::string length(4, '\0');
+    for (int i = 0; i < 4; i++) length[i] = (char)((record.size() >> (8 * i)) & 0xFF);
+    sandbox.Write("c/APP/UNSETUP.EXE",
+                  support::ReadFile(support::UninstallerProgram()) + record + length + "ZLUNREC1");
+    WriteTree(Block(std::string(kTreeLines) + "FILE 2 C:\\APP\\UNSETUP.EXE \"Uninstall\"\n"));
+    long long seconds = support::UtcSeconds(kDate);
+    for (const char *file : kTreeFiles) {
+        struct utimbuf times = {(time_t)seconds, (time_t)seconds};
+        utime(sandbox.Host(file).c_str(), &times);
+    }
+    sandbox.Write("c/APP/Docs/index.html", "changed by the user");
+    utime(sandbox.Host("c/APP/Docs/index.html").c_str(), nullptr);
+
+    support::DesktopFile desktop = UninstallDesktop({"on box \"Uninstall Problem\" : answer NO"});
+    support::RunResult run = RunUninstall(sandbox, desktop);
+    std::vector<std::string> questions;
+    for (const support::Event *e : run.transcript.All("box"))
+        if (e->Text("title") == "Uninstall Problem") questions.push_back(e->Text("text"));
+    EXPECT_EQ(questions, std::vector<std::string>{"C:\\APP\\Docs\\index.html\nhas changed since it was "
+                                                  "installed.\nRemove it anyway?"})
+        << run.transcript.Dump();
+    DesktopState after = StateOf(sandbox);
+    for (const char *left : {"APP/", "APP/Docs/", "APP/Docs/index.html"}) EXPECT_EQ(after.files.erase(left), 1u) << left;
+    EXPECT_EQ(Differences(before, after), "");
 }
 
 }  // namespace
