@@ -182,6 +182,7 @@ void EncodeHeader(const ArchiveHeader *header, unsigned char *plain)
 
 void DecodeEntry(const unsigned char *plain, ArchiveEntry *entry)
 {
+    memset(entry, 0, sizeof *entry);
     memcpy(entry->fileName, plain + ENTRY_FILE_NAME, ENTRY_FILE_NAME_WIDTH);
     entry->destination = (int8_t)plain[ENTRY_DESTINATION];
     entry->package = (int8_t)plain[ENTRY_PACKAGE];
@@ -203,7 +204,7 @@ void EncodeEntry(const ArchiveEntry *entry, unsigned char *plain)
     plain[ENTRY_PACKAGE] = (unsigned char)entry->package;
     PutLE32(plain + ENTRY_ROLE, (uint32_t)entry->role);
     PutLE32(plain + ENTRY_SIZE_FIELD, (uint32_t)entry->size);
-    PutLE32(plain + ENTRY_COMPRESSED_SIZE, entry->compressedSize);
+    PutLE32(plain + ENTRY_COMPRESSED_SIZE, (uint32_t)entry->compressedSize);
     PutLE32(plain + ENTRY_CRC, entry->crc);
     PutLE16(plain + ENTRY_DOS_DATE, entry->dosDate);
     PutLE16(plain + ENTRY_DOS_TIME, entry->dosTime);
@@ -305,6 +306,11 @@ static int NameMalformed(const char *name, uint32_t length, uint32_t longest)
 
 int CheckFileName(const char *name, uint32_t length, uint32_t longest)
 {
+    return CheckComponentName(name, length, longest, 1);
+}
+
+int CheckComponentName(const char *name, uint32_t length, uint32_t longest, int counted)
+{
     if (HoldsControlCharacter(name, length))
         return NAME_HOLDS_CONTROL;
     if (FieldHolds(name, length, "/\\"))
@@ -313,7 +319,7 @@ int CheckFileName(const char *name, uint32_t length, uint32_t longest)
         return NAME_HOLDS_COLON;
     if (FieldHoldsParent(name, length))
         return NAME_HOLDS_PARENT;
-    if (FieldHolds(name, length, "=;"))
+    if (counted && FieldHolds(name, length, "=;"))
         return NAME_HOLDS_INI_SYNTAX;
     if (IsDeviceName(name, length))
         return NAME_DEVICE;

@@ -49,6 +49,12 @@
 
 // What the install plan can hold of the archive's texts.
 #define ENTRY_FILE_NAME_MAX 13
+// An entry's relative path (the second format's; the first holds a plain name):
+// its bytes, no terminating zero counted, and the longest component, as the
+// platform's file systems limit one name.
+#define ENTRY_PATH_MAX 259
+#define ENTRY_PATH_CHARS (ENTRY_PATH_MAX + 1)
+#define ENTRY_COMPONENT_MAX 255
 #define ITEM_TITLE_MAX 31
 #define INI_FILE_NAME_MAX 31
 #define PRODUCT_NAME_MAX (HEADER_NAME_WIDTH - 1)
@@ -81,18 +87,25 @@ struct ArchiveHeader {
     uint32_t soundSize;
 };
 
+// One entry as both formats are read into it. fileName holds the first
+// format's plain name (its field as stored, zeros after it) or the second
+// format's relative path, a backslash between its components, always ending in
+// a zero. dataOffset is the file offset of the entry's stream, which the reader
+// fills in.
 struct ArchiveEntry {
-    char fileName[ENTRY_FILE_NAME_WIDTH];
+    char fileName[ENTRY_PATH_CHARS];
     int8_t destination;
     int8_t package;
     int32_t role;
-    int32_t size;
-    uint32_t compressedSize;
+    int64_t size;
+    uint64_t compressedSize;
+    uint64_t dataOffset;
     uint32_t crc;
     uint16_t dosDate;
     uint16_t dosTime;
     char itemTitle[ENTRY_ITEM_TITLE_WIDTH];
 };
+static_assert(ENTRY_PATH_CHARS >= ENTRY_FILE_NAME_WIDTH, "an entry's path holds the first format's name field");
 
 // The position in KeySequence and the key bytes left before it wraps.
 struct KeyStream {
@@ -152,6 +165,10 @@ enum FileNameProblem {
     NAME_MALFORMED          // empty, longer than longest, ending in a dot or blank, or a forbidden character
 };
 int CheckFileName(const char *name, uint32_t length, uint32_t longest);
+// The same rules for one component of an entry's path: "=" and ";" are refused
+// only in a name whose count is kept (counted 1), as CheckFileName refuses them
+// always.
+int CheckComponentName(const char *name, uint32_t length, uint32_t longest, int counted);
 // The field rules over CheckFileName: an entry's name needs its zero within the
 // field (NAME_MALFORMED without it); an empty INI name means that the product
 // keeps no counts.
@@ -247,9 +264,12 @@ enum SignatureCheck {
 // Leaves the source's position anywhere. Returns a SignatureCheck.
 int ReadSignatureLayout(const ArchiveSource *source, unsigned char *buffer, SignatureLayout *layout);
 
+// The longest tail that FindOwnEnd hands on: the second format's trailer.
+#define OWN_END_TAIL_MAX 40
+
 // Finds where a signed file's own bytes end: at the table less the signer's
 // padding, 0 to SIGNATURE_ALIGNMENT - 1 zero bytes, the first such end for which
-// isEnd accepts the tailSize bytes before it (tailSize at most TRAILER_SIZE).
+// isEnd accepts the tailSize bytes before it (tailSize at most OWN_END_TAIL_MAX).
 // Returns 1 with those bytes in tail and the end in *end; 0 when the layout has
 // no table, a read fails or no end is accepted.
 typedef int (*OwnEndTest)(const unsigned char *tail, uint32_t end);

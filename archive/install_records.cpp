@@ -60,7 +60,7 @@ uint32_t DecodeEntryRecordTail(const unsigned char *tail)
     return length <= ENTRY_RECORD_MAX_TEXT ? length : 0;
 }
 
-static_assert(ENTRY_RECORD_TAIL_SIZE <= TRAILER_SIZE, "FindOwnEnd looks at no more than a trailer's bytes");
+static_assert(ENTRY_RECORD_TAIL_SIZE <= OWN_END_TAIL_MAX, "FindOwnEnd hands on no longer a tail");
 
 static int RecordEndsThere(const unsigned char *tail, uint32_t end)
 {

@@ -107,11 +107,11 @@ int FindOwnEnd(const ArchiveSource *source, const SignatureLayout *layout, uint3
     *end = 0;
     // The bytes before the table: the tail of the latest possible end, and the
     // padding's room before it.
-    unsigned char before[TRAILER_SIZE + SIGNATURE_ALIGNMENT - 1];
+    unsigned char before[OWN_END_TAIL_MAX + SIGNATURE_ALIGNMENT - 1];
     uint32_t room = tailSize + SIGNATURE_ALIGNMENT - 1;
     uint32_t start = layout->tableOffset > room ? layout->tableOffset - room : 0;
     uint32_t count = layout->tableOffset - start;
-    if (!layout->hasTable || tailSize > TRAILER_SIZE || source->seek(source->file, (int32_t)start, 0) < 0 ||
+    if (!layout->hasTable || tailSize > OWN_END_TAIL_MAX || source->seek(source->file, (int32_t)start, 0) < 0 ||
         source->read(source->file, before, count) != (int32_t)count)
         return 0;
     for (uint32_t padding = 0; padding < SIGNATURE_ALIGNMENT && padding + tailSize <= count; padding++) {

@@ -358,7 +358,7 @@ TEST_F(CommandLine, ListsAsJson) {
                   "\"dateTime\": \"1996-05-17 14:30:02\", \"title\": \"Read \\\\ \xC3\x89\"}\n"
                   "  ]\n"
                   "}\n",
-                  dir.c_str(), bytes.size(), archive.trailer.fileCrc, archive.entries[0].compressedSize,
+                  dir.c_str(), bytes.size(), archive.trailer.fileCrc, (unsigned)archive.entries[0].compressedSize,
                   fixture::Crc("alpha\n"));
     ToolRun json = Mksetup({"--list", "--json", dir + "/SETUP.EXE"});
     EXPECT_EQ(json.code, 0) << json.err;

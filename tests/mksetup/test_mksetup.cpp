@@ -2,12 +2,15 @@
 // listing, and byte-identical rebuilds.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "tests/archive/setup_fixture.h"
@@ -572,7 +575,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
                   archive.trailer.fileCrc);
     std::snprintf(big, sizeof big,
                   "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
-                  archive.entries[1].compressedSize, fixture::Crc(this->big));
+                  (unsigned)archive.entries[1].compressedSize, fixture::Crc(this->big));
     std::string expected =
         "setup file:    " + path + "\n" + length +
         "program image: 0, 8 bytes\n"
@@ -657,6 +660,29 @@ TEST_F(BuiltSetup, AnOutputThatIsAnInputIsRefusedAndNothingIsLost) {
     EXPECT_EQ(error, dir + ": cannot read the manifest: it is not a regular file");
     EXPECT_FALSE(mksetup::ReadManifest(dir + "/gone.ini", &parsed, &error));
     EXPECT_EQ(error, dir + "/gone.ini: cannot read the manifest: No such file or directory");
+}
+
+// A disk that fills during the build (here a file-size limit, which fails the
+// write as a full disk does) is reported with its reason, and an earlier setup
+// file of that name survives.
+TEST_F(BuiltSetup, AWriteThatFailsIsReportedWithItsReasonAndNothingIsLost) {
+    mksetup::Manifest parsed;
+    std::string error;
+    ASSERT_TRUE(mksetup::ReadManifest(dir + "/manifest.ini", &parsed, &error)) << error;
+    support::WriteFile(dir + "/OLD.EXE", "an earlier setup file");
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = mksetup::WriteSetupFile(parsed, dir + "/program.img", dir + "/probe.img", dir + "/OLD.EXE", &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, dir + "/OLD.EXE: cannot write the setup file: " + std::strerror(EFBIG));
+    EXPECT_EQ(support::ReadFile(dir + "/OLD.EXE"), "an earlier setup file");
+    EXPECT_FALSE(support::Exists(dir + "/OLD.EXE.part"));
 }
 
 // The command line: exit codes and where the messages go.

@@ -182,7 +182,7 @@ TEST(CopyCounts, TheMarksSurviveTheProductIniFilesReplacement) {
     product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
                      File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
     support::RunResult first = sandbox.Install(product, support::UsualDesktop());
-    ASSERT_EQ(first.transcript.BoxLines().back(), kCompleted) << first.errors;
+    ASSERT_EQ(first.transcript.LastBoxLine(), kCompleted) << first.errors;
     support::DesktopFile again = support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {});
     support::RunResult second = sandbox.RunSetup(again);
     EXPECT_EQ(second.transcript.BoxLines(),

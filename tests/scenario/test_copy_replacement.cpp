@@ -58,7 +58,7 @@ TEST(CopyReplacement, AKeptCopyThatWillNotGoIsDeletedAtTheRestart) {
         std::string kept = std::string(c.winDir) + "\\ZLINSTAL.001";
         desktop.Fault("file " + kept + " = in use");
         support::RunResult run = sandbox.Install(product, desktop);
-        EXPECT_EQ(run.transcript.BoxLines().back(), kCompleted) << c.dir << run.errors;
+        EXPECT_EQ(run.transcript.LastBoxLine(), kCompleted) << c.dir << run.errors;
         EXPECT_EQ(sandbox.Read(std::string(c.dir) + "/SAMPLE.EXE"), "new program") << c.dir;
         EXPECT_TRUE(Contains(RestartDeletes(run), kept)) << c.dir;
         EXPECT_EQ(TempFiles(sandbox, c.dir), (std::vector<std::string>{"ZLINSTAL.001"})) << c.dir;
@@ -96,7 +96,7 @@ TEST(CopyReplacement, TemporaryFilesThatCannotGoNowGoAtTheRestart) {
     desktop.Fault("delete C:\\WINDOWS\\SYSTEM\\ZLINSTAL.000 = fail");
     desktop.Fault("delete C:\\TEMP\\* = fail");
     support::RunResult run = sandbox.Install(product, desktop);
-    EXPECT_EQ(run.transcript.BoxLines().back(), kCompleted) << run.errors;
+    EXPECT_EQ(run.transcript.LastBoxLine(), kCompleted) << run.errors;
     std::vector<std::string> restart = RestartDeletes(run);
     EXPECT_TRUE(Contains(restart, "C:\\WINDOWS\\SYSTEM\\ZLINSTAL.000"));
     std::vector<std::string> inTemp;

@@ -449,7 +449,7 @@ TEST(CopyLocation, AnApplicationFileIgnoresWhatAnEarlierQueryFound) {
     desktop.User("on box \"Existing Application\" : answer NO").User("on box \"Delete Query\" : answer YES");
     support::RunResult run = sandbox.Install(product, desktop);
     EXPECT_EQ(run.transcript.ExitCode(), 0) << run.errors;
-    EXPECT_EQ(run.transcript.BoxLines().back(), kCompleted);
+    EXPECT_EQ(run.transcript.LastBoxLine(), kCompleted);
     EXPECT_FALSE(sandbox.Exists("c/WINDOWS/SAMPLE.DLL"));
     EXPECT_EQ(sandbox.Read("c/WINDOWS/SYSTEM/SAMPLE.DLL"), kNew);
     EXPECT_EQ(sandbox.Read("c/WINDOWS/README.TXT"), "the Windows readme");

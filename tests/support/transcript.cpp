@@ -226,6 +226,11 @@ std::vector<std::string> Transcript::BoxLines() const {
     return boxes;
 }
 
+std::string Transcript::LastBoxLine() const {
+    std::vector<std::string> boxes = BoxLines();
+    return boxes.empty() ? "(no message box)" : boxes.back();
+}
+
 std::vector<const Event *> Transcript::Dde(const std::string &type) const {
     std::vector<const Event *> found;
     for (const Event *e : All("dde"))

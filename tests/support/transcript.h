@@ -52,6 +52,8 @@ struct Transcript {
     long long TimeOfText(long long hwnd, long long id, const std::string &text) const;
     // The message boxes as "title|text" lines, for whole-sequence checks.
     std::vector<std::string> BoxLines() const;
+    // The last of them, or "(no message box)" when the run showed none.
+    std::string LastBoxLine() const;
     // The DDE transactions of one type ("connect", "request", "execute"...).
     std::vector<const Event *> Dde(const std::string &type) const;
     // The shell commands that went out in execute transactions, in order.

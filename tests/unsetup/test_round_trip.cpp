@@ -264,7 +264,7 @@ TEST_P(FolderShell, ReadsTheGroupAsItsFolder) {
     desktop.Add("shell", "group replies = no");
     for (const std::string &line : c.shell) desktop.Add("shell", line);
     support::RunResult run = RunUninstall(sandbox, desktop);
-    EXPECT_EQ(run.transcript.BoxLines().back(), c.report) << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.LastBoxLine(), c.report) << run.transcript.Dump();
     std::vector<std::string> group;
     for (const std::string &line : StateOf(sandbox).shell)
         if (line.find("\"Sample Group\"") != std::string::npos) group.push_back(line);

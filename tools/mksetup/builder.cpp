@@ -86,6 +86,13 @@ CopyResult CopyFileInto(Output *output, const std::string &path, uint64_t *copie
     return result;
 }
 
+// Why the last write failed, as ": REASON" (a full disk, say); "" when the
+// C library gave no reason.
+std::string WriteReason()
+{
+    return errno != 0 ? std::string(": ") + std::strerror(errno) : "";
+}
+
 // Why a file that could not be read cannot be opened, as ": REASON"; "" when it
 // opens now (the read itself failed).
 std::string ReadReason(const std::string &path)
@@ -173,7 +180,7 @@ struct Build {
     bool Check(CopyResult result, int line, const std::string &path)
     {
         if (result == WRITE_FAILED)
-            return Fail(outputPath + ": cannot write the setup file");
+            return Fail(outputPath + ": cannot write the setup file" + WriteReason());
         if (result == READ_FAILED)
             return Fail(manifest.path + ":" + std::to_string(line) + ": cannot read '" + path + "'" + ReadReason(path));
         return true;
@@ -379,8 +386,10 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
     std::error_code renamed;
     if (good)
         std::filesystem::rename(partPath, outputPath, renamed);
-    if (good && renamed)
+    if (good && renamed) {
+        errno = renamed.value();
         good = build.Check(WRITE_FAILED, 0, outputPath);
+    }
     if (!good) {
         std::remove(partPath.c_str());
         *error = Printable(build.error);

@@ -224,7 +224,7 @@ void PrintTable(std::FILE *out, const ArchiveContents &contents)
                  "role", "size", "compressed", "crc", "date/time", "title");
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
-        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId32 "  %10" PRIu32 "  %08" PRIx32 "  %s  %s\n",
+        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId64 "  %10" PRIu64 "  %08" PRIx32 "  %s  %s\n",
                      (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(), DestinationName(entry).c_str(),
                      PackageName(entry).c_str(), RoleName(entry.role).c_str(), entry.size, entry.compressedSize,
                      entry.crc, DateTimeText(entry).c_str(),
@@ -321,7 +321,7 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
         std::fprintf(
             out,
             "%s\n    {\"index\": %d, \"name\": %s, \"destination\": %s, \"package\": %s, \"role\": %s, "
-            "\"size\": %" PRId32 ", \"compressedSize\": %" PRIu32 ", \"crc32\": %s, \"dateTime\": %s, \"title\": %s}",
+            "\"size\": %" PRId64 ", \"compressedSize\": %" PRIu64 ", \"crc32\": %s, \"dateTime\": %s, \"title\": %s}",
             i == 0 ? "" : ",", (int)i, Json(FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH)).c_str(),
             Json(DestinationName(entry)).c_str(), Json(PackageName(entry)).c_str(), Json(RoleName(entry.role)).c_str(),
             entry.size, entry.compressedSize, Hex(entry.crc).c_str(), Json(DateTimeText(entry)).c_str(),
