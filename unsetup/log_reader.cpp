@@ -6,6 +6,7 @@
 // directories that belong to it, is refused as a whole before anything is touched.
 #include "unsetup/unsetup.h"
 #include "archive/format.h"
+#include "archive/format2.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -122,23 +123,28 @@ static const char *PathBelow(const char *dir, const char *path)
     return SameDirectory(head, dir) ? path + length + 1 : NULL;
 }
 
-// A relative path of folders and a name, each component held to setup's rules
-// for a name (the count keys' "=" and ";" apart: setup derives another key for
-// such a name). *depth counts its components.
-static int CheckRelativePath(const char *relative, int *depth)
+// A path below the directory of a kind, held to setup's rules for an entry's
+// path: a Windows or System directory file lies right in its directory, and
+// every component is a plain name. A folder in the path of a file of those
+// directories would reach another directory.
+static int RelativePathVerdict(const char *relative, int kind)
 {
-    *depth = 0;
-    for (const char *part = relative;; part++) {
-        const char *end = strchr(part, '\\');
-        uint32_t length = end ? (uint32_t)(end - part) : (uint32_t)lstrlenA(part);
-        int problem = CheckFileName(part, length, PATH_CHARS - 1);
-        if (problem != NAME_ACCEPTABLE && problem != NAME_HOLDS_INI_SYNTAX)
-            return NameVerdict(problem);
-        ++*depth;
-        if (!end)
-            return LOG_GOOD;
-        part = end;
+    int component = NAME_ACCEPTABLE;
+    switch (EntryPathProblem(relative, (uint32_t)lstrlenA(relative), kind, &component, NULL)) {
+    case PATH_ACCEPTABLE: return LOG_GOOD;
+    case PATH_FOLDER_NOT_ALLOWED: return LOG_OUTSIDE;
+    case PATH_BAD_COMPONENT: return NameVerdict(component);
+    default: return LOG_DAMAGED;
     }
+}
+
+// How many folders deep a path lies below its directory.
+static int PathDepth(const char *relative)
+{
+    int depth = 1;
+    for (const char *at = relative; *at; at++)
+        depth += *at == '\\';
+    return depth;
 }
 
 // Whether a logged name is a full path (a file of the second format's log)
@@ -160,12 +166,9 @@ static int TakeFileName(const LogBlock *block, int kind, const char *named, char
     const char *relative = PathBelow(block->dirs[kind], named);
     if (!relative)
         return LOG_OUTSIDE;
-    int depth;
-    int verdict = CheckRelativePath(relative, &depth);
+    int verdict = RelativePathVerdict(relative, kind);
     if (verdict != LOG_GOOD)
         return verdict;
-    if (depth > 1 && kind != KIND_APP)
-        return LOG_OUTSIDE;
     lstrcpynA(name, relative, UN_FILE_NAME_CHARS);
     return LOG_GOOD;
 }
@@ -231,8 +234,7 @@ static int ReadFolderLine(LogReading *reading, const char *named)
     const char *relative = PathBelow(block->dirs[KIND_APP], named);
     if (!relative)
         return LOG_OUTSIDE;
-    int depth;
-    int verdict = CheckRelativePath(relative, &depth);
+    int verdict = RelativePathVerdict(relative, KIND_APP);
     if (verdict != LOG_GOOD)
         return verdict;
     char path[PATH_CHARS];
@@ -246,7 +248,7 @@ static int ReadFolderLine(LogReading *reading, const char *named)
         return LOG_DAMAGED;
     LoggedFolder *folder = &uninstall.folders[uninstall.folderCount];
     lstrcpynA(folder->path, path, PATH_CHARS);
-    folder->depth = depth;
+    folder->depth = PathDepth(relative);
     *slot = ++uninstall.folderCount;
     return LOG_GOOD;
 }

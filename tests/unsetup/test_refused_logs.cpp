@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a System file in a folder of the System directory",
                     std::string(kHead) + "FILE 1 C:\\WINDOWS\\SYSTEM\\SUB\\SHARED.DLL \"\"\nEND\n", false, kOutside,
                     7},
+        RefusedCase{"a counted file whose name would break its count's key",
+                    std::string(kHead) + "FILE 1 C:\\WINDOWS\\SYSTEM\\A=B.DLL \"\"\nEND\n", false, kDamaged, 7},
         RefusedCase{"a full path that climbs out",
                     std::string(kHead) + "FILE 2 C:\\APP\\HELP\\..\\..\\AUTOEXEC.BAT \"\"\nEND\n", false, kOutside,
                     7},
