@@ -58,7 +58,10 @@ int32_t ParseSharedCount(const char *text);
 #define PUBLISHER_CHARS 64
 #define ENTRY_RECORD_MAGIC_SIZE 8
 #define ENTRY_RECORD_TAIL_SIZE 12
-#define ENTRY_RECORD_MAX_TEXT 4096
+// The whole record holds a line for each entry of a setup file of either
+// format; its first lines, the product's identity, fit ENTRY_RECORD_HEAD_TEXT.
+#define ENTRY_RECORD_MAX_TEXT (64u * 1024 * 1024)
+#define ENTRY_RECORD_HEAD_TEXT 4096
 void EncodeEntryRecordTail(uint32_t textLength, unsigned char *tail);
 // The text's length from a tail; 0 when the tail is not one or the length is
 // over ENTRY_RECORD_MAX_TEXT.

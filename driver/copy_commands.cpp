@@ -163,9 +163,13 @@ void OnNextFileCommand(void)
     const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
     BOOL existed = TargetExists(ctx.fileTargetDir, name);
+    // A target path too long for the platform is never cut short: the file
+    // cannot be made there.
+    char target[PATH_CHARS];
+    BOOL fits = JoinPath(target, ctx.fileTargetDir, name);
     InstallResult result;
     do
-        result = InstallFile(ctx.fileTargetDir, name);
+        result = fits ? InstallFile(ctx.fileTargetDir, name) : VIF_CANNOTCREATE;
     while (ReportInstallProblem(ctx.mainWindow, result, item->fileName) == INSTALL_REPORT_RETRY);
     LogFileOutcome(ctx.fileTargetDir, name, result, existed);
     if (result & VIF_TEMPFILE)

@@ -55,8 +55,8 @@ void RegisterUninstall(void);
 // head; 0 when setup has been aborted.
 BOOL BeginCopy(void);
 void LogInstalledFile(LONG index);
-// A folder below the application directory that setup has just made, by its
-// full path.
+// A folder below the application directory that this run created (one that was
+// there already is not logged), so that the uninstall removes it once it is empty.
 void LogCreatedFolder(LPCSTR fullPath);
 void LogGroup(void);
 void CloseUninstallLog(void);
