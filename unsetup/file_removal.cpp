@@ -131,9 +131,9 @@ static void RemoveLastCount(const LoggedFile *file, const char *section, const c
 static void RemoveCountedFile(const LoggedFile *file)
 {
     const char *section = CountSection(file->kind);
-    char key[UN_FILE_NAME_CHARS];
+    char key[SHARED_KEY_CHARS];
     char value[COUNT_VALUE_CHARS];
-    SharedCountKey(key, UN_FILE_NAME_CHARS, file->name);
+    SharedCountKey(key, SHARED_KEY_CHARS, file->name);
     if (!uninstall.iniPath[0]) {
         KeepUncounted(file);
         return;
