@@ -49,6 +49,7 @@ protected:
     // run creates before its file's line, the group, the end.
     void WriteRun(int format, const std::vector<PlannedFile> &files, const std::vector<std::string> &createdFolders) {
         ctx.archiveFormat = format;
+        ASSERT_TRUE(AllocateInstallPlan((LONG)files.size()));
         ctx.itemCount = (LONG)files.size();
         for (size_t i = 0; i < files.size(); i++) {
             lstrcpyA(ctx.items[i].fileName, files[i].name);
