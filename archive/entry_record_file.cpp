@@ -6,9 +6,10 @@
 
 #include <string.h>
 
-static int32_t SeekImage(void *file, int32_t offset, int origin)
+// An uninstaller's image is far below 2 GiB: the 32-bit seek reaches all of it.
+static int64_t SeekImage(void *file, int64_t offset, int origin)
 {
-    return (int32_t)_llseek(*(HFILE *)file, (LONG)offset, origin);
+    return offset < -0x7FFFFFFF || offset > 0x7FFFFFFF ? -1 : (int64_t)_llseek(*(HFILE *)file, (LONG)offset, origin);
 }
 
 static int32_t ReadImage(void *file, void *buffer, uint32_t count)
@@ -23,7 +24,7 @@ BOOL ReadEntryRecordText(LPCSTR imagePath, char *text, UINT capacity)
     text[0] = 0;
     if (image == HFILE_ERROR)
         return FALSE;
-    ArchiveSource source = { &image, SeekImage, ReadImage };
+    ArchiveSource source = { &image, SeekImage, ReadImage, NULL, NULL };
     uint32_t offset = 0, length = 0;
     BOOL good = FindEntryRecord(&source, head, &offset, &length) && length < capacity &&
                 _llseek(image, (LONG)offset, 0) != HFILE_ERROR && _lread(image, text, length) == length;

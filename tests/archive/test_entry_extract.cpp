@@ -323,9 +323,12 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
         {"read error", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n",
          [this] { return ExtractToFile(1); }, "SETUP file is truncated"},
         {"no destination", bytes, "", [] { return ExtractEntry(1, NO_OUTPUT_FILE); }, "SETUP file is truncated"},
-        {"archive closed", bytes, "",
+        // The program file closed under the open archive (CloseArchive also gives
+        // back the entries, and with them the name).
+        {"program file closed", bytes, "",
          [this] {
-             CloseArchive();
+             _lclose(archiveReader.archiveFile);
+             archiveReader.archiveFile = HFILE_ERROR;
              return ExtractToFile(1);
          },
          "SETUP file is truncated"},

@@ -30,12 +30,12 @@ struct MemoryFile {
     size_t position;
 };
 
-int32_t SeekMemory(void *file, int32_t offset, int origin) {
+int64_t SeekMemory(void *file, int64_t offset, int origin) {
     MemoryFile *memory = (MemoryFile *)file;
     int64_t target = (origin == 2 ? (int64_t)memory->bytes->size() : 0) + offset;
     if (target < 0) return -1;
     memory->position = (size_t)target;
-    return (int32_t)target;
+    return target;
 }
 
 int32_t ReadMemory(void *file, void *buffer, uint32_t count) {
@@ -193,7 +193,7 @@ const std::string &WorkDirectory() {
 
 int AuthenticateInMemory(const std::string &bytes, ArchiveContents *contents) {
     MemoryFile memory = {&bytes, 0};
-    ArchiveSource source = {&memory, SeekMemory, ReadMemory};
+    ArchiveSource source = {&memory, SeekMemory, ReadMemory, nullptr, nullptr};
     std::vector<unsigned char> buffer(WORK_CHUNK);
     return AuthenticateArchive(&source, buffer.data(), contents);
 }
