@@ -7,9 +7,6 @@
 
 ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
 
-static const char MemoryText[] =
-    "Cannot allocate enough memory to complete SETUP.\nPlease end some other programs first.";
-
 static void ShowArchiveError(LPCSTR text)
 {
     AskUser(ctx.currentDialog, text, "Setup Error", MB_OK | MB_ICONERROR, IDOK);
@@ -86,7 +83,7 @@ BOOL OpenArchive(LPCSTR programPath)
 {
     if (!ObtainWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer) ||
         !ObtainWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer)) {
-        ShowArchiveError(MemoryText);
+        ShowArchiveError(OutOfMemoryText);
         return FALSE;
     }
     archiveReader.archiveFile = _lopen(programPath, OF_READ | OF_SHARE_DENY_WRITE);
@@ -104,7 +101,7 @@ BOOL OpenArchive(LPCSTR programPath)
     }
     if (check != ARCHIVE_AUTHENTIC) {
         ReleaseArchiveContents(&archiveReader.contents);
-        ShowArchiveError(check == ARCHIVE_NO_MEMORY ? MemoryText : ArchiveCheckText(check));
+        ShowArchiveError(check == ARCHIVE_NO_MEMORY ? OutOfMemoryText : ArchiveCheckText(check));
         return FALSE;
     }
     ctx.itemCount = archiveReader.contents.header.entryCount;

@@ -15,12 +15,45 @@ const char *CountSection(int destination)
     return 0;
 }
 
-void SharedCountKey(char *key, uint32_t size, const char *fileName)
+static int NeedsDerivedKey(const char *fileName)
 {
-    uint32_t i = 0;
-    for (; fileName[i] && i + 1 < size; i++)
+    uint32_t length = (uint32_t)strlen(fileName);
+    return length > SHARED_KEY_PLAIN_MAX || strpbrk(fileName, "=;[]") != NULL;
+}
+
+static int DeriveKey(char *key, uint32_t size, const char *fileName)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    uint32_t length = (uint32_t)strlen(fileName);
+    if (length > SHARED_KEY_NAME_MAX || size < 2 + 2 * length) {
+        key[0] = 0;
+        return 0;
+    }
+    char *at = key;
+    *at++ = SHARED_KEY_MARK;
+    for (uint32_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)fileName[i];
+        if (c >= 'a' && c <= 'z')
+            c = (unsigned char)(c - 'a' + 'A');
+        *at++ = digits[c >> 4];
+        *at++ = digits[c & 15];
+    }
+    *at = 0;
+    return 1;
+}
+
+int SharedCountKey(char *key, uint32_t size, const char *fileName)
+{
+    if (NeedsDerivedKey(fileName))
+        return DeriveKey(key, size, fileName);
+    uint32_t length = (uint32_t)strlen(fileName);
+    if (size <= length) {
+        key[0] = 0;
+        return 0;
+    }
+    for (uint32_t i = 0; i <= length; i++)
         key[i] = fileName[i] == '.' || fileName[i] == ' ' ? '_' : fileName[i];
-    key[i] = 0;
+    return 1;
 }
 
 int32_t ParseSharedCount(const char *text)

@@ -19,9 +19,21 @@
 // The count section of a destination kind: "WinCnt" for the Windows directory,
 // "WinSysCnt" for the System directory, none (0) for the application directory.
 const char *CountSection(int destination);
-// The count key of a file name: every full stop and blank an underscore, so
-// ABC.DLL has the key ABC_DLL. key holds size characters with the zero.
-void SharedCountKey(char *key, uint32_t size, const char *fileName);
+// The count key of a file name. A name that can be a key, as every name of the
+// first format can, gives its key as it always has: every full stop and blank an
+// underscore, so ABC.DLL has the key ABC_DLL. A name that would break the
+// profile's syntax (it holds "=", ";", "[" or "]") or is longer than
+// SHARED_KEY_PLAIN_MAX gets a derived key instead: SHARED_KEY_MARK and then
+// each byte of the name, ASCII letters upper-cased, as two upper-case hex
+// digits. No name holds the mark, so a derived key never equals a plain one, and
+// two names give the same derived key only when they differ in the case of
+// their letters alone. key holds size characters with the zero: 1 when the key
+// fits, 0 and an empty key when it does not.
+#define SHARED_KEY_MARK '*'
+#define SHARED_KEY_PLAIN_MAX 255
+#define SHARED_KEY_NAME_MAX 259
+#define SHARED_KEY_CHARS (1 + 2 * SHARED_KEY_NAME_MAX + 1)
+int SharedCountKey(char *key, uint32_t size, const char *fileName);
 // A count as the runtime reads a decimal number: leading white space and a sign
 // are allowed, reading stops at the first other character, no digits read as 0.
 // It saturates at the 32-bit limits, so a count never wraps.
@@ -46,7 +58,10 @@ int32_t ParseSharedCount(const char *text);
 #define PUBLISHER_CHARS 64
 #define ENTRY_RECORD_MAGIC_SIZE 8
 #define ENTRY_RECORD_TAIL_SIZE 12
-#define ENTRY_RECORD_MAX_TEXT 4096
+// The whole record holds a line for each entry of a setup file of either
+// format; its first lines, the product's identity, fit ENTRY_RECORD_HEAD_TEXT.
+#define ENTRY_RECORD_MAX_TEXT (64u * 1024 * 1024)
+#define ENTRY_RECORD_HEAD_TEXT 4096
 void EncodeEntryRecordTail(uint32_t textLength, unsigned char *tail);
 // The text's length from a tail; 0 when the tail is not one or the length is
 // over ENTRY_RECORD_MAX_TEXT.

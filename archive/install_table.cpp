@@ -3,11 +3,12 @@
 // which items the chosen package installs.
 #include "archive/archive.h"
 #include "archive/setup_context.h"
+#include "driver/run_mode.h"
 
-// Rounds up to whole kilobytes per entry; computed wide so that no size overflows.
-static LONG SizeInKB(LONG size)
+// Rounds up to whole kilobytes per entry; a negative size counts as none.
+static LONGLONG SizeInKB(LONGLONG size)
 {
-    return (LONG)(((LONGLONG)size + 1023) / 1024);
+    return size > 0 ? (size - 1) / 1024 + 1 : 0;
 }
 
 static void CopyHeaderTexts(const ArchiveHeader *header)
@@ -19,13 +20,15 @@ static void CopyHeaderTexts(const ArchiveHeader *header)
     JoinPath(ctx.iniPath, ctx.windowsDir, ctx.iniFileName);
 }
 
+static_assert(sizeof(ArchiveEntry::fileName) <= ITEM_PATH_CHARS, "an entry's path fits its item");
+
 static void AddItem(LONG i, const ArchiveEntry *entry)
 {
     InstallItem *item = &ctx.items[i];
-    lstrcpynA(item->fileName, entry->fileName, FILE_NAME_CHARS);
+    lstrcpynA(item->fileName, entry->fileName, sizeof entry->fileName);
     item->size = entry->size;
     item->destination = entry->destination;
-    LONG kb = SizeInKB(entry->size);
+    LONGLONG kb = SizeInKB(entry->size);
     LONG package = EntryPackageKind(i);
     if (item->destination < DEST_APP)
         ctx.winSysSpaceKB[package] += kb;
@@ -50,9 +53,13 @@ BOOL BuildInstallTable(LPCSTR programPath)
     ctx.has32BitPackage = FALSE;
     if (!OpenArchive(programPath))
         return FALSE;
+    if (!AllocateInstallPlan(ctx.itemCount)) {
+        AskUser(ctx.currentDialog, OutOfMemoryText, "Setup Error", MB_OK | MB_ICONERROR, IDOK);
+        return FALSE;
+    }
     CopyHeaderTexts(&archiveReader.contents.header);
     for (LONG i = 0; i < ctx.itemCount; i++)
-        AddItem(i, &archiveReader.contents.entries[i]);
+        AddItem(i, ArchiveEntryAt(i));
     return TRUE;
 }
 

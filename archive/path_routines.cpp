@@ -46,3 +46,12 @@ BOOL SameDirectory(LPCSTR first, LPCSTR second)
     WithoutTrailingBackslash(b, second);
     return lstrcmpiA(a, b) == 0;
 }
+
+LPCSTR LastComponent(LPCSTR path)
+{
+    LPCSTR name = path;
+    for (LPCSTR at = path; *at; at++)
+        if (*at == '\\')
+            name = at + 1;
+    return name;
+}

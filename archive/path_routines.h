@@ -16,5 +16,8 @@ BOOL AddBackslash(LPSTR path);
 // Whether two paths name the same directory or file as the platform compares
 // paths: without regard to case, with or without a trailing backslash.
 BOOL SameDirectory(LPCSTR first, LPCSTR second);
+// The last component of a path: what follows its last backslash, or the whole
+// path when it has none.
+LPCSTR LastComponent(LPCSTR path);
 
 #endif

@@ -19,7 +19,7 @@ static LPCSTR DestinationDirectory(LONG destination)
 BOOL ItemTargetPath(LPSTR output, LONG index)
 {
     LPCSTR directory = NULL;
-    if (index >= 0 && index < ctx.itemCount && index < MAX_ITEMS)
+    if (ctx.items && index >= 0 && index < ctx.itemCount)
         directory = DestinationDirectory(ctx.items[index].destination);
     if (directory == NULL) {
         output[0] = 0;

@@ -13,19 +13,23 @@
 #include "archive/path_routines.h"
 #include "resources/resource.h"
 
-// The install plan holds one item per entry of the archive, and each text of an
-// item or of the header fits its buffer with the terminating zero.
-#define MAX_ITEMS MAX_ENTRIES
+// The install plan holds one item per entry of the archive, allocated from the
+// archive's count, and each text of an item or of the header fits its buffer
+// with the terminating zero. An item's file name is its path below its
+// destination directory: a plain name, or folders and a name separated by '\\'.
 #define FILE_NAME_CHARS (ENTRY_FILE_NAME_MAX + 1)
+#define ITEM_PATH_CHARS PATH_CHARS
+static_assert(ITEM_PATH_CHARS > ENTRY_FILE_NAME_MAX, "a plain name fits an item's path");
 #define ITEM_TITLE_CHARS 44  // 43 characters and the terminating zero
 #define PRODUCT_NAME_CHARS (PRODUCT_NAME_MAX + 1)
 #define GROUP_NAME_CHARS (GROUP_NAME_MAX + 1)
 #define INI_FILE_NAME_CHARS (INI_FILE_NAME_MAX + 1)
 static_assert(ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "an item's title must fit its buffer");
 #define VERSION_TEXT_CHARS 32
-// Room for the longest message text built by any routine: a full path, a product
-// name and the longest fixed wording, with space to spare.
-#define MESSAGE_CHARS 512
+// Room for the longest message text built by any routine: a full path or an
+// item's path, a product name and the longest fixed wording (a failure with
+// every reason), with space to spare; wsprintfA writes no more than this.
+#define MESSAGE_CHARS 1024
 
 enum DestinationKind { DEST_WINDOWS = 0, DEST_SYSTEM = 1, DEST_APP = 2 };
 static_assert(DEST_APP + 1 == DESTINATION_KIND_COUNT, "one kind per destination of the format");
@@ -44,10 +48,10 @@ enum WindowsClass {
 };
 
 struct InstallItem {
-    char fileName[FILE_NAME_CHARS];
+    char fileName[ITEM_PATH_CHARS];
     char targetPath[PATH_CHARS];
     LONG destination;
-    LONG size;
+    LONGLONG size;
     char itemTitle[ITEM_TITLE_CHARS];
 };
 
@@ -133,13 +137,19 @@ struct SetupContext {
     char iniPath[PATH_CHARS];
     char appDir[PATH_CHARS];
     LONG itemCount;
-    InstallItem items[MAX_ITEMS];
+    InstallItem *items;  // itemCount items (AllocateInstallPlan), NULL while there is no plan
+    HGLOBAL itemsMemory;
+    // The setup file's format, 1 or 2, once it is read: the uninstall log names
+    // the files of the second format by their full paths.
+    int archiveFormat;
     LONG readmeIndex;
     LONG licenseIndex;
     BOOL has16BitPackage;
     BOOL has32BitPackage;
-    LONG winSysSpaceKB[3];
-    LONG appSpaceKB[3];
+    // Kilobytes per package kind, summed in 64 bits: the files of a setup may
+    // add up to more than 2^31 KB.
+    LONGLONG winSysSpaceKB[PACKAGE_KIND_COUNT];
+    LONGLONG appSpaceKB[PACKAGE_KIND_COUNT];
 
     // Directories and windows.
     char windowsDir[PATH_CHARS];
@@ -160,7 +170,7 @@ struct SetupContext {
     LONG currentItem;
     BOOL use16BitPackage;
     LONGLONG bytesDone;  // 64 bits: the files of a setup may add up to more than 2 GiB
-    LONG currentItemSize;
+    LONGLONG currentItemSize;
     LONG fileBytesDone;
     LONG totalInstallKB;
     ProgressBar fileBar;
@@ -228,7 +238,16 @@ struct SetupContext {
 
 extern SetupContext ctx;
 
-// Puts ctx back into the state the program starts with.
+// "Cannot allocate enough memory ...", setup's text when memory runs out.
+extern const char OutOfMemoryText[];
+
+// Puts ctx back into the state the program starts with, the install plan
+// released.
 void ResetSetupContext(void);
+// The install plan of count items, all zero, through the platform's allocator;
+// an earlier plan is released first. FALSE, and no plan, when the memory cannot
+// be had (the caller says so).
+BOOL AllocateInstallPlan(LONG count);
+void ReleaseInstallPlan(void);
 
 #endif

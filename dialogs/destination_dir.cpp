@@ -1,11 +1,12 @@
 // Whether a destination directory exists, and its creation, with every missing
-// parent, when it does not.
+// parent, when it does not; and the folders of an item's path below it.
 #include "dialogs/dialogs.h"
 #include "archive/setup_context.h"
 #include "install/install.h"
 #include "driver/window_routines.h"
 #include "driver/run_mode.h"
 #include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
 
 static BOOL IsDirectory(const char *path)
@@ -86,4 +87,45 @@ int CheckDestinationDir(const char *path, BOOL ask)
         return 1;
     wsprintfA(text, "Could not create directory\n%s", path);
     return GiveUp(text);
+}
+
+// The folder one component further down, or FALSE when it would not fit a path.
+static BOOL AppendComponent(char *folder, const char *component, int length)
+{
+    int folderLength = lstrlenA(folder);
+    if (!AddBackslash(folder) || lstrlenA(folder) + length >= PATH_CHARS) {
+        folder[folderLength] = 0;
+        return FALSE;
+    }
+    lstrcpynA(folder + lstrlenA(folder), component, length + 1);
+    return TRUE;
+}
+
+// The folder that could not be made, as far as it fits the text.
+static int GiveUpOnFolder(const char *format, const char *folder)
+{
+    char text[MESSAGE_CHARS];
+    wsprintfA(text, format, folder);
+    return GiveUp(text);
+}
+
+int CreateItemFolders(char *folder, const char *itemPath)
+{
+    const char *component = itemPath;
+    for (const char *end = strchr(component, '\\'); end; component = end + 1, end = strchr(component, '\\')) {
+        if (!AppendComponent(folder, component, (int)(end - component)))
+            return GiveUpOnFolder("Could not create directory\n%s", folder);
+        if (IsDirectory(folder))
+            continue;
+        if (CreateDirectoryA(folder, NULL)) {
+            LogCreatedFolder(folder);
+            continue;
+        }
+        struct _stat status;
+        if (_stat(folder, &status) == 0 && !(status.st_mode & S_IFDIR))
+            return GiveUpOnFolder("%s\nis NOT a directory!", folder);
+        if (!IsDirectory(folder))
+            return GiveUpOnFolder("Could not create directory\n%s", folder);
+    }
+    return 1;
 }

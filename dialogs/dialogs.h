@@ -61,5 +61,10 @@ char *FormatThousands(char *out, LONG number);
 int FindExistingInstall(HWND owner);
 int CheckDestinationDir(const char *path, BOOL ask);
 int CreateDirPath(const char *path);
+// The folders of an item's path (its components before the last) below folder,
+// made parent first where missing, each one made handed to the uninstall log.
+// folder holds the directory on entry and the item's own folder on return (as
+// far as it came); 1 when that is a directory, 0 when setup has been aborted.
+int CreateItemFolders(char *folder, const char *itemPath);
 
 #endif

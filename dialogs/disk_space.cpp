@@ -17,8 +17,8 @@ char *FormatThousands(char *out, LONG number)
 }
 
 // Free kilobytes of a drive's root. The product of the three factors saturates
-// instead of overflowing, and is held to the 32-bit range the messages show.
-static BOOL FreeKilobytes(const char *root, LONG *available)
+// instead of overflowing.
+static BOOL FreeKilobytes(const char *root, LONGLONG *available)
 {
     DWORD sectorsPerCluster = 0;
     DWORD bytesPerSector = 0;
@@ -27,10 +27,10 @@ static BOOL FreeKilobytes(const char *root, LONG *available)
     if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
         return FALSE;
     ULONGLONG bytesPerCluster = (ULONGLONG)sectorsPerCluster * bytesPerSector;
-    ULONGLONG kilobytes = 0x7FFFFFFF;
+    ULONGLONG kilobytes = ~0ULL / 1024;
     if (freeClusters == 0 || bytesPerCluster <= ~0ULL / freeClusters)
         kilobytes = bytesPerCluster * freeClusters / 1024;
-    *available = kilobytes > 0x7FFFFFFF ? 0x7FFFFFFF : (LONG)kilobytes;
+    *available = (LONGLONG)kilobytes;
     return TRUE;
 }
 
@@ -41,23 +41,30 @@ static BOOL SameDriveLetter(char a, char b)
     return pair[0] == pair[1];
 }
 
+// A kilobyte count as the messages and the total's bar take it: held to the
+// 32-bit range.
+static LONG HeldKB(LONGLONG kilobytes)
+{
+    return kilobytes > 0x7FFFFFFF ? 0x7FFFFFFF : kilobytes < 0 ? 0 : (LONG)kilobytes;
+}
+
 int CheckDiskSpace(HWND owner, const char *appPath)
 {
     int package = ctx.use16BitPackage ? PACKAGE_16BIT : PACKAGE_32BIT;
-    LONG sys = ctx.winSysSpaceKB[PACKAGE_COMMON] + ctx.winSysSpaceKB[package];
-    LONG app = ctx.appSpaceKB[PACKAGE_COMMON] + ctx.appSpaceKB[package];
+    LONGLONG sys = ctx.winSysSpaceKB[PACKAGE_COMMON] + ctx.winSysSpaceKB[package];
+    LONGLONG app = ctx.appSpaceKB[PACKAGE_COMMON] + ctx.appSpaceKB[package];
     char drive = ctx.systemDir[0];
     const char *label = "Windows";
-    LONG required = sys;
+    LONGLONG required = sys;
     if (appPath) {
-        ctx.totalInstallKB = app + sys;
+        ctx.totalInstallKB = HeldKB(app + sys);
         drive = appPath[0];
         label = "application";
         required = SameDriveLetter(drive, ctx.systemDir[0]) ? app + sys : app;
     }
     char root[4];
     wsprintfA(root, "%c:\\", drive);
-    LONG available = 0;
+    LONGLONG available = 0;
     if (!FreeKilobytes(root, &available)) {
         AskUser(owner, "Could not obtain disk space", "Unknown disk space", MB_OK, IDOK);
         return 1;
@@ -67,8 +74,8 @@ int CheckDiskSpace(HWND owner, const char *appPath)
     char requiredText[NUMBER_CHARS];
     char availableText[NUMBER_CHARS];
     char text[MESSAGE_CHARS];
-    FormatThousands(requiredText, required < 0 ? 0 : required);
-    FormatThousands(availableText, available);
+    FormatThousands(requiredText, HeldKB(required));
+    FormatThousands(availableText, HeldKB(available));
     wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText, availableText);
     AskUser(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK, IDOK);
     return 0;

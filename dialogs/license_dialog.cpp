@@ -25,7 +25,7 @@ static void TrimUnprintableTail(char *text)
 // terminating zero is refused rather than shown cut short.
 static BOOL ReadLicenseText(char *block)
 {
-    LONG size = ctx.items[ctx.licenseIndex].size;
+    LONGLONG size = ctx.items[ctx.licenseIndex].size;
     if (size < 0 || size > LICENSE_TEXT_MAX)
         return FALSE;
     return ExtractEntryToText(block, LICENSE_BLOCK_BYTES, ctx.licenseIndex);

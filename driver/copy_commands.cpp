@@ -156,13 +156,22 @@ void OnNextFileCommand(void)
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return;
+    // From here on the file's own folder is the target directory, and the name
+    // is the path's last component.
+    if (!CreateItemFolders(ctx.fileTargetDir, item->fileName))
+        return;
+    const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
-    BOOL existed = TargetExists(ctx.fileTargetDir, item->fileName);
+    BOOL existed = TargetExists(ctx.fileTargetDir, name);
+    // A target path too long for the platform is never cut short: the file
+    // cannot be made there.
+    char target[PATH_CHARS];
+    BOOL fits = JoinPath(target, ctx.fileTargetDir, name);
     InstallResult result;
     do
-        result = InstallFile(ctx.fileTargetDir, item->fileName);
+        result = fits ? InstallFile(ctx.fileTargetDir, name) : VIF_CANNOTCREATE;
     while (ReportInstallProblem(ctx.mainWindow, result, item->fileName) == INSTALL_REPORT_RETRY);
-    LogFileOutcome(ctx.fileTargetDir, item->fileName, result, existed);
+    LogFileOutcome(ctx.fileTargetDir, name, result, existed);
     if (result & VIF_TEMPFILE)
         DiscardTempFile();
     RemoveLeftoverTempFiles();

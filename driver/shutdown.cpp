@@ -12,6 +12,7 @@ void ShutDownSetup(void)
     CloseUninstallLog();
     FlushCounterFile();
     CloseArchive();
+    ReleaseInstallPlan();
     // A temporary file that cannot go now goes when the machine restarts.
     if (ctx.soundPath[0] != '\0')
         DeleteNowOrAtRestart(ctx.soundPath);

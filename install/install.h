@@ -55,6 +55,9 @@ void RegisterUninstall(void);
 // head; 0 when setup has been aborted.
 BOOL BeginCopy(void);
 void LogInstalledFile(LONG index);
+// A folder below the application directory that this run created (one that was
+// there already is not logged), so that the uninstall removes it once it is empty.
+void LogCreatedFolder(LPCSTR fullPath);
 void LogGroup(void);
 void CloseUninstallLog(void);
 int CountSharedFile(LONG index);

@@ -7,12 +7,12 @@
 
 WORD LocateFile(const char *kindDir, const char *fileName)
 {
-    char name[FILE_NAME_CHARS];
+    char name[ITEM_PATH_CHARS];
     char windowsDir[PATH_CHARS];
     char appDir[PATH_CHARS];
     UINT currentLength = PATH_CHARS;
     UINT targetLength = PATH_CHARS;
-    lstrcpynA(name, fileName, FILE_NAME_CHARS);
+    lstrcpynA(name, fileName, ITEM_PATH_CHARS);
     lstrcpynA(windowsDir, ctx.windowsDir, PATH_CHARS);
     lstrcpynA(appDir, kindDir, PATH_CHARS);
     ctx.fileCurrentDir[0] = 0;

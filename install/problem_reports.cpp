@@ -93,7 +93,7 @@ int ReportLocateProblem(HWND owner, WORD bits, const char *targetDir, const char
         return AskAboutExistingLocation(owner);
     text[0] = 0;
     if (bits & VFF_FILEINUSE)
-        wsprintfA(text, "%s\\%.13s is currently in use\n", targetDir, fileName);
+        wsprintfA(text, "%s\\%.259s is currently in use\n", targetDir, fileName);
     if (bits & VFF_BUFFTOOSMALL)
         lstrcatA(text, "Buffer size is too small to hold dir strings\n");
     lstrcatA(text, "What do you wish to do?");

@@ -2,6 +2,9 @@
 // line for each result bit that has one, in a fixed order.
 #include "install/install.h"
 
+// The names below are at most an item's path long.
+static_assert(ITEM_PATH_CHARS - 1 == 259, "the texts' precision is an item's path");
+
 struct ReasonPiece {
     InstallResult bit;
     const char *text;
@@ -32,7 +35,7 @@ static const ReasonPiece failurePieces[] = {
 };
 
 // Appends the piece of every bit present. The longest heading with every piece
-// and a 13-character name stays well inside MESSAGE_CHARS.
+// and an item's whole path stays well inside MESSAGE_CHARS.
 static void AppendPieces(char *text, const ReasonPiece *pieces, int count, InstallResult bits)
 {
     for (int i = 0; i < count; i++)
@@ -42,12 +45,12 @@ static void AppendPieces(char *text, const ReasonPiece *pieces, int count, Insta
 
 void FormatMismatchText(char *text, const char *fileName, BOOL forced, InstallResult bits)
 {
-    wsprintfA(text, "%.13s:\n%s\n", fileName, forced ? "File still not installed" : "File not installed");
+    wsprintfA(text, "%.259s:\n%s\n", fileName, forced ? "File still not installed" : "File not installed");
     AppendPieces(text, mismatchPieces, sizeof mismatchPieces / sizeof mismatchPieces[0], bits);
 }
 
 void FormatFailureText(char *text, const char *fileName, InstallResult result)
 {
-    wsprintfA(text, "Install failed for the following reasons:\n%.13s", fileName);
+    wsprintfA(text, "Install failed for the following reasons:\n%.259s", fileName);
     AppendPieces(text, failurePieces, sizeof failurePieces / sizeof failurePieces[0], result);
 }

@@ -9,6 +9,11 @@
 #include "driver/run_mode.h"
 
 #define VALUE_CHARS 256
+static_assert(SHARED_KEY_NAME_MAX == ITEM_PATH_CHARS - 1, "every item's name has a count key");
+// A mark's line: the key, "=", the value and the line's end. The precisions of
+// CarrySection's format are these widths.
+#define MARK_LINE_CHARS (SHARED_KEY_CHARS + VALUE_CHARS + 3)
+static_assert(SHARED_KEY_CHARS == 520 && VALUE_CHARS == 256, "CarrySection's format holds a key and a value whole");
 // Room for the keys of one count section: far more marks than a product of 24
 // entries, installed in many versions, makes.
 #define MARK_KEYS_CHARS 4096
@@ -33,9 +38,9 @@ int CountSharedFile(LONG index)
     if (ctx.iniFileName[0] == 0)
         return 1;
     const char *section = CountSection(item->destination);
-    char key[FILE_NAME_CHARS];
+    char key[SHARED_KEY_CHARS];
     char value[VALUE_CHARS];
-    SharedCountKey(key, FILE_NAME_CHARS, item->fileName);
+    SharedCountKey(key, SHARED_KEY_CHARS, item->fileName);
     GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
     if (value[0]) {
         LogStep("count: %s [%s] %s counted already", COUNTER_FILE_NAME, section, key);
@@ -71,7 +76,7 @@ static BOOL CarrySection(const char *section, HFILE file)
 {
     char keys[MARK_KEYS_CHARS];
     char value[VALUE_CHARS];
-    char line[2 * VALUE_CHARS];
+    char line[MARK_LINE_CHARS];
     DWORD length = GetPrivateProfileStringA(section, NULL, "", keys, MARK_KEYS_CHARS, ctx.iniPath);
     if (length >= MARK_KEYS_CHARS - 2)
         return FALSE;
@@ -82,7 +87,7 @@ static BOOL CarrySection(const char *section, HFILE file)
         return FALSE;
     for (const char *key = keys; *key; key += lstrlenA(key) + 1) {
         GetPrivateProfileStringA(section, key, "", value, VALUE_CHARS, ctx.iniPath);
-        wsprintfA(line, "%.255s=%s\r\n", key, value);
+        wsprintfA(line, "%.519s=%.255s\r\n", key, value);
         if (!WriteText(file, line))
             return FALSE;
     }

@@ -37,7 +37,7 @@ static BOOL InstalledUninstaller(char *path)
 
 static BOOL ReadIdentity(LPCSTR uninstaller, ProductIdentity *identity)
 {
-    static char text[ENTRY_RECORD_MAX_TEXT + 1];
+    static char text[ENTRY_RECORD_HEAD_TEXT + 1];
     return ReadEntryRecordText(uninstaller, text, sizeof text) &&
            EntryRecordField(text, "KEY", identity->key, PRODUCT_KEY_CHARS) && identity->key[0] &&
            EntryRecordField(text, "VERSION", identity->version, PRODUCT_VERSION_CHARS) &&

@@ -1,6 +1,7 @@
 // The uninstall log ZLINSTAL.LOG in the application directory: one block per run,
 // appended as text, naming the product, the directories, the product INI file,
-// every file the run set out to install, the group and the end of the run.
+// every file the run set out to install, the folders it created, the group and
+// the end of the run.
 #include "install/install.h"
 #include "archive/archive.h"
 #include "archive/setup_context.h"
@@ -53,12 +54,35 @@ BOOL BeginCopy(void)
     return TRUE;
 }
 
+// The directory of a destination kind, as the DIR line of its number names it.
+static const char *KindDirectory(LONG destination)
+{
+    return destination == DEST_WINDOWS ? ctx.windowsDir : destination == DEST_SYSTEM ? ctx.systemDir : ctx.appDir;
+}
+
+// The first format's files by their bare names, the second's by their full
+// paths: a path of folders tells an older uninstaller that the log is not one
+// that it can read, and it touches nothing.
 void LogInstalledFile(LONG index)
 {
     if (!ctx.logFile)
         return;
     const InstallItem *item = &ctx.items[index];
-    fprintf(ctx.logFile, "FILE %d %s \"%s\"\n", (int)item->destination, item->fileName, item->itemTitle);
+    char path[PATH_CHARS];
+    const char *name = item->fileName;
+    if (ctx.archiveFormat == 2) {
+        // The install refuses a target path that would not fit.
+        if (!JoinPath(path, KindDirectory(item->destination), item->fileName))
+            return;
+        name = path;
+    }
+    fprintf(ctx.logFile, "FILE %d %s \"%s\"\n", (int)item->destination, name, item->itemTitle);
+}
+
+void LogCreatedFolder(LPCSTR fullPath)
+{
+    if (ctx.logFile)
+        fprintf(ctx.logFile, "FOLDER %s\n", fullPath);
 }
 
 void LogGroup(void)

@@ -134,12 +134,13 @@ static int UninstallConfirmed(void)
         ArrangeOwnDeletion();
         return EXIT_CANCELLED;
     }
-    // A step per file, the shell, each group twice (the product's items, then the
-    // uninstaller's and the group) and the log.
-    uninstall.stepCount = uninstall.fileCount + 2 * uninstall.groupCount + 2;
+    // A step per file and folder, the shell, each group twice (the product's
+    // items, then the uninstaller's and the group) and the log.
+    uninstall.stepCount = uninstall.fileCount + uninstall.folderCount + 2 * uninstall.groupCount + 2;
     if (!uninstall.quiet)
         OpenProgressDialog();
     RemoveFiles();
+    RemoveLoggedFolders();
     RemoveProgramItems(FALSE);
     RemoveProgramItems(TRUE);
     DisconnectFromShell();
@@ -158,7 +159,7 @@ static int UninstallConfirmed(void)
     return uninstall.unfinished || uninstall.leftBehind ? EXIT_LEFT_OVER : EXIT_DONE;
 }
 
-int RunUninstall(LPCSTR commandLine)
+static int RunWithLog(LPCSTR commandLine)
 {
     // A path that fills the buffer was cut (and has no terminator on NT): unknown.
     DWORD length = GetModuleFileNameA(NULL, uninstall.programPath, PATH_CHARS);
@@ -182,4 +183,12 @@ int RunUninstall(LPCSTR commandLine)
         return copyExitCode;
     WaitForOriginal();
     return UninstallConfirmed();
+}
+
+int RunUninstall(LPCSTR commandLine)
+{
+    int exitCode = RunWithLog(commandLine);
+    ReleaseEntryRecord();
+    ReleaseUninstallLog();
+    return exitCode;
 }

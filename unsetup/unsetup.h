@@ -14,7 +14,9 @@
 
 // unsetup's own buffer widths. The texts it reads back were written by setup and
 // mksetup within the setup file's limits, and each fits with its terminating zero.
-#define UN_FILE_NAME_CHARS (ENTRY_FILE_NAME_MAX + 1)
+// A logged file's name below its directory: a bare name, or a relative path of
+// folders and a name. Its full path fits PATH_CHARS, so the name does too.
+#define UN_FILE_NAME_CHARS PATH_CHARS
 #define UN_ITEM_TITLE_CHARS 44
 #define UN_PRODUCT_NAME_CHARS (PRODUCT_NAME_MAX + 1)
 #define UN_GROUP_NAME_CHARS (GROUP_NAME_MAX + 1)
@@ -22,10 +24,7 @@
 static_assert(UN_ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "a logged title must fit its buffer");
 #define LOG_LINE_CHARS 400
 #define UN_MESSAGE_CHARS 2048
-#define MAX_LOGGED_FILES 96
 #define MAX_LOGGED_GROUPS 16
-#define MAX_RECORD_ENTRIES 32
-static_assert(MAX_RECORD_ENTRIES >= MAX_ENTRIES, "the entry record must hold every entry of a setup file");
 #define MAX_KEPT 48
 #define COUNT_VALUE_CHARS 256
 
@@ -34,13 +33,22 @@ enum LoggedKind { KIND_WINDOWS = 0, KIND_SYSTEM = 1, KIND_APP = 2 };
 static_assert(KIND_APP + 1 == DESTINATION_KIND_COUNT, "one logged kind per destination");
 
 // One file that a run of setup set out to install, with the directory of its
-// run's log block. groups has bit n set when the block's group is groups[n].
+// run's log block. groups has bit n set when the block's group is groups[n];
+// block is the last block that named it.
 struct LoggedFile {
     char name[UN_FILE_NAME_CHARS];
     char path[PATH_CHARS];
     char title[UN_ITEM_TITLE_CHARS];
     int kind;
     DWORD groups;
+    int block;
+};
+
+// One folder that a run of setup created below the application directory, and
+// how many folders deep it lies there (1 for a folder of the directory itself).
+struct LoggedFolder {
+    char path[PATH_CHARS];
+    int depth;
 };
 
 // One entry of the setup file, from the record behind the uninstaller's image.
@@ -70,16 +78,20 @@ struct UninstallContext {
     char loggedProduct[UN_PRODUCT_NAME_CHARS];  // blanks written as underscores
     char iniFileName[UN_INI_FILE_NAME_CHARS];
     char iniPath[PATH_CHARS];
-    // Every block's files, each (kind, name) once; every block's group.
-    LoggedFile files[MAX_LOGGED_FILES];
+    // Every block's files, each path once, and every block's folders, each once;
+    // both allocated from the log's count of their lines. Every block's group.
+    LoggedFile *files;
     int fileCount;
+    LoggedFolder *folders;
+    int folderCount;
     char groups[MAX_LOGGED_GROUPS][UN_GROUP_NAME_CHARS];  // blanks written as underscores
     int groupCount;
-    // The entry record; recordFound is FALSE for an image without one.
+    // The entry record, its entries sorted by kind and name (CompareRecordEntries);
+    // recordFound is FALSE for an image without one.
     BOOL recordFound;
     char productName[UN_PRODUCT_NAME_CHARS];
     char productKey[PRODUCT_KEY_CHARS];  // the name of its Uninstall key, empty when the record has none
-    RecordEntry record[MAX_RECORD_ENTRIES];
+    RecordEntry *record;
     int recordCount;
     // The run.
     HWND progressDialog;
@@ -142,13 +154,35 @@ BOOL FileExists(LPCSTR path);
 // Deletes a file; 0 on success, else the platform's error code.
 UINT DeleteNamedFile(LPCSTR path);
 
+// path_index.cpp: a hashed index of paths (of logged files or folders), so that
+// a log of thousands of lines finds each path again without a walk over all of
+// them. A slot holds an index plus 1, 0 when free; there are twice as many slots
+// as paths, at least. Paths compare as the platform compares them, without
+// regard to case.
+struct PathIndex {
+    int *slots;
+    UINT mask;
+};
+BOOL AllocateIndex(PathIndex *index, int capacity);
+// The slot that holds path, or the free slot where it belongs; pathOf gives the
+// path of an index.
+int *IndexSlot(const PathIndex *index, LPCSTR path, LPCSTR (*pathOf)(int));
+void FreeIndex(PathIndex *index);
+// GlobalFree of memory that may not have been allocated.
+void FreeAllocated(void *memory);
+
 // log_reader.cpp: reads uninstall.logPath into uninstall. FALSE when the log is missing,
-// damaged or names a path outside its directories; the refusal has been shown.
+// damaged or names a path outside its directories, or when there is no memory
+// for its files; the refusal has been shown. ReleaseUninstallLog frees what
+// the reading took.
 BOOL ReadUninstallLog(void);
+void ReleaseUninstallLog(void);
 
 // entry_record.cpp
-// Reads the entry record behind the program's own image into uninstall, if it has one.
+// Reads the entry record behind the program's own image into uninstall, if it
+// has one; ReleaseEntryRecord frees its entries.
 void ReadEntryRecord(void);
+void ReleaseEntryRecord(void);
 // Whether a logged file differs in size or time from every entry of its name;
 // CHANGE_UNKNOWN when the record has no entry of its name (or there is no record)
 // to tell by.
@@ -178,6 +212,10 @@ BOOL IsSharedPlace(void);
 // Drops the count sections that are empty now, and the product's INI file when
 // nothing is left in it.
 void TidyIniFiles(void);
+
+// folder_removal.cpp: the folders that setup created, deepest first, once their
+// files are gone; a folder that holds anything else stays.
+void RemoveLoggedFolders(void);
 
 // shell_items.cpp: the program items of every logged group: first the
 // product's, then the uninstaller's and each group that is empty then.

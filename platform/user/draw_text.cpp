@@ -2,7 +2,10 @@
 // with DT_WORDBREAK, between words; each line placed left, centred or right;
 // `&` marks the next character with an underline (`&&` is one `&`); tabs expand
 // to every 8 average characters; the drawing is clipped to the rectangle unless
-// DT_NOCLIP. And DrawFocusRect, the dotted frame of the focus.
+// DT_NOCLIP; with DT_PATH_ELLIPSIS a single line too wide for the rectangle
+// gives up the middle of its text to "...", keeping all that follows its last
+// backslash, and DT_MODIFYSTRING writes what is drawn back into the caller's
+// text. And DrawFocusRect, the dotted frame of the focus.
 #include "gdi/graphics.h"
 
 #include <algorithm>
@@ -85,6 +88,22 @@ void BreakLine(HDC dc, const Line &line, int width, std::vector<Line> &out) {
     } while (start < s.size());
 }
 
+// The path ellipsis: the line's text up to its last backslash, cut short at
+// the end, then "..." and the rest from that backslash on. The head keeps as
+// many characters as fit; when none does, the rest stands after "..." whole. A
+// text without a backslash is all rest. The underline marks nothing then.
+bool ShortenPath(HDC dc, Line &line, int width) {
+    if (Width(dc, line.text) <= width) return false;
+    size_t split = line.text.rfind('\\');
+    if (split == std::string::npos) split = 0;
+    const std::string rest = "..." + line.text.substr(split);
+    size_t keep = split;
+    while (keep > 0 && Width(dc, line.text.substr(0, keep) + rest) > width) keep--;
+    line.text = line.text.substr(0, keep) + rest;
+    if (line.prefixAt >= (int)keep) line.prefixAt = -1;
+    return true;
+}
+
 void Underline(HDC dc, const Line &line, int x, int y) {
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
@@ -114,6 +133,11 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
         else
             lines.push_back(line);
     }
+    // The layer shortens a single line only (the platform's result for several
+    // is not documented); the caller's buffer has room for the 4 characters more.
+    if ((format & DT_PATH_ELLIPSIS) && (format & DT_SINGLELINE) && w32::ShortenPath(dc, lines[0], width) &&
+        (format & DT_MODIFYSTRING))
+        memcpy((char *)text, lines[0].text.c_str(), lines[0].text.size() + 1);
     int widest = 0;
     for (const w32::Line &line : lines) widest = std::max(widest, w32::Width(dc, line.text));
     int height = lineHeight * (int)lines.size();

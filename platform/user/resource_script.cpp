@@ -88,6 +88,7 @@ const std::map<std::string, long long> &StandardNames() {
         NAME(SS_NOTIFY),
         NAME(SS_CENTERIMAGE),
         NAME(SS_SUNKEN),
+        NAME(SS_PATHELLIPSIS),
         NAME(ES_LEFT),
         NAME(ES_CENTER),
         NAME(ES_RIGHT),

@@ -7,8 +7,8 @@
 namespace w32 {
 namespace {
 
-// The DrawTextA format of a text static, or 0 for the other kinds.
-UINT TextFormat(DWORD style) {
+// The DrawTextA format of a text static's kind, or 0 for the other kinds.
+UINT KindFormat(DWORD style) {
     UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     switch (style & SS_TYPEMASK) {
     case SS_LEFT: return DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | prefix;
@@ -18,6 +18,15 @@ UINT TextFormat(DWORD style) {
     case SS_LEFTNOWORDWRAP: return DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS | prefix;
     default: return 0;
     }
+}
+
+// With the path ellipsis the text stands on one line, unbroken, and its middle
+// gives way to "..." when it is too wide.
+UINT TextFormat(DWORD style) {
+    UINT format = KindFormat(style);
+    if (format && (style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS)
+        format = (format & ~(UINT)DT_WORDBREAK) | DT_SINGLELINE | DT_PATH_ELLIPSIS;
+    return format;
 }
 
 void PaintText(HDC dc, const Window &w, RECT r) {

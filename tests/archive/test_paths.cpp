@@ -55,24 +55,48 @@ TEST_F(PathTest, PathsThatDoNotFitAreRefused) {
     EXPECT_EQ(std::string(path), full);
 }
 
-TEST_F(PathTest, ItemTargetPathFollowsTheDestination) {
+TEST_F(PathTest, ItemTargetPathFollowsTheDestinationAndTheItemsFolders) {
     lstrcpyA(ctx.appDir, "D:\\PRODUCT");
-    ctx.itemCount = 4;
-    const LONG destinations[4] = {0, 1, 2, 3};
-    for (int i = 0; i < 4; i++) {
-        wsprintfA(ctx.items[i].fileName, "FILE%d.DLL", i);
-        ctx.items[i].destination = destinations[i];
+    const std::string deep = std::string(240, 'x') + "\\" + std::string(15, 'y');
+    struct Case {
+        LONG destination;
+        std::string fileName;
+        const char *expected;  // "" when there is no path
+    } cases[] = {
+        {0, "FILE0.DLL", "C:\\WINDOWS\\FILE0.DLL"},
+        {1, "A long system name.dll", "C:\\WINDOWS\\SYSTEM\\A long system name.dll"},
+        {2, "FILE2.DLL", "D:\\PRODUCT\\FILE2.DLL"},
+        {2, "Help\\Deep Folder\\Read me.txt", "D:\\PRODUCT\\Help\\Deep Folder\\Read me.txt"},
+        {3, "FILE3.DLL", ""},
+        {2, deep, ""},  // 11 + 256 characters do not fit a path
+    };
+    const LONG count = sizeof cases / sizeof cases[0];
+    ASSERT_TRUE(AllocateInstallPlan(count));
+    ctx.itemCount = count;
+    for (LONG i = 0; i < count; i++) {
+        lstrcpynA(ctx.items[i].fileName, cases[i].fileName.c_str(), ITEM_PATH_CHARS);
+        ctx.items[i].destination = cases[i].destination;
     }
-    const char *expected[4] = {"C:\\WINDOWS\\FILE0.DLL", "C:\\WINDOWS\\SYSTEM\\FILE1.DLL", "D:\\PRODUCT\\FILE2.DLL",
-                               ""};
-    for (int i = 0; i < 4; i++) {
+    for (LONG i = 0; i < count; i++) {
         char path[PATH_CHARS] = "junk";
-        EXPECT_EQ(ItemTargetPath(path, i), i < 3 ? TRUE : FALSE) << i;
-        EXPECT_STREQ(path, expected[i]) << i;
+        EXPECT_EQ(ItemTargetPath(path, i), cases[i].expected[0] ? TRUE : FALSE) << i;
+        EXPECT_STREQ(path, cases[i].expected) << i;
     }
     char path[PATH_CHARS] = "junk";
-    EXPECT_FALSE(ItemTargetPath(path, 4)) << "beyond itemCount";
+    EXPECT_FALSE(ItemTargetPath(path, count)) << "beyond itemCount";
     EXPECT_STREQ(path, "");
+    ReleaseInstallPlan();
+    lstrcpyA(path, "junk");
+    EXPECT_FALSE(ItemTargetPath(path, 0)) << "without a plan";
+    EXPECT_STREQ(path, "");
+}
+
+TEST_F(PathTest, LastComponentIsWhatFollowsTheLastBackslash) {
+    const char *cases[][2] = {
+        {"README.TXT", "README.TXT"}, {"Help\\Index.htm", "Index.htm"}, {"a\\b\\c d.txt", "c d.txt"},
+        {"C:\\APP\\", ""},          {"", ""},
+    };
+    for (const auto &c : cases) EXPECT_STREQ(LastComponent(c[0]), c[1]) << c[0];
 }
 
 TEST_F(PathTest, DeleteFileByNameReportsTheOpenFileError) {

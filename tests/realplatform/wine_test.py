@@ -985,6 +985,35 @@ def check_brand(args, template, product):
     return not found
 
 
+def check_path_ellipsis(args, template):
+    """DrawTextA's path ellipsis on the real platform gives what the layer gives:
+    draw_path_ellipsis.exe runs the table of path_ellipsis_cases.h, which the
+    layer's own test (Text.PathEllipsis...) runs on the simulated desktop, and
+    says of each line whether it is as expected."""
+    side = os.path.join(args.work, "path-ellipsis")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    program = z_path(os.path.join(args.win, "tests", "realplatform", "draw_path_ellipsis.exe"))
+    xvfb = Xvfb()
+    env = wine_env(os.path.join(side, "pfx"), xvfb.display)
+    try:
+        run = subprocess.run(["wine", program], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.stop()
+    lines = run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+    found = [line for line in lines if not line.endswith(" ok")]
+    if run.returncode != 0 or not lines or lines == [""]:
+        found.append("exit code %d, %d lines" % (run.returncode, len(lines)))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("path-ellipsis", "differs\n  " + "\n  ".join(found) if found else
+                      "%d lines of DrawTextA's path ellipsis as the layer draws them" % len(lines)))
+    return not found
+
+
 def check_mksetup_signing(args, files, template, product):
     """mksetup.exe on the real platform starts the signer found on its PATH (here a
     stand-in that records its arguments and signs by copying) with every argument as
@@ -1104,12 +1133,14 @@ def main():
         tool = pool.submit(check_mksetup, args, files, template, os.path.join(args.work, "product"))
         signing = pool.submit(check_mksetup_signing, args, files, template, os.path.join(args.work, "product"))
         brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
+        ellipsis = pool.submit(check_path_ellipsis, args, template)
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     failed += [] if brand.result() else ["brand"]
     failed += [] if signing.result() else ["mksetup signing"]
+    failed += [] if ellipsis.result() else ["path-ellipsis"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 3 - len(failed), len(chosen) + 3, time.time() - started,
+        len(chosen) + 4 - len(failed), len(chosen) + 4, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 

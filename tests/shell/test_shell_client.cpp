@@ -31,7 +31,12 @@ protected:
         w32test::LoadDesktop("[desktop]\ndrive C = c\n[shell]\n" + shell + "[user]\n" + user, sandbox);
     }
 
+    static constexpr LONG PlanRoom = 8;
     void AddItem(const char *targetPath, const char *title) {
+        if (!ctx.items) {
+            ASSERT_TRUE(AllocateInstallPlan(PlanRoom));
+        }
+        ASSERT_LT(ctx.itemCount, PlanRoom);
         InstallItem &item = ctx.items[ctx.itemCount++];
         lstrcpynA(item.targetPath, targetPath, PATH_CHARS);
         lstrcpynA(item.itemTitle, title, ITEM_TITLE_CHARS);
@@ -228,7 +233,7 @@ TEST_F(ShellClient, ItemsOutsideTheTableOrWithoutTitleSendNothingOnceTheGroupExi
     ConnectShell();
     ASSERT_EQ(AddProgramItem(ctx.groupName, 0), 1);
     size_t sent = Commands().size();
-    const LONG indices[] = {-1, 1, 2, MAX_ITEMS};
+    const LONG indices[] = {-1, 1, 2, PlanRoom};
     for (LONG index : indices) EXPECT_EQ(AddProgramItem(ctx.groupName, index), 0) << index;
     EXPECT_EQ(Commands().size(), sent);
 }

@@ -93,6 +93,8 @@
 #define SS_NOTIFY 0x00000100L
 #define SS_CENTERIMAGE 0x00000200L
 #define SS_SUNKEN 0x00001000L
+#define SS_PATHELLIPSIS 0x00008000L
+#define SS_ELLIPSISMASK 0x0000C000L
 
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L
@@ -512,6 +514,8 @@
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
 #define DT_INTERNAL 0x1000
+#define DT_PATH_ELLIPSIS 0x4000
+#define DT_MODIFYSTRING 0x10000
 
 // ---- Records ------------------------------------------------------------------
 typedef struct tagWNDCLASSA {

@@ -4,6 +4,7 @@
 #include "user_fixture.h"
 
 #include "gdi/graphics.h"
+#include "tests/realplatform/path_ellipsis_cases.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -233,6 +234,40 @@ TEST_F(Text, DrawTextPlacesLinesAndMarksThePrefix) {
     EXPECT_GE(ink.left, 10);
     EXPECT_LT(ink.right, 40);
     EXPECT_LT(ink.bottom, 20);
+}
+
+// The path ellipsis as the real platform draws it (the same table runs under
+// Wine, wine_test.py), in the dialogs' face and in the system face.
+TEST_F(Text, PathEllipsisKeepsTheLastComponentAndWritesWhatItDraws) {
+    SelectObject(dc, w32::CreateTemplateFont("MS Sans Serif", 8));
+    EXPECT_EQ(path_ellipsis::RunCases(dc, stdout), 0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(path_ellipsis::RunCases(dc, stdout), 0);
+}
+
+// Without DT_MODIFYSTRING the caller's text stays; drawn, the shortened line is
+// what the ink shows: as wide as "...\\readme.txt" drawn alone.
+TEST_F(Text, PathEllipsisDrawsTheShortenedLineAndLeavesTheText) {
+    SelectObject(dc, w32::CreateTemplateFont("MS Sans Serif", 8));
+    SetTextColor(dc, kBlack);
+    SetBkMode(dc, TRANSPARENT);
+    char text[64] = "C:\\Program Files\\Sample\\readme.txt";
+    RECT r = {20, 30, 20 + Extent("C:\\P...\\readme.txt").cx + 1, 60};
+    DrawTextA(dc, text, -1, &r, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_STREQ(text, "C:\\Program Files\\Sample\\readme.txt");
+    Box shortened = Where(kBlack);
+    Clear();
+    RECT alone = {20, 30, 220, 60};
+    DrawTextA(dc, "C:\\P...\\readme.txt", -1, &alone, DT_SINGLELINE | DT_NOPREFIX);
+    Box expected = Where(kBlack);
+    ASSERT_FALSE(expected.Empty());
+    EXPECT_EQ(shortened.left, expected.left);
+    EXPECT_EQ(shortened.right, expected.right);
+    // Several lines are drawn as they come: the layer shortens a single line only.
+    Clear();
+    RECT two = {20, 30, 60, 90};
+    DrawTextA(dc, "C:\\Program Files\\x.txt\nC:\\Other\\y.txt", -1, &two, DT_PATH_ELLIPSIS);
+    EXPECT_EQ(Where(kBlack).right, 59) << "the long first line runs to the clip";
 }
 
 TEST_F(Text, TextStaysInsideTheClipRegion) {
