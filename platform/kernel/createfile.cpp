@@ -92,9 +92,10 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
     int64_t distance = lpDistanceToMoveHigh
                            ? (int64_t)(((uint64_t)(DWORD)*lpDistanceToMoveHigh << 32) | (DWORD)lDistanceToMove)
                            : (int64_t)lDistanceToMove;
+    struct stat st;
     off_t base = dwMoveMethod == FILE_BEGIN     ? 0
                  : dwMoveMethod == FILE_CURRENT ? lseek(fd, 0, SEEK_CUR)
-                 : dwMoveMethod == FILE_END     ? lseek(fd, 0, SEEK_END)
+                 : dwMoveMethod == FILE_END     ? (fstat(fd, &st) == 0 ? st.st_size : -1)
                                                 : -1;
     if (base < 0) {
         w32::Fail(ERROR_INVALID_PARAMETER);
