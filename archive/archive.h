@@ -12,7 +12,7 @@
 // The one open archive: the program file, kept open from start-up to shutdown,
 // its two work buffers, and the unscrambled header and entry array.
 struct ArchiveReader {
-    HFILE archiveFile;  // HFILE_ERROR while closed
+    HFILE archiveFile;  // HFILE_ERROR while closed, 0 before the first OpenArchive
     HGLOBAL inputMemory;
     HGLOBAL outputMemory;
     BYTE *inputBuffer;   // WORK_BUFFER_SIZE bytes: everything read from the file
@@ -31,6 +31,8 @@ extern ArchiveReader archiveReader;
 
 // archive_reader.cpp
 BOOL OpenArchive(LPCSTR programPath);
+// Whether OpenArchive left the program file open.
+BOOL ArchiveFileIsOpen(void);
 // The file offset of the entry's stream.
 LONGLONG EntryDataOffset(LONG index);
 // Moves the open program file to offset; FALSE when it cannot.

@@ -5,7 +5,8 @@
 #include "archive/setup_context.h"
 #include "driver/run_mode.h"
 
-ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
+// All zeros, so that the program carries no image of the record (some kilobytes).
+ArchiveReader archiveReader;
 
 static void ShowArchiveError(LPCSTR text)
 {
@@ -111,9 +112,14 @@ BOOL OpenArchive(LPCSTR programPath)
 
 // Releases whatever a full or partial OpenArchive obtained. A second call finds
 // nothing to release.
+BOOL ArchiveFileIsOpen(void)
+{
+    return archiveReader.archiveFile != HFILE_ERROR && archiveReader.archiveFile != 0;
+}
+
 void CloseArchive(void)
 {
-    if (archiveReader.archiveFile != HFILE_ERROR) {
+    if (ArchiveFileIsOpen()) {
         _lclose(archiveReader.archiveFile);
         archiveReader.archiveFile = HFILE_ERROR;
     }

@@ -103,7 +103,7 @@ static LPCSTR DeliverChunk(HFILE file, UINT count)
 
 static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
 {
-    if (entry == NULL || archiveReader.archiveFile == HFILE_ERROR || archiveReader.inputBuffer == NULL ||
+    if (entry == NULL || !ArchiveFileIsOpen() || archiveReader.inputBuffer == NULL ||
         archiveReader.outputBuffer == NULL)
         return FALSE;
     return file != NO_OUTPUT_FILE || (archiveReader.textTarget != NULL && archiveReader.textTargetSize > 0);

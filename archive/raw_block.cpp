@@ -6,7 +6,7 @@
 // failed copy leaves what was written in place. No message is shown.
 BOOL CopyRawBlock(LPCSTR path, ULONGLONG offset, DWORD count)
 {
-    if (archiveReader.archiveFile == HFILE_ERROR || archiveReader.inputBuffer == NULL)
+    if (!ArchiveFileIsOpen() || archiveReader.inputBuffer == NULL)
         return FALSE;
     if (!SeekArchive(offset))
         return FALSE;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive/format2.h"
 #include "tests/archive/setup_fixture.h"
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
@@ -402,6 +403,8 @@ TEST_F(CommandLine, TheStarterBuildsAtOnceAndIsNeverWrittenOver) {
                             starter + "/app.ini -o SETUP.EXE\n");
     ToolRun built = Mksetup({starter + "/app.ini", "-o", dir + "/STARTER.EXE", "--stubs", dir + "/stubs"});
     EXPECT_EQ(built.code, 0) << built.err;
+    std::string starterBytes = support::ReadFile(dir + "/STARTER.EXE");
+    EXPECT_NE(starterBytes.substr(starterBytes.size() - FORMAT2_MAGIC_SIZE), FORMAT2_MAGIC) << "the first format";
     ToolRun listed = Mksetup({"--list", dir + "/STARTER.EXE"});
     EXPECT_EQ(listed.code, 0) << listed.err;
     for (const char *line : {"README.TXT    app      32       readme", "LICENSE.TXT   app      common   license",

@@ -52,22 +52,15 @@ std::string Refusal(const std::string &dir, const std::string &manifest) {
 
 TEST(Manifest, RefusalsNameTheFileAndLine) {
     std::string dir = SourceDirectory();
-    std::string tooMany;
-    for (int i = 0; i < 25; i++) tooMany += "a.txt, app, common, file, , name=F" + std::to_string(i) + ".TXT\n";
     struct Case {
         std::string setup;  // lines after the [Setup] section's own (lines 6...)
         std::string files;  // lines after [Files]
         std::string refusal;
     } cases[] = {
-        {"", tooMany, "manifest.ini:31: more than 24 entries"},
-        {"", "longername.txt, app, common, file, \n", "manifest.ini:7: file name 'LONGERNAME.TXT' is not an 8.3 name"},
-        {"", "readme.html, app, common, file, \n", "manifest.ini:7: file name 'README.HTML' is not an 8.3 name"},
-        {"", "a.txt, app, common, file, , name=A B.TXT\n", "manifest.ini:7: file name 'A B.TXT' is not an 8.3 name"},
-        {"", "a.txt, app, common, file, , name=.TXT\n", "manifest.ini:7: file name '.TXT' is not an 8.3 name"},
         {"", "a.txt, app, common, file, , name=sub\\a.txt\n",
-         "manifest.ini:7: file name 'SUB\\A.TXT' holds a path separator"},
+         "manifest.ini:7: file name 'sub\\a.txt' holds a path separator"},
         {"", "a.txt, app, common, file, , name=sub/a.txt\n",
-         "manifest.ini:7: file name 'SUB/A.TXT' holds a path separator"},
+         "manifest.ini:7: file name 'sub/a.txt' holds a path separator"},
         {"", "a.txt, app, common, file, , name=C:A.TXT\n", "manifest.ini:7: file name 'C:A.TXT' holds a colon"},
         {"", "a.txt, app, common, file, , name=A..TXT\n", "manifest.ini:7: file name 'A..TXT' holds '..'"},
         {"", "a.txt, app, common, file, " + std::string(32, 't') + "\n",
@@ -76,7 +69,7 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
         {"", "a.txt, app, common, file, \"Tool [beta]\"\n", "manifest.ini:7: title holds a square bracket"},
         {"", "a.txt, app, common, file, \"open\n", "manifest.ini:7: unbalanced double quote"},
         {"", "a.txt, desktop, common, file, \n",
-         "manifest.ini:7: unknown destination kind 'desktop' (windows, system or app)"},
+         "manifest.ini:7: unknown destination kind 'desktop' (windows, system or app, and for app folders below it)"},
         {"", "a.txt, app, 64, file, \n", "manifest.ini:7: unknown package kind '64' (common, 16 or 32)"},
         {"", "a.txt, app, common, manual, \n",
          "manifest.ini:7: unknown role 'manual' (file, readme, license or a number)"},
@@ -96,7 +89,9 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
          "manifest.ini:7: unknown field 'newer' (expected YYYY-MM-DD HH:MM:SS or name=NAME)"},
         {"", "missing.txt, app, common, file, \n",
          "manifest.ini:7: cannot read source file '" + dir + "/missing.txt': No such file or directory"},
-        {"", "sub, app, common, file, \n", "manifest.ini:7: cannot read source file '" + dir + "/sub': it is a directory"},
+        {"", "sub, app, common, file, \n",
+         "manifest.ini:7: cannot read source file '" + dir + "/sub': it is a directory (write '" + dir +
+             "/sub/' to take its whole tree)"},
         {"ProductName = Again\n", "", "manifest.ini:6: ProductName is given twice"},
         {"Release = 2\n", "", "manifest.ini:6: unknown key Release"},
         {"ProductKey = Sample\\Tools\n", "", "manifest.ini:6: ProductKey may hold only letters, digits and ._-{}"},
@@ -112,8 +107,8 @@ TEST(Manifest, RefusalsNameTheFileAndLine) {
          "manifest.ini:7: file name 'ZLINSTAL.LOG' is one of setup's own files"},
         {"", "a.txt, app, common, file, , name=ZLINSTAL.000\n",
          "manifest.ini:7: file name 'ZLINSTAL.000' is one of setup's own files"},
-        {"", "a.txt, app, common, file, , name=A=B.DLL\n", "manifest.ini:7: file name 'A=B.DLL' holds '=' or ';'"},
-        {"", "a.txt, app, common, file, , name=A;B.DLL\n", "manifest.ini:7: file name 'A;B.DLL' holds '=' or ';'"},
+        {"", "a.txt, system, common, file, , name=A=B.DLL\n", "manifest.ini:7: file name 'A=B.DLL' holds '=' or ';'"},
+        {"", "a.txt, windows, common, file, , name=A;B.DLL\n", "manifest.ini:7: file name 'A;B.DLL' holds '=' or ';'"},
         {"", "a.txt, app, common, file, , name=con\n", "manifest.ini:7: file name 'CON' is a device name"},
         {"", "a.txt, app, common, file, , name=NUL.TXT\n", "manifest.ini:7: file name 'NUL.TXT' is a device name"},
         {"", "a.txt, app, common, file, , name=AUX\n", "manifest.ini:7: file name 'AUX' is a device name"},
@@ -249,14 +244,11 @@ void WriteSparse(const std::string &path, off_t size) {
     ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
 }
 
-// A source of exactly 2 GiB is refused; packages that need at least what Windows
+// Packages that need at least what Windows
 // 95 and 98 can report free (2,097,120 KB) are warned about, each by itself, with
 // setup's own count of whole kilobytes per file.
-TEST(Manifest, TwoGibibyteSourcesAndNeedsBeyondWhatWindows95Reports) {
+TEST(Manifest, NeedsBeyondWhatWindows95Reports) {
     std::string dir = SourceDirectory();
-    WriteSparse(dir + "/two.dat", 2LL << 30);
-    EXPECT_EQ(Refusal(dir, std::string(SetupSection) + "[Files]\ntwo.dat, app, common, file, \n"),
-              "manifest.ini:7: source file '" + dir + "/two.dat' is 2 GiB or larger");
     WriteSparse(dir + "/half.dat", 1LL << 30);
     WriteSparse(dir + "/rest.dat", (1LL << 30) - 32 * 1024);          // with half.dat: 2,097,120 KB
     WriteSparse(dir + "/short.dat", (1LL << 30) - 32 * 1024 - 1025);  // 1,025 bytes less: one KB less

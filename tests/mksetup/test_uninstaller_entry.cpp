@@ -139,10 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"no title", std::string(SetupSection) + "UninstallTitle =\n" + Files, 0, "", ""},
         ManifestCase{"left out", std::string(SetupSection) + "Uninstaller = no\n" + Files, 0, "", nullptr},
         ManifestCase{"23 entries and the uninstaller", std::string(SetupSection) + ManyFiles(23), 0, "", "Uninstall"},
-        ManifestCase{"24 entries leave no room", std::string(SetupSection) + ManyFiles(24), 1,
-                     "1: no room for the uninstaller: a setup file holds at most 24 entries (set Uninstaller = no to "
-                     "leave it out)",
-                     nullptr},
         ManifestCase{"24 entries without the uninstaller",
                      std::string(SetupSection) + "Uninstaller = no\n" + ManyFiles(24), 0, "", nullptr},
         ManifestCase{

@@ -1,7 +1,7 @@
 // The blocks of an entry's stream: how a source is cut, and one block compressed.
 #include "tools/mksetup/blocks.h"
 
-#include <cstdio>
+#include <fstream>
 
 namespace mksetup {
 
@@ -25,16 +25,16 @@ namespace {
 
 // The block's source bytes with up to a dictionary's worth before them; false when
 // the source cannot be read whole (it is gone, or shorter than it was).
+// A stream seeks with 64-bit offsets on every host, where fseek's long may have 32 bits.
 bool ReadBlock(const std::string &path, const BlockPlan &plan, uint32_t primed, std::vector<unsigned char> *input)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return false;
     input->resize((size_t)primed + plan.length);
-    bool whole = std::fseek(file, (long)(plan.offset - primed), SEEK_SET) == 0 &&
-                 std::fread(input->data(), 1, input->size(), file) == input->size();
-    std::fclose(file);
-    return whole;
+    file.seekg((std::streamoff)(plan.offset - primed));
+    file.read((char *)input->data(), (std::streamsize)input->size());
+    return file && (size_t)file.gcount() == input->size();
 }
 
 // Deflates the input into block->bytes: to the end of the deflate data for the

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "archive/format.h"
+#include "archive/format2.h"
 #include "tools/mksetup/blocks.h"
 #include "tools/mksetup/mksetup.h"
 #include "tools/mksetup/workers.h"
@@ -23,8 +24,8 @@ namespace mksetup {
 
 namespace {
 
-// The reader seeks with signed 32-bit offsets.
-const uint64_t LargestSetupFile = 0x7FFFFFFF;
+// The first format's reader seeks with signed 32-bit offsets.
+const uint64_t LargestFirstFormatFile = 0x7FFFFFFF;
 const size_t IoChunk = 65536;
 // The program image's first chunk holds every byte in which setup looks for its PE headers.
 static_assert(IoChunk >= WORK_CHUNK, "the first chunk must hold the bytes that setup looks at for the PE headers");
@@ -53,6 +54,17 @@ struct Output {
 };
 
 enum CopyResult { COPIED, READ_FAILED, WRITE_FAILED };
+
+// The CRC-32 of two runs of bytes from theirs and the second's length, which may
+// pass what z_off_t holds (32 bits on Windows): the first's CRC is moved over the
+// length a piece at a time, as the CRC of that many more bytes whose own CRC is 0.
+uLong CombineCrc(uLong first, uLong second, uint64_t secondLength)
+{
+    const uint64_t piece = 1u << 30;
+    for (; secondLength > piece; secondLength -= piece)
+        first = crc32_combine(first, 0, (z_off_t)piece);
+    return crc32_combine(first, second, (z_off_t)secondLength);
+}
 
 // The program image's CheckSum and certificate-table entry are written as
 // zeros: a signature of the setup file sets both, and setup's CRC counts them
@@ -124,9 +136,7 @@ ArchiveEntry TableEntry(const ManifestEntry &source)
     return entry;
 }
 
-// The header and the table, each scrambled with a key stream of its own.
-std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t soundSize,
-                                              const std::vector<ArchiveEntry> &entries)
+ArchiveHeader HeaderOf(const Manifest &manifest, size_t entryCount, uint32_t soundSize)
 {
     ArchiveHeader header;
     std::memset(&header, 0, sizeof header);
@@ -134,8 +144,16 @@ std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t
     CopyText(header.groupName, sizeof header.groupName, manifest.groupName);
     CopyText(header.iniFileName, sizeof header.iniFileName, manifest.iniFile);
     CopyText(header.defaultAppDir, sizeof header.defaultAppDir, manifest.defaultDir);
-    header.entryCount = (int32_t)entries.size();
+    header.entryCount = (int32_t)entryCount;
     header.soundSize = soundSize;
+    return header;
+}
+
+// The first format's header and table, each scrambled with a key stream of its own.
+std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t soundSize,
+                                              const std::vector<ArchiveEntry> &entries)
+{
+    ArchiveHeader header = HeaderOf(manifest, entries.size(), soundSize);
     std::vector<unsigned char> bytes(HEADER_SIZE + ENTRY_SIZE * entries.size());
     EncodeHeader(&header, bytes.data());
     for (size_t i = 0; i < entries.size(); i++)
@@ -146,6 +164,54 @@ std::vector<unsigned char> ScrambledDirectory(const Manifest &manifest, uint32_t
     ResetKeyStream(&keys);
     ScrambleBytes(&keys, bytes.data() + HEADER_SIZE, (uint32_t)(ENTRY_SIZE * entries.size()));
     return bytes;
+}
+
+uint32_t TableSize2(const std::vector<ArchiveEntry> &entries)
+{
+    uint32_t size = 0;
+    for (const ArchiveEntry &entry : entries)
+        size += EntryRecord2Size(&entry);
+    return size;
+}
+
+// The second format's directory, header and records, scrambled by one key
+// stream from its first byte.
+std::vector<unsigned char> ScrambledDirectory2(const Manifest &manifest, uint32_t soundSize,
+                                               const std::vector<ArchiveEntry> &entries)
+{
+    ArchiveHeader2 header = { HeaderOf(manifest, entries.size(), soundSize), FORMAT2_VERSION, TableSize2(entries) };
+    std::vector<unsigned char> bytes(HEADER2_SIZE + header.tableSize);
+    EncodeHeader2(&header, bytes.data());
+    size_t at = HEADER2_SIZE;
+    for (const ArchiveEntry &entry : entries)
+        at += EncodeEntryRecord2(&entry, bytes.data() + at);
+    KeyStream keys;
+    ResetKeyStream(&keys);
+    ScrambleBytes(&keys, bytes.data(), (uint32_t)bytes.size());
+    return bytes;
+}
+
+size_t DirectorySize(int format, const std::vector<ArchiveEntry> &entries)
+{
+    return format == 1 ? HEADER_SIZE + ENTRY_SIZE * entries.size() : HEADER2_SIZE + TableSize2(entries);
+}
+
+// The trailer of either format: where the probe and the directory lie, the
+// file's length with the trailer, the CRC-32 of all before it.
+std::vector<unsigned char> StoredTrailer(int format, uint64_t programSize, uint64_t headerOffset, uint64_t length,
+                                         uLong fileCrc, size_t directorySize)
+{
+    std::vector<unsigned char> stored(format == 1 ? TRAILER_SIZE : TRAILER2_SIZE);
+    if (format == 1) {
+        ArchiveTrailer trailer = { (uint32_t)programSize, (uint32_t)headerOffset, (uint32_t)(length + TRAILER_SIZE),
+                                   (uint32_t)fileCrc };
+        EncodeTrailer(&trailer, stored.data());
+    } else {
+        ArchiveTrailer2 trailer = { programSize, headerOffset, length + TRAILER2_SIZE, (uint32_t)fileCrc,
+                                    (uint32_t)directorySize };
+        EncodeTrailer2(&trailer, stored.data());
+    }
+    return stored;
 }
 
 // One entry while its blocks are compressed and written: how far the compression
@@ -164,12 +230,14 @@ struct Build {
     const Manifest &manifest;
     const std::string &outputPath;
     const BuildOptions &options;
+    int format;  // 1 or 2
     Output output;
     std::string error;
+    bool tooLargeForFirst = false;  // the first format would pass 2 GiB
 
     bool TooLarge() const
     {
-        return output.length + TRAILER_SIZE > LargestSetupFile;
+        return format == 1 && output.length + TRAILER_SIZE > LargestFirstFormatFile;
     }
     bool Fail(const std::string &message)
     {
@@ -197,7 +265,9 @@ struct Build {
         if (!TooLarge())
             return true;
         std::string place = line > 0 ? manifest.path + ":" + std::to_string(line) : outputPath;
-        return Fail(place + ": the setup file would be 2 GiB or larger");
+        tooLargeForFirst = true;
+        return Fail(place + ": the setup file would be 2 GiB or larger" +
+                    (options.format == 1 ? ", which the first format cannot hold" : ""));
     }
     bool Run(const std::string &programImage, const std::string &probeImage);
     bool WriteStreams(std::vector<ArchiveEntry> *entries, std::vector<Compressed> *streams);
@@ -245,8 +315,8 @@ bool Build::WriteBlock(const BlockPlan &plan, const CompressedBlock &block, Arch
         if (!output.Write(trailer, sizeof trailer))
             return Check(WRITE_FAILED, 0, outputPath);
         stream->compressedSize += sizeof trailer;
-        entry->size = (int32_t)stream->size;
-        entry->compressedSize = (uint32_t)stream->compressedSize;
+        entry->size = (int64_t)stream->size;
+        entry->compressedSize = stream->compressedSize;
         entry->crc = (uint32_t)stream->crc;
         stream->done = true;
     }
@@ -295,7 +365,11 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
         return Fail(programImage + ": the program image is empty");
     uLong prefixCrc = output.crc;
     uint64_t headerOffset = output.length;
-    size_t directorySize = HEADER_SIZE + ENTRY_SIZE * manifest.entries.size();
+    std::vector<ArchiveEntry> entries;
+    entries.reserve(manifest.entries.size());
+    for (const ManifestEntry &source : manifest.entries)
+        entries.push_back(TableEntry(source));
+    size_t directorySize = DirectorySize(format, entries);
     std::vector<unsigned char> placeholder(directorySize, 0);
     if (std::fwrite(placeholder.data(), 1, directorySize, output.file) != directorySize)
         return Check(WRITE_FAILED, 0, outputPath);
@@ -307,21 +381,17 @@ bool Build::Run(const std::string &programImage, const std::string &probeImage)
     // The program and probe images count as well, with no line to blame.
     if (!CheckSize(manifest.sound.empty() ? 0 : manifest.soundLine))
         return false;
-    std::vector<ArchiveEntry> entries;
-    for (const ManifestEntry &source : manifest.entries)
-        entries.push_back(TableEntry(source));
     std::vector<Compressed> streams(entries.size());
     if (!WriteStreams(&entries, &streams))
         return false;
-    std::vector<unsigned char> directory = ScrambledDirectory(manifest, (uint32_t)soundSize, entries);
+    std::vector<unsigned char> directory = format == 1 ? ScrambledDirectory(manifest, (uint32_t)soundSize, entries)
+                                                       : ScrambledDirectory2(manifest, (uint32_t)soundSize, entries);
     uLong directoryCrc = crc32(crc32(0L, Z_NULL, 0), directory.data(), (uInt)directory.size());
-    uLong fileCrc = crc32_combine(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc,
-                                  (z_off_t)output.crcLength);
-    ArchiveTrailer trailer = { (uint32_t)programSize, (uint32_t)headerOffset, (uint32_t)(output.length + TRAILER_SIZE),
-                               (uint32_t)fileCrc };
-    unsigned char stored[TRAILER_SIZE];
-    EncodeTrailer(&trailer, stored);
-    if (std::fwrite(stored, 1, TRAILER_SIZE, output.file) != TRAILER_SIZE ||
+    uLong fileCrc =
+        CombineCrc(crc32_combine(prefixCrc, directoryCrc, (z_off_t)directory.size()), output.crc, output.crcLength);
+    std::vector<unsigned char> stored =
+        StoredTrailer(format, programSize, headerOffset, output.length, fileCrc, directory.size());
+    if (std::fwrite(stored.data(), 1, stored.size(), output.file) != stored.size() ||
         std::fseek(output.file, (long)headerOffset, SEEK_SET) != 0 ||
         std::fwrite(directory.data(), 1, directory.size(), output.file) != directory.size())
         return Check(WRITE_FAILED, 0, outputPath);
@@ -353,6 +423,19 @@ std::string OutputProblem(const Manifest &manifest, const std::string &programIm
     return "";
 }
 
+// Writes the whole file under the temporary name.
+bool WritePart(Build *build, const std::string &partPath, const std::string &programImage,
+               const std::string &probeImage)
+{
+    build->output.file = std::fopen(partPath.c_str(), "wb");
+    if (build->output.file == nullptr)
+        return build->Fail(build->outputPath + ": cannot create the setup file: " + std::strerror(errno));
+    bool good = build->Run(programImage, probeImage);
+    if (std::fclose(build->output.file) != 0 && good)
+        good = build->Check(WRITE_FAILED, 0, build->outputPath);
+    return good;
+}
+
 }  // namespace
 
 std::string PartPathOf(const std::string &outputPath)
@@ -367,32 +450,34 @@ bool WriteSetupFile(const Manifest &manifest, const std::string &programImage, c
                     const std::string &outputPath, std::string *error, const BuildOptions &options)
 {
     std::string partPath = PartPathOf(outputPath);
-    *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
+    std::string firstProblem = FirstFormatProblem(manifest);
+    *error = options.format == 1 ? firstProblem : "";
+    if (error->empty())
+        *error = OutputProblem(manifest, programImage, probeImage, { outputPath, partPath });
     if (!error->empty()) {
         *error = Printable(*error);
         return false;
     }
-    Build build{ manifest, outputPath, options, Output(), "" };
-    build.output.file = std::fopen(partPath.c_str(), "wb");
-    if (build.output.file == nullptr) {
-        *error = Printable(outputPath + ": cannot create the setup file: " + std::strerror(errno));
-        return false;
+    int format = options.format != 0 ? options.format : firstProblem.empty() ? 1 : 2;
+    std::unique_ptr<Build> build(new Build{ manifest, outputPath, options, format, Output(), "" });
+    bool good = WritePart(build.get(), partPath, programImage, probeImage);
+    // Only the compressed streams show that the first format would pass 2 GiB.
+    if (!good && build->tooLargeForFirst && options.format == 0) {
+        build.reset(new Build{ manifest, outputPath, options, 2, Output(), "" });
+        good = WritePart(build.get(), partPath, programImage, probeImage);
     }
-    bool good = build.Run(programImage, probeImage);
-    if (std::fclose(build.output.file) != 0 && good)
-        good = build.Check(WRITE_FAILED, 0, outputPath);
     if (good && options.finish)
-        good = options.finish(partPath, &build.error);
+        good = options.finish(partPath, &build->error);
     std::error_code renamed;
     if (good)
         std::filesystem::rename(partPath, outputPath, renamed);
     if (good && renamed) {
         errno = renamed.value();
-        good = build.Check(WRITE_FAILED, 0, outputPath);
+        good = build->Check(WRITE_FAILED, 0, outputPath);
     }
     if (!good) {
         std::remove(partPath.c_str());
-        *error = Printable(build.error);
+        *error = Printable(build->error);
     }
     return good;
 }

@@ -2,6 +2,7 @@
 // of the setup file: each refusal names the manifest line and says what to write
 // instead.
 #include <filesystem>
+#include <map>
 
 #include "archive/format.h"
 #include "tools/mksetup/mksetup.h"
@@ -65,27 +66,72 @@ std::string LicenseSizeProblem(const Manifest &manifest)
 
 // Two entries that one install would both put at the same place: the second
 // writes over the first, and the uninstall leaves a program item of the first.
-bool SameInstall(const ManifestEntry &a, const ManifestEntry &b)
+// Their paths are compared as the platform compares names.
+bool SamePackages(const ManifestEntry &a, const ManifestEntry &b)
 {
-    return a.destination == b.destination && a.fileName == b.fileName &&
-           (a.package == b.package || a.package == PackageCommon || b.package == PackageCommon);
+    return a.package == b.package || a.package == PackageCommon || b.package == PackageCommon;
 }
 
-std::string TwiceProblem(const Manifest &manifest)
+const char *const Places[DESTINATION_KIND_COUNT] = { "the Windows directory", "the System directory",
+                                                     "the application directory" };
+
+// The entries of each target path, in table order.
+typedef std::map<std::string, std::vector<size_t>> TargetMap;
+
+std::string TargetOf(const ManifestEntry &entry)
 {
-    static const char *const places[DESTINATION_KIND_COUNT] = { "the Windows directory", "the System directory",
-                                                                "the application directory" };
-    for (size_t later = 0; later < manifest.entries.size(); later++) {
-        for (size_t earlier = 0; earlier < later; earlier++) {
-            const ManifestEntry &entry = manifest.entries[later];
-            if (!SameInstall(manifest.entries[earlier], entry))
+    return std::to_string(entry.destination) + ":" + FoldedName(entry.fileName);
+}
+
+std::string TwiceProblem(const Manifest &manifest, const TargetMap &targets)
+{
+    // The first entry of the table that has an earlier twin, as a walk of the table finds it.
+    std::string problem;
+    size_t problemIndex = 0;
+    for (const auto &target : targets) {
+        const std::vector<size_t> &same = target.second;
+        for (size_t later = 1; later < same.size(); later++) {
+            for (size_t earlier = 0; earlier < later; earlier++) {
+                const ManifestEntry &entry = manifest.entries[same[later]];
+                const ManifestEntry &first = manifest.entries[same[earlier]];
+                if (!SamePackages(first, entry) || (!problem.empty() && same[later] >= problemIndex))
+                    continue;
+                problemIndex = same[later];
+                problem = At(manifest, entry.line) + AnsiToUtf8(entry.fileName) + " goes into " + Places[entry.destination] +
+                          " twice (line " + std::to_string(first.line) +
+                          " installs it too): leave one out, or give one another name with name=NAME";
+            }
+        }
+    }
+    return problem;
+}
+
+// A file whose path is a folder of another entry's: one install cannot make both.
+std::string FileAndFolderProblem(const Manifest &manifest, const TargetMap &targets)
+{
+    for (const ManifestEntry &entry : manifest.entries) {
+        for (size_t at = entry.fileName.find('\\'); at != std::string::npos; at = entry.fileName.find('\\', at + 1)) {
+            ManifestEntry folder = entry;
+            folder.fileName = entry.fileName.substr(0, at);
+            auto file = targets.find(TargetOf(folder));
+            if (file == targets.end())
                 continue;
-            return At(manifest, entry.line) + entry.fileName + " goes into " + places[entry.destination] +
-                   " twice (line " + std::to_string(manifest.entries[earlier].line) +
-                   " installs it too): leave one out, or give one another name with name=NAME";
+            const ManifestEntry &other = manifest.entries[file->second[0]];
+            return At(manifest, entry.line) + "'" + AnsiToUtf8(folder.fileName) + "' in " + Places[entry.destination] +
+                   " is a folder of '" + AnsiToUtf8(entry.fileName) + "' and the file of line " + std::to_string(other.line) +
+                   ": rename one of them";
         }
     }
     return "";
+}
+
+std::string TargetProblem(const Manifest &manifest)
+{
+    TargetMap targets;
+    for (size_t i = 0; i < manifest.entries.size(); i++)
+        targets[TargetOf(manifest.entries[i])].push_back(i);
+    std::string problem = TwiceProblem(manifest, targets);
+    return problem.empty() ? FileAndFolderProblem(manifest, targets) : problem;
 }
 
 }  // namespace
@@ -100,7 +146,7 @@ bool CheckInstallable(const Manifest &manifest, std::string *error)
     if (error->empty())
         *error = LicenseSizeProblem(manifest);
     if (error->empty())
-        *error = TwiceProblem(manifest);
+        *error = TargetProblem(manifest);
     *error = Printable(*error);
     return error->empty();
 }

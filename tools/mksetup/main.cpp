@@ -23,6 +23,7 @@ struct CommandLine {
     std::string output, stubs, program, probe, uninstaller;
     std::string signCertificate, signKey, signPkcs12, signPasswordFile, signName, signUrl, timestamp;
     std::string winget, wingetUrl;
+    std::string format;  // "1", "2", or "" for the first wherever it holds the manifest
     bool list = false, json = false, starter = false, help = false, version = false, quiet = false;
     bool noInstallChecks = false;
     std::vector<std::string> defines;  // NAME=VALUE, as given
@@ -66,6 +67,8 @@ const Option Options[] = {
       "also write the package manager's manifest of the setup file into DIR" },
     { "--winget-url", "URL", &CommandLine::wingetUrl, nullptr, BUILD,
       "with --winget: where the setup file will be downloaded from (a placeholder unless given)" },
+    { "--format", "1|2", &CommandLine::format, nullptr, BUILD,
+      "write the archive in this format (the first wherever it holds the manifest unless given)" },
     { "--no-install-checks", nullptr, nullptr, &CommandLine::noInstallChecks, BUILD,
       "build what the archive may hold even when no install could succeed (for tests of setup itself)" },
     { "--list", nullptr, nullptr, &CommandLine::list, LIST, "authenticate the setup file FILE and list it" },
@@ -243,6 +246,8 @@ std::string CheckMode(const CommandLine &line, const std::vector<const Option *>
         return "no MANIFEST given";
     if (*mode == BUILD && line.output.empty())
         return "no output file given (-o OUTPUT)";
+    if (!line.format.empty() && line.format != "1" && line.format != "2")
+        return "--format wants 1 or 2";
     if (!line.wingetUrl.empty() && line.winget.empty())
         return "--winget-url goes only with --winget";
     if (!line.wingetUrl.empty() && line.wingetUrl.compare(0, 8, "https://") != 0 &&
@@ -346,6 +351,7 @@ int Build(const CommandLine &line, const mksetup::Defines &defines)
         return Failed(error);
     }
     mksetup::BuildOptions options;
+    options.format = line.format.empty() ? 0 : line.format[0] - '0';
     if (!line.quiet && mksetup::IsTerminal(stderr))
         options.progress = mksetup::TerminalProgress(stderr);
     if (signing.Wanted())

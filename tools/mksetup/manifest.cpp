@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "archive/format.h"
+#include "archive/format2.h"
 #include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
 
@@ -122,11 +123,20 @@ bool ParseRole(const std::string &text, int32_t *role)
     return true;
 }
 
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        c = (char)std::toupper((unsigned char)c);
+    return text;
+}
+
 // Characters of a DOS 8.3 name besides letters and digits.
 bool IsDosNameChar(unsigned char c)
 {
     return std::isupper(c) || std::isdigit(c) || std::string("!#$%&'()-@^_`{}~").find((char)c) != std::string::npos;
 }
+
+}  // namespace
 
 bool IsDosName(const std::string &name)
 {
@@ -142,6 +152,13 @@ bool IsDosName(const std::string &name)
             return false;
     }
     return true;
+}
+
+namespace {
+
+uint32_t Length(const std::string &text)
+{
+    return (uint32_t)text.size();
 }
 
 // A refused name with the message of its kind, or "" when it is acceptable.
@@ -161,14 +178,23 @@ std::string NameProblemText(const std::string &what, const std::string &name, in
     return "";
 }
 
-// The reason a name cannot be an entry's file name, or "" when it can. Beyond
-// what the reader takes, the builder asks for an 8.3 name.
-std::string FileNameProblem(const std::string &name)
+// The reason a name cannot be one name of an entry's path (what: "file name" or
+// "folder name"), or "" when it can: the reader's rule for a name of the path,
+// with what the platform cannot hold said plainly. A counted file's name (in the
+// Windows or System directory) becomes a key of the product INI file.
+std::string ComponentProblem(const std::string &what, const std::string &name, bool counted)
 {
-    int problem = CheckFileName(name.data(), (uint32_t)name.size(), ENTRY_FILE_NAME_MAX);
-    if (problem == NAME_MALFORMED || (problem == NAME_ACCEPTABLE && !IsDosName(name)))
-        return "file name '" + name + "' is not an 8.3 name";
-    return NameProblemText("file name", name, problem);
+    int problem = CheckComponentName(name.data(), Length(name), ENTRY_COMPONENT_MAX, counted);
+    if (problem != NAME_MALFORMED)
+        return NameProblemText(what, AnsiToUtf8(name), problem);
+    std::string quoted = what + " '" + AnsiToUtf8(name) + "'";
+    if (name.empty())
+        return "an empty " + what;
+    if (name.size() > ENTRY_COMPONENT_MAX)
+        return quoted + " is longer than " + std::to_string(ENTRY_COMPONENT_MAX) + " characters";
+    if (name.back() == '.' || name.back() == ' ')
+        return quoted + " ends in a dot or a blank";
+    return quoted + " holds one of * ? \" < > | [ ]";
 }
 
 // A refused text with the message of its kind, or "" when it is acceptable.
@@ -191,11 +217,6 @@ std::string IniFileProblem(const std::string &name)
     return NameProblemText("IniFile", name, IniFileNameProblem(name.data(), (uint32_t)name.size()));
 }
 
-uint32_t Length(const std::string &text)
-{
-    return (uint32_t)text.size();
-}
-
 // Converts a text of the archive from the manifest's UTF-8 to the archive's code
 // page in place; the reason when it cannot, else "".
 std::string AnsiText(const std::string &what, std::string *text)
@@ -211,13 +232,6 @@ bool IsTextKey(const std::string &key)
 {
     return key == "productname" || key == "groupname" || key == "inifile" || key == "defaultdir" ||
            key == "uninstalltitle" || key == "productkey" || key == "version" || key == "publisher";
-}
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = (char)std::toupper((unsigned char)c);
-    return text;
 }
 
 // What is wrong with a field after the title: "" for a date and time or a
@@ -236,26 +250,74 @@ std::string OptionalFieldProblem(const std::string &field, bool haveDate, bool h
     return haveDate ? "a second date and time '" + field + "'" : "";
 }
 
-// Checks that a source exists as a readable regular file of at most 2 GiB - 1
-// bytes and gives its modification time; a refusal says the system's reason.
-std::string SourceProblem(const std::string &path, int64_t *modified)
+// Checks that a source exists as a readable regular file and gives its size and
+// modification time; a refusal says the system's reason.
+std::string SourceProblem(const std::string &path, uint64_t *size, int64_t *modified)
 {
     std::string cannot = "cannot read source file '" + path + "': ";
     struct stat status;
     if (stat(path.c_str(), &status) != 0)
         return cannot + std::strerror(errno);
     if (S_ISDIR(status.st_mode))
-        return cannot + "it is a directory";
+        return cannot + "it is a directory (write '" + path + "/' to take its whole tree)";
     if (!S_ISREG(status.st_mode))
         return cannot + "it is not a regular file";
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return cannot + std::strerror(errno);
     std::fclose(file);
-    if ((uint64_t)status.st_size > (uint64_t)INT32_MAX)
+    *size = (uint64_t)status.st_size;
+    *modified = (int64_t)status.st_mtime;
+    return "";
+}
+
+// The sound's size is a 32-bit field of the header.
+std::string SoundProblem(const std::string &path)
+{
+    uint64_t size = 0;
+    int64_t modified = 0;
+    std::string problem = SourceProblem(path, &size, &modified);
+    if (problem.empty() && size > (uint64_t)INT32_MAX)
         return "source file '" + path + "' is 2 GiB or larger";
-    if (modified != nullptr)
-        *modified = (int64_t)status.st_mtime;
+    return problem;
+}
+
+// Splits a path at each of the separators.
+std::vector<std::string> SplitPath(const std::string &path, const char *separators)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t at = 0; at <= path.size(); at++) {
+        if (at == path.size() || (path[at] != 0 && std::strchr(separators, path[at]) != nullptr)) {
+            names.push_back(path.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    return names;
+}
+
+// An entry's name as the archive holds it: an 8.3 name in upper case, as the
+// platform's short names are (and as the first format always held them), any
+// other name as written.
+std::string StoredName(const std::string &name)
+{
+    std::string upper = Upper(name);
+    return IsDosName(upper) ? upper : name;
+}
+
+// Appends names of the host (UTF-8) to the archive path *path, each checked as
+// what ("file name", "folder name"); the reason when one cannot be taken.
+std::string AppendNames(const std::vector<std::string> &names, const std::string &what, bool counted,
+                        std::string *path)
+{
+    for (std::string name : names) {
+        std::string problem = AnsiText(what + " '" + name + "'", &name);
+        if (problem.empty())
+            problem = ComponentProblem(what, name, counted);
+        if (!problem.empty())
+            return problem;
+        *path += (path->empty() ? "" : "\\") + name;
+    }
     return "";
 }
 
@@ -273,8 +335,12 @@ private:
     bool BrandLine(const std::string &text, int line, Problem *problem);
     bool EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
                       std::string *reason);
+    std::string DestinationProblem(const std::string &field, ManifestEntry *entry, std::string *folders);
+    std::string AddEntry(const ManifestEntry &common, const std::string &folders, const SourceFile &file,
+                         const std::string &name);
 
     Manifest *manifest_;
+    bool haveDate_ = false;  // the [Files] line being read gives a date and time
     std::string section_;
     int setupLine_ = 0;
     std::vector<std::string> keysSeen_;
@@ -392,7 +458,7 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
         manifest_->soundLine = line;
         if (!value.empty()) {
             manifest_->sound = Resolve(manifest_->path, value);
-            reason = SourceProblem(manifest_->sound, nullptr);
+            reason = SoundProblem(manifest_->sound);
         }
     } else if (key == "uninstaller") {
         std::string answer = Lower(value);
@@ -420,9 +486,9 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
 bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
                                   std::string *reason)
 {
-    bool haveDate = false, haveName = false;
+    bool haveName = false;
     for (size_t i = 5; i < fields.size(); i++) {
-        *reason = OptionalFieldProblem(fields[i], haveDate, haveName);
+        *reason = OptionalFieldProblem(fields[i], haveDate_, haveName);
         if (!reason->empty())
             return false;
         if (Lower(fields[i].substr(0, 5)) == "name=") {
@@ -430,22 +496,66 @@ bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, Manife
             haveName = true;
         } else {
             ParseDosDateTime(fields[i], &entry->dosDate, &entry->dosTime);
-            haveDate = true;
+            haveDate_ = true;
         }
     }
-    if (!haveDate) {
-        int64_t modified = 0;
-        *reason = SourceProblem(entry->source, &modified);
-        UnixTimeToDos(modified, &entry->dosDate, &entry->dosTime);
-    } else {
-        *reason = SourceProblem(entry->source, nullptr);
-    }
+    if (haveName && KindOfSource(entry->source) != SOURCE_FILE)
+        *reason = "name= names one file, not the files of a folder or a wildcard";
     return reason->empty();
+}
+
+// The destination field: windows, system or app, and for app the folders below
+// the application directory that the line's files go into ("app\\help\\en").
+std::string ManifestReader::DestinationProblem(const std::string &field, ManifestEntry *entry, std::string *folders)
+{
+    static const char *const destinations[DESTINATION_KIND_COUNT] = { "windows", "system", "app" };
+    std::vector<std::string> names = SplitPath(field, "/\\");
+    entry->destination = ParseKind(Trim(names[0]), destinations, DESTINATION_KIND_COUNT);
+    if (entry->destination < 0)
+        return "unknown destination kind '" + field + "' (windows, system or app, and for app folders below it)";
+    if (names.size() == 1)
+        return "";
+    if (entry->destination != FOLDER_DESTINATION)
+        return "destination '" + field + "': the Windows and System directories take no folders";
+    return AppendNames(std::vector<std::string>(names.begin() + 1, names.end()), "folder name", false, folders);
+}
+
+// One entry of the line's source: its path below the destination and what its
+// source file gives. Names from a folder's tree keep their folders, which the
+// Windows and System directories cannot hold.
+std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::string &folders, const SourceFile &file,
+                                     const std::string &name)
+{
+    ManifestEntry entry = common;
+    entry.source = file.path;
+    entry.fileName = folders;
+    std::vector<std::string> names = { name };
+    if (!file.relative.empty())
+        names = SplitPath(file.relative, "/");
+    names.back() = StoredName(names.back());
+    if (names.size() > 1 && entry.destination != FOLDER_DESTINATION)
+        return "'" + file.relative + "': the Windows and System directories take no folders";
+    std::string problem = AppendNames(std::vector<std::string>(names.begin(), names.end() - 1), "folder name", false,
+                                      &entry.fileName);
+    if (problem.empty())
+        problem = AppendNames({ names.back() }, "file name", entry.destination != FOLDER_DESTINATION, &entry.fileName);
+    if (problem.empty() && entry.fileName.size() > ENTRY_PATH_MAX)
+        problem = "path '" + AnsiToUtf8(entry.fileName) + "' is longer than " + std::to_string(ENTRY_PATH_MAX) +
+                  " characters";
+    int64_t modified = 0;
+    if (problem.empty())
+        problem = SourceProblem(entry.source, &entry.sourceSize, &modified);
+    if (!haveDate_)
+        UnixTimeToDos(modified, &entry.dosDate, &entry.dosTime);
+    if (problem.empty() && manifest_->entries.size() == ARCHIVE2_MAX_ENTRIES)
+        problem = "more than " + std::to_string(ARCHIVE2_MAX_ENTRIES) + " entries";
+    if (problem.empty())
+        manifest_->entries.push_back(entry);
+    return problem;
 }
 
 bool ManifestReader::FilesLine(const std::string &text, int line, Problem *problem)
 {
-    static const char *const destinations[DESTINATION_KIND_COUNT] = { "windows", "system", "app" };
     static const char *const packages[PACKAGE_KIND_COUNT] = { "common", "16", "32" };
     std::vector<std::string> fields;
     if (!SplitFields(text, &fields)) {
@@ -456,38 +566,33 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
         *problem = { "expected SOURCE, DESTINATION, PACKAGE, ROLE, TITLE [, DATE TIME] [, name=NAME]", line };
         return false;
     }
-    if (manifest_->entries.size() == MAX_ENTRIES) {
-        *problem = { "more than " + std::to_string(MAX_ENTRIES) + " entries", line };
-        return false;
-    }
     ManifestEntry entry;
     entry.line = line;
     entry.source = Resolve(manifest_->path, fields[0]);
-    entry.destination = ParseKind(fields[1], destinations, DESTINATION_KIND_COUNT);
     entry.package = ParseKind(fields[2], packages, PACKAGE_KIND_COUNT);
     entry.title = fields[4];
-    std::string reason;
-    std::string name = Upper(BaseName(fields[0]));
-    if (entry.destination < 0)
-        reason = "unknown destination kind '" + fields[1] + "' (windows, system or app)";
-    else if (!PackageKindAcceptable(entry.package))
+    haveDate_ = false;
+    std::string folders;
+    std::string name = BaseName(fields[0]);
+    std::string reason = DestinationProblem(fields[1], &entry, &folders);
+    if (reason.empty() && !PackageKindAcceptable(entry.package))
         reason = "unknown package kind '" + fields[2] + "' (common, 16 or 32)";
-    else if (!ParseRole(fields[3], &entry.role))
+    if (reason.empty() && !ParseRole(fields[3], &entry.role))
         reason = "unknown role '" + fields[3] + "' (file, readme, license or a number)";
-    else
+    if (reason.empty())
         reason = AnsiText("title", &entry.title);
     if (reason.empty())
         reason = TextProblemText("title", ShellArgumentProblem(entry.title.data(), Length(entry.title), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
-    if (reason.empty() && EntryOptions(fields, &entry, &name, &reason)) {
-        entry.fileName = Upper(name);
-        reason = FileNameProblem(entry.fileName);
-    }
+    std::vector<SourceFile> files;
+    if (reason.empty() && EntryOptions(fields, &entry, &name, &reason))
+        reason = ExpandSource(entry.source, &files);
+    for (size_t i = 0; reason.empty() && i < files.size(); i++)
+        reason = AddEntry(entry, folders, files[i], name);
     if (!reason.empty()) {
         *problem = { reason, line };
         return false;
     }
-    manifest_->entries.push_back(entry);
     return true;
 }
 
@@ -521,7 +626,24 @@ void PlaceProductIniBeforeCountedEntries(Manifest *manifest)
 
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry)
 {
-    return entry.destination == 0 && !manifest.iniFile.empty() && entry.fileName == Upper(manifest.iniFile);
+    return entry.destination == 0 && !manifest.iniFile.empty() && FoldedName(entry.fileName) == FoldedName(manifest.iniFile);
+}
+
+// Windows-1252's letters: ASCII, the accented ones from 0xE0 (but the division
+// sign), and four more with their capitals elsewhere.
+std::string FoldedName(const std::string &name)
+{
+    std::string folded = name;
+    for (char &c : folded) {
+        unsigned char byte = (unsigned char)c;
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+            c = (char)(byte - 0x20);
+        else if (byte == 0x9A || byte == 0x9C || byte == 0x9E)
+            c = (char)(byte - 0x10);
+        else if (byte == 0xFF)
+            c = (char)0x9F;
+    }
+    return folded;
 }
 
 std::string Printable(const std::string &text)

@@ -17,7 +17,10 @@ namespace mksetup {
 
 struct ManifestEntry {
     std::string source;    // path of the source file, resolved against the manifest
-    std::string fileName;  // the entry's 8.3 name, upper case
+    // The entry's path below its destination, in the archive's code page, with a
+    // backslash between its names: an 8.3 name in upper case, any other as written.
+    std::string fileName;
+    uint64_t sourceSize = 0;
     int destination = 2;   // 0 Windows, 1 System, 2 application directory
     int package = 0;       // 0 common, 1 16-bit only, 2 32-bit only
     int32_t role = 0;      // 1 README, 2 license, else an ordinary file
@@ -93,6 +96,22 @@ std::string AddDefine(const std::string &text, Defines *defines);
 // defined, else what is wrong.
 std::string ExpandDefines(const std::string &text, const Defines &defines, std::string *expanded);
 
+// What a [Files] line's source names: one file; the files of a folder whose
+// last name holds * or ?; or, written with a separator at its end, a folder's
+// whole tree.
+enum SourceKind { SOURCE_FILE, SOURCE_PATTERN, SOURCE_FOLDER };
+SourceKind KindOfSource(const std::string &source);
+// A file of a source, with its path below the source's folder ('/' between the
+// host's names; "" for a source of one file).
+struct SourceFile {
+    std::string path;
+    std::string relative;
+};
+// The files a source stands for, sorted by their relative paths name by name; ""
+// or the reason there are none (a wildcard that matches nothing, a folder that
+// cannot be read or holds no file).
+std::string ExpandSource(const std::string &source, std::vector<SourceFile> *files);
+
 // Reads and checks a manifest, the defines put in for ${NAME} in its lines
 // (comments aside). On a refusal *error is "MANIFEST:LINE: reason" (or
 // "MANIFEST: reason" when no line is to blame). The entries are in the order
@@ -103,6 +122,12 @@ bool ReadManifest(const std::string &path, Manifest *manifest, std::string *erro
 // Whether the entry is the product INI file: the Windows directory's file named
 // by IniFile (without regard to case).
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry);
+// A DOS 8.3 name in upper case: 1 to 8 characters, optionally a dot and 1 to 3
+// more, of the letters, the digits and ! # $ % & ' ( ) - @ ^ _ { } ~ `.
+bool IsDosName(const std::string &name);
+// A name or path of the archive's code page as the platform compares names: its
+// letters in upper case.
+std::string FoldedName(const std::string &name);
 
 // The warnings for a package that needs at least as much space as Windows 95 and
 // 98 can report free (setup would always find too little there), one line each.
@@ -114,6 +139,11 @@ std::vector<std::string> SpaceWarnings(const Manifest &manifest);
 // "MANIFEST:LINE: reason, and what to write instead".
 bool CheckInstallable(const Manifest &manifest, std::string *error);
 
+// Why the first archive format cannot hold the manifest's entries (more than it
+// holds, a name that is not an 8.3 name, a folder, a file of 2 GiB or more),
+// "MANIFEST:LINE: reason"; "" when it can.
+std::string FirstFormatProblem(const Manifest &manifest);
+
 // How far the compression of one entry has come.
 struct EntryProgress {
     std::string fileName;
@@ -123,6 +153,10 @@ struct EntryProgress {
 };
 
 struct BuildOptions {
+    // The archive format: 1 or 2; 0 for the first wherever it holds the manifest
+    // and the file stays below 2 GiB, else the second. A manifest that the first
+    // format cannot hold is refused with format 1.
+    int format = 0;
     unsigned threads = 0;  // that compress the entries; 0 for one per core
     // Called on the building thread about ten times a second while the entries
     // are compressed, and once when they are.

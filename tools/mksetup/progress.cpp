@@ -27,7 +27,7 @@ struct Display {
         std::fprintf(stream, "\r\033[K");
         while (listed < entries.size() && entries[listed].done) {
             const EntryProgress &entry = entries[listed];
-            std::fprintf(stream, "  %-12s %9.1f MiB\n", entry.fileName.c_str(), (double)entry.size / MiB);
+            std::fprintf(stream, "  %-12s %9.1f MiB\n", AnsiToUtf8(entry.fileName).c_str(), (double)entry.size / MiB);
             listed++;
         }
         int percent = total > 0 ? (int)(100 * read / total) : done == entries.size() ? 100 : 0;

@@ -63,16 +63,11 @@ bool AddUninstaller(Manifest *manifest, const std::string &uninstallerImage, con
 {
     std::string where = manifest->path + ":" + std::to_string(manifest->setupLine) + ": ";
     for (const ManifestEntry &entry : manifest->entries) {
-        if (entry.destination == 2 && entry.fileName == UNINSTALLER_FILE_NAME) {
+        if (entry.destination == 2 && FoldedName(entry.fileName) == UNINSTALLER_FILE_NAME) {
             *error = manifest->path + ":" + std::to_string(entry.line) + ": " + UNINSTALLER_FILE_NAME +
                      " is the uninstaller's name (set Uninstaller = no to leave it out)";
             return false;
         }
-    }
-    if (manifest->entries.size() >= MAX_ENTRIES) {
-        *error = where + "no room for the uninstaller: a setup file holds at most " + std::to_string(MAX_ENTRIES) +
-                 " entries (set Uninstaller = no to leave it out)";
-        return false;
     }
     std::string text = EntryRecordText(*manifest);
     uint64_t size = 0;
