@@ -41,7 +41,7 @@ support::Product TreeProduct() {
     product.groupName = "Tree Group";
     product.iniFile = "TREE.INI";
     product.defaultDir = "C:\\APP";
-    product.files.push_back(File("TREE.EXE", "MZ tree program\n", "app", "common", "Tree Program"));
+    product.files.push_back(File("TREE.EXE", "MZ tree program\n", "app", "32", "Tree Program"));
     product.files.push_back(File("Tree Shared Library.dll", "shared\n", "system"));
     for (int i = 0; i < kFiles; i++) product.files.push_back(File(NameOf(i), ContentOf(i), "app\\" + FolderOf(i)));
     return product;
@@ -90,8 +90,9 @@ TEST(TreeRoundTrip, FiveHundredFilesInFortyFoldersInstallAgainAndGo) {
     // Every folder that the run made, and only those: the application directory
     // itself is not below itself.
     EXPECT_EQ(Count(log, "\nFOLDER "), 40u) << log.substr(0, 2000);
-    EXPECT_NE(log.find("\nFOLDER C:\\APP\\Part 3\r\nFOLDER C:\\APP\\Part 3\\Topic 0\r\n"), std::string::npos);
-    EXPECT_NE(log.find("\\Part 9\\Topic 2\\Page 1499.htm"), std::string::npos);
+    for (const std::string &folder : TreeFolders())
+        EXPECT_EQ(Count(log, "\nFOLDER C:\\APP\\" + folder + "\r\n"), 1u) << folder;
+    EXPECT_EQ(Count(log, "\nFILE 2 C:\\APP\\" + FolderOf(kFiles - 1) + "\\" + NameOf(kFiles - 1) + " \"\"\r\n"), 1u);
     EXPECT_EQ(support::IniValue(sandbox.Read("c/WINDOWS/ZLASK.INI"), "WinSysCnt", "Tree_Shared_Library_dll"), "1");
 
     // Again over itself: every folder is there already, none is logged as made,
