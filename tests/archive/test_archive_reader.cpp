@@ -82,6 +82,7 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         {"file in use by a writer", bytes, "file D:\\SETUP.EXE = in use\n", UnreadableText, false},
         {"output buffer", bytes, "alloc 1 = fail\n", MemoryText, false},
         {"input buffer", bytes, "alloc 2 = fail\n", MemoryText, false},
+        {"entry array", bytes, "alloc 3 = fail\n", MemoryText, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +98,7 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         CloseArchive();
         EXPECT_EQ(archiveReader.archiveFile, HFILE_ERROR);
         EXPECT_TRUE(archiveReader.inputMemory == NULL && archiveReader.outputMemory == NULL);
+        EXPECT_TRUE(archiveReader.contents.entries == NULL);
     }
 }
 
