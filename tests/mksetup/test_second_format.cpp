@@ -49,8 +49,8 @@ struct Archive2 {
     uint64_t data = trailer.directoryOffset + trailer.directorySize + archive->header.base.soundSize;
     for (uint32_t at = HEADER2_SIZE; at < directory.size();) {
         ArchiveEntry entry;
-        uint32_t size = DecodeEntryRecord2((const unsigned char *)directory.data() + at,
-                                           (uint32_t)directory.size() - at, &entry);
+        uint32_t size =
+            DecodeEntryRecord2((const unsigned char *)directory.data() + at, (uint32_t)directory.size() - at, &entry);
         if (size == 0) return ::testing::AssertionFailure() << "record at " << at;
         entry.dataOffset = data;
         data += entry.compressedSize;
@@ -97,9 +97,16 @@ Product WriteProduct(const std::string &manifestFiles) {
                        "[Setup]\nProductName = Sample\nIniFile = SAMPLE.INI\nDefaultDir = C:\\SAMPLE\n"
                        "Sound = start.wav\n[Files]\n" +
                            manifestFiles);
-    product.images = {dir + "/manifest.ini",  "--program", dir + "/program.img", "--probe",
-                      dir + "/probe.img",     "--uninstaller", dir + "/unsetup.img", "--quiet",
-                      "-o",                   dir + "/SETUP.EXE"};
+    product.images = {dir + "/manifest.ini",
+                      "--program",
+                      dir + "/program.img",
+                      "--probe",
+                      dir + "/probe.img",
+                      "--uninstaller",
+                      dir + "/unsetup.img",
+                      "--quiet",
+                      "-o",
+                      dir + "/SETUP.EXE"};
     return product;
 }
 
@@ -170,8 +177,8 @@ TEST(SecondFormat, ATreeOfLongNamesIsWrittenAndReadsBack) {
     ASSERT_TRUE(mksetup::AddUninstaller(&manifest, dir + "/unsetup.img", dir + "/recorded.img", &error)) << error;
     mksetup::BuildOptions options;
     options.threads = 1;
-    ASSERT_TRUE(mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/ONE.EXE", &error,
-                                        options))
+    ASSERT_TRUE(
+        mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/ONE.EXE", &error, options))
         << error;
     EXPECT_TRUE(support::ReadFile(dir + "/ONE.EXE") == bytes);
 }
@@ -259,8 +266,7 @@ TEST(SecondFormat, InstallChecksHold) {
     Product product = WriteProduct("tree/, app\\Files, common, file, \n");
     support::ToolRun run = Build(product);
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err.substr(0, run.err.find(',')),
-              product.dir + "/manifest.ini:6: no entry is of package 32");
+    EXPECT_EQ(run.err.substr(0, run.err.find(',')), product.dir + "/manifest.ini:6: no entry is of package 32");
     EXPECT_FALSE(support::Exists(product.dir + "/SETUP.EXE"));
     EXPECT_EQ(Build(product, {"--no-install-checks"}).code, 0);
 }
