@@ -80,11 +80,12 @@ static void KeepCount(const LoggedFile *file)
 
 // The product's INI file holds a mark of another file: one whose count this run
 // could not lower, or one that it kept.
+// Room for two keys: the first whole, and of a second at least its start.
 static BOOL HoldsOtherMarks(const char *ownKey)
 {
     for (int kind = KIND_WINDOWS; kind <= KIND_SYSTEM; kind++) {
-        char keys[COUNT_VALUE_CHARS];
-        GetPrivateProfileStringA(CountSection(kind), NULL, "", keys, COUNT_VALUE_CHARS, uninstall.iniPath);
+        char keys[2 * SHARED_KEY_CHARS];
+        GetPrivateProfileStringA(CountSection(kind), NULL, "", keys, sizeof keys, uninstall.iniPath);
         for (const char *key = keys; *key; key += lstrlenA(key) + 1)
             if (kind != KIND_WINDOWS || lstrcmpiA(key, ownKey) != 0)
                 return TRUE;
@@ -131,10 +132,10 @@ static void RemoveLastCount(const LoggedFile *file, const char *section, const c
 static void RemoveCountedFile(const LoggedFile *file)
 {
     const char *section = CountSection(file->kind);
-    char key[UN_FILE_NAME_CHARS];
+    char key[SHARED_KEY_CHARS];
     char value[COUNT_VALUE_CHARS];
-    SharedCountKey(key, UN_FILE_NAME_CHARS, file->name);
-    if (!uninstall.iniPath[0]) {
+    // A name that gives no key was never counted by setup.
+    if (!uninstall.iniPath[0] || !SharedCountKey(key, SHARED_KEY_CHARS, file->name)) {
         KeepUncounted(file);
         return;
     }

@@ -201,6 +201,24 @@ TEST_F(LoggedFolders, ALogWithoutMemoryForItsTablesIsRefused) {
     EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
 }
 
+// A long name of the System directory is counted under its key as any name:
+// its blanks and dots underscores.
+TEST_F(LoggedFolders, ALongSharedNameLosesItsCount) {
+    sandbox.Write("c/WINDOWS/SYSTEM/Shared Library.v2.dll", "shared");
+    sandbox.Write("c/WINDOWS/SYSTEM/Other Library.dll", "another product's");
+    sandbox.Write("c/WINDOWS/ZLASK.INI", "[WinSysCnt]\r\nShared_Library_v2_dll=1\r\nOther_Library_dll=1\r\n");
+    sandbox.Write("c/WINDOWS/SAMPLE.INI", "[WinSysCnt]\r\nShared_Library_v2_dll=1\r\n");
+    std::string lines = "INIFILE SAMPLE.INI\nFILE 1 C:\\WINDOWS\\SYSTEM\\Shared Library.v2.dll \"\"\n";
+    WriteTree(Block(lines + kTreeLines));
+    support::RunResult run = Uninstall();
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    DesktopState after = StateOf(sandbox);
+    EXPECT_EQ(after.files.erase("WINDOWS/SYSTEM/Other Library.dll"), 1u);
+    EXPECT_EQ(after.files["WINDOWS/ZLASK.INI"], "[WinSysCnt]\nOther_Library_dll=1\n");
+    after.files.erase("WINDOWS/ZLASK.INI");
+    EXPECT_EQ(Differences(before, after), "");
+}
+
 // The record behind the installed uninstaller names the entries by their paths
 // below their directories, hundreds of them: each logged file finds the
 // entries of its path, so an unchanged file goes without a question and a
