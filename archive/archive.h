@@ -10,9 +10,9 @@
 #include "install/install_result.h"
 
 // The one open archive: the program file, kept open from start-up to shutdown,
-// its two work buffers, and the unscrambled header and entry table.
+// its two work buffers, and the unscrambled header and entry array.
 struct ArchiveReader {
-    HFILE archiveFile;  // HFILE_ERROR while closed
+    HFILE archiveFile;  // HFILE_ERROR while closed, 0 before the first OpenArchive
     HGLOBAL inputMemory;
     HGLOBAL outputMemory;
     BYTE *inputBuffer;   // WORK_BUFFER_SIZE bytes: everything read from the file
@@ -31,7 +31,12 @@ extern ArchiveReader archiveReader;
 
 // archive_reader.cpp
 BOOL OpenArchive(LPCSTR programPath);
-LONG EntryDataOffset(LONG index);
+// Whether OpenArchive left the program file open.
+BOOL ArchiveFileIsOpen(void);
+// The file offset of the entry's stream.
+LONGLONG EntryDataOffset(LONG index);
+// Moves the open program file to offset; FALSE when it cannot.
+BOOL SeekArchive(ULONGLONG offset);
 LONG EntryPackageKind(LONG index);
 // The entry at index, or NULL when index is not below itemCount.
 const ArchiveEntry *ArchiveEntryAt(LONG index);
@@ -49,7 +54,7 @@ LPARAM TotalProgressBytes(LONGLONG bytes);
 LONG TotalProgressKB(LPARAM carried);
 
 // raw_block.cpp
-BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count);
+BOOL CopyRawBlock(LPCSTR path, ULONGLONG offset, DWORD count);
 BOOL ExtractProbe(LPCSTR path);
 BOOL ExtractSound(LPCSTR path);
 

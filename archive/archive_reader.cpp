@@ -1,14 +1,12 @@
 // OpenArchive: authenticates setup's own program file and loads the unscrambled
-// header and entry table, keeping the file open for the extraction routines, and
-// CloseArchive, which releases the file and the work buffers.
+// header and entry array, keeping the file open for the extraction routines, and
+// CloseArchive, which releases the file, the work buffers and the entry array.
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/run_mode.h"
 
-ArchiveReader archiveReader = { HFILE_ERROR, NULL, NULL, NULL, NULL, NULL, 0, 0, FALSE, {} };
-
-static const char MemoryText[] =
-    "Cannot allocate enough memory to complete SETUP.\nPlease end some other programs first.";
+// All zeros, so that the program carries no image of the record (some kilobytes).
+ArchiveReader archiveReader;
 
 static void ShowArchiveError(LPCSTR text)
 {
@@ -39,14 +37,38 @@ static void ReleaseWorkBuffer(HGLOBAL *memory, BYTE **buffer)
     *buffer = NULL;
 }
 
-static int32_t SeekProgramFile(void *file, int32_t offset, int origin)
+// The program file is seeked through the handle behind its HFILE, with the
+// pointer's high word, so that an offset can pass 2 GiB. A low word of all ones
+// is a failure only when the last error says so.
+static int64_t SeekProgramFile(void *file, int64_t offset, int origin)
 {
-    return (int32_t)_llseek(*(HFILE *)file, (LONG)offset, origin);
+    HANDLE handle = (HANDLE)(INT_PTR) * (HFILE *)file;
+    LONG high = (LONG)(offset >> 32);
+    SetLastError(NO_ERROR);
+    DWORD low = SetFilePointer(handle, (LONG)(DWORD)offset, &high, origin == 2 ? FILE_END : FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+        return -1;
+    return (int64_t)(((uint64_t)(DWORD)high << 32) | low);
 }
 
 static int32_t ReadProgramFile(void *file, void *buffer, uint32_t count)
 {
     return (int32_t)_lread(*(HFILE *)file, buffer, (UINT)count);
+}
+
+static void *AllocateEntryArray(uint32_t bytes)
+{
+    return (void *)GlobalAlloc(GMEM_FIXED, bytes);
+}
+
+static void ReleaseEntryArray(void *memory)
+{
+    GlobalFree((HGLOBAL)memory);
+}
+
+BOOL SeekArchive(ULONGLONG offset)
+{
+    return SeekProgramFile(&archiveReader.archiveFile, (int64_t)offset, 0) >= 0;
 }
 
 static void ClearSpaceTotals(void)
@@ -62,7 +84,7 @@ BOOL OpenArchive(LPCSTR programPath)
 {
     if (!ObtainWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer) ||
         !ObtainWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer)) {
-        ShowArchiveError(MemoryText);
+        ShowArchiveError(OutOfMemoryText);
         return FALSE;
     }
     archiveReader.archiveFile = _lopen(programPath, OF_READ | OF_SHARE_DENY_WRITE);
@@ -70,14 +92,17 @@ BOOL OpenArchive(LPCSTR programPath)
         ShowArchiveError(ArchiveCheckText(ARCHIVE_UNREADABLE));
         return FALSE;
     }
-    ArchiveSource source = { &archiveReader.archiveFile, SeekProgramFile, ReadProgramFile };
+    ArchiveSource source = { &archiveReader.archiveFile, SeekProgramFile, ReadProgramFile, AllocateEntryArray,
+                             ReleaseEntryArray };
+    ReleaseArchiveContents(&archiveReader.contents);
     int check = AuthenticateArchive(&source, archiveReader.inputBuffer, &archiveReader.contents);
     if (check == ARCHIVE_UNREADABLE) {
         _lclose(archiveReader.archiveFile);
         archiveReader.archiveFile = HFILE_ERROR;
     }
     if (check != ARCHIVE_AUTHENTIC) {
-        ShowArchiveError(ArchiveCheckText(check));
+        ReleaseArchiveContents(&archiveReader.contents);
+        ShowArchiveError(check == ARCHIVE_NO_MEMORY ? OutOfMemoryText : ArchiveCheckText(check));
         return FALSE;
     }
     ctx.itemCount = archiveReader.contents.header.entryCount;
@@ -87,31 +112,42 @@ BOOL OpenArchive(LPCSTR programPath)
 
 // Releases whatever a full or partial OpenArchive obtained. A second call finds
 // nothing to release.
+BOOL ArchiveFileIsOpen(void)
+{
+    return archiveReader.archiveFile != HFILE_ERROR && archiveReader.archiveFile != 0;
+}
+
 void CloseArchive(void)
 {
-    if (archiveReader.archiveFile != HFILE_ERROR) {
+    if (ArchiveFileIsOpen()) {
         _lclose(archiveReader.archiveFile);
         archiveReader.archiveFile = HFILE_ERROR;
     }
     ReleaseWorkBuffer(&archiveReader.inputMemory, &archiveReader.inputBuffer);
     ReleaseWorkBuffer(&archiveReader.outputMemory, &archiveReader.outputBuffer);
+    ReleaseArchiveContents(&archiveReader.contents);
 }
 
 const ArchiveEntry *ArchiveEntryAt(LONG index)
 {
-    if (index < 0 || index >= ctx.itemCount || index >= MAX_ENTRIES)
+    if (index < 0 || index >= ctx.itemCount || index >= archiveReader.contents.header.entryCount ||
+        archiveReader.contents.entries == NULL)
         return NULL;
     return &archiveReader.contents.entries[index];
 }
 
-// The streams follow the sound block in table order; the sum wraps modulo 2^32.
-LONG EntryDataOffset(LONG index)
+// Before the first entry: the first stream's place; past the last: where the
+// last stream ends.
+LONGLONG EntryDataOffset(LONG index)
 {
     const ArchiveContents *contents = &archiveReader.contents;
-    DWORD offset = contents->soundOffset + contents->header.soundSize;
-    for (LONG i = 0; i < index && i < ctx.itemCount && i < MAX_ENTRIES; i++)
-        offset += contents->entries[i].compressedSize;
-    return (LONG)offset;
+    const ArchiveEntry *entry = ArchiveEntryAt(index < 0 ? 0 : index);
+    if (entry != NULL)
+        return (LONGLONG)entry->dataOffset;
+    const ArchiveEntry *last = index > 0 ? ArchiveEntryAt(ctx.itemCount - 1) : NULL;
+    if (last != NULL)
+        return (LONGLONG)(last->dataOffset + last->compressedSize);
+    return (LONGLONG)(contents->soundOffset + contents->header.soundSize);
 }
 
 LONG EntryPackageKind(LONG index)

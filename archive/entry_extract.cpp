@@ -58,12 +58,13 @@ void ReportExtractProgress(LONG count)
                  TotalProgressBytes(ctx.bytesDone + ctx.fileBytesDone));
 }
 
-// The table holds names of at most 13 characters and the reasons are short, so
-// the message always fits. A failure that is not the target's (a write) is the
-// setup file's.
+// An entry's path holds at most ENTRY_PATH_MAX characters and the reasons are
+// short, so the message always fits. A failure that is not the target's (a
+// write) is the setup file's.
+#define EXTRACT_REASON_MAX 64
 static void ShowExtractError(const ArchiveEntry *entry, LPCSTR reason)
 {
-    char message[128];
+    char message[ENTRY_PATH_CHARS + EXTRACT_REASON_MAX];
     wsprintfA(message, "%s cannot be extracted.\n%s", entry != NULL ? entry->fileName : "", reason);
     NoteFailure(EXIT_DAMAGED);
     AskUser(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR, IDOK);
@@ -102,7 +103,7 @@ static LPCSTR DeliverChunk(HFILE file, UINT count)
 
 static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
 {
-    if (entry == NULL || archiveReader.archiveFile == HFILE_ERROR || archiveReader.inputBuffer == NULL ||
+    if (entry == NULL || !ArchiveFileIsOpen() || archiveReader.inputBuffer == NULL ||
         archiveReader.outputBuffer == NULL)
         return FALSE;
     return file != NO_OUTPUT_FILE || (archiveReader.textTarget != NULL && archiveReader.textTargetSize > 0);
@@ -124,7 +125,7 @@ static void LetMessagesThrough(HFILE file, int readsDone)
 // it is handed on: no stream inflates past what the disk-space check counted.
 static int InflateEntry(z_stream *stream, const ArchiveEntry *entry, HFILE file, uLong *crc, LPCSTR *reason)
 {
-    DWORD remaining = entry->compressedSize;
+    ULONGLONG remaining = entry->compressedSize;
     LONGLONG produced = 0;
     int reads = 0;
     int status = Z_OK;
@@ -167,7 +168,7 @@ static int InflateEntry(z_stream *stream, const ArchiveEntry *entry, HFILE file,
 BOOL ExtractEntry(LONG index, HFILE file)
 {
     const ArchiveEntry *entry = ArchiveEntryAt(index);
-    if (!CanExtract(entry, file) || _llseek(archiveReader.archiveFile, EntryDataOffset(index), 0) == HFILE_ERROR) {
+    if (!CanExtract(entry, file) || !SeekArchive((ULONGLONG)EntryDataOffset(index))) {
         ShowExtractError(entry, TruncatedText);
         return FALSE;
     }

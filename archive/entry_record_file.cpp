@@ -10,9 +10,10 @@ static_assert(ENTRY_RECORD_HEAD_TEXT > sizeof "PRODUCT \nKEY \nVERSION \nPUBLISH
                                            PRODUCT_KEY_CHARS + PRODUCT_VERSION_CHARS + PUBLISHER_CHARS,
               "the identity lines fit the record's head");
 
-static int32_t SeekImage(void *file, int32_t offset, int origin)
+// An uninstaller's image is far below 2 GiB: the 32-bit seek reaches all of it.
+static int64_t SeekImage(void *file, int64_t offset, int origin)
 {
-    return (int32_t)_llseek(*(HFILE *)file, (LONG)offset, origin);
+    return offset < -0x7FFFFFFF || offset > 0x7FFFFFFF ? -1 : (int64_t)_llseek(*(HFILE *)file, (LONG)offset, origin);
 }
 
 static int32_t ReadImage(void *file, void *buffer, uint32_t count)
@@ -28,7 +29,7 @@ static HFILE OpenRecord(LPCSTR imagePath, uint32_t *offset, uint32_t *length)
     HFILE image = _lopen(imagePath, OF_READ | OF_SHARE_DENY_NONE);
     if (image == HFILE_ERROR)
         return HFILE_ERROR;
-    ArchiveSource source = { &image, SeekImage, ReadImage };
+    ArchiveSource source = { &image, SeekImage, ReadImage, NULL, NULL };
     if (FindEntryRecord(&source, head, offset, length) && _llseek(image, (LONG)*offset, 0) != HFILE_ERROR)
         return image;
     _lclose(image);

@@ -3,8 +3,11 @@
 // archive may hold, and the authentication of a whole setup file.
 #include "archive/format.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
+
+#include "archive/format2.h"
 
 const uint32_t TrailerMask = 0x5A3C96E1u;
 
@@ -418,10 +421,8 @@ static int HeaderTextAcceptable(const char *field, uint32_t width)
     return CheckText(field, FieldLength(field, width), width) == TEXT_ACCEPTABLE;
 }
 
-static int HeaderAcceptable(const ArchiveHeader *header)
+int HeaderTextsAcceptable(const ArchiveHeader *header)
 {
-    if (header->entryCount < 0 || header->entryCount > MAX_ENTRIES)
-        return 0;
     if (!HeaderTextAcceptable(header->productName, HEADER_NAME_WIDTH) ||
         !HeaderTextAcceptable(header->groupName, HEADER_NAME_WIDTH))
         return 0;
@@ -433,7 +434,7 @@ static int HeaderAcceptable(const ArchiveHeader *header)
 
 int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entries)
 {
-    if (!HeaderAcceptable(header))
+    if (header->entryCount < 0 || header->entryCount > MAX_ENTRIES || !HeaderTextsAcceptable(header))
         return 0;
     for (int32_t i = 0; i < header->entryCount; i++) {
         const ArchiveEntry *entry = &entries[i];
@@ -447,8 +448,9 @@ int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entr
     return 1;
 }
 
-// The offsets are summed in 64 bits, so that no forged size wraps past the trailer.
-static int ArchiveBlocksInOrder(const ArchiveContents *contents)
+// The offsets are summed in 64 bits, so that no forged size wraps past the
+// trailer. Each entry is given its stream's offset on the way.
+static int ArchiveBlocksInOrder(ArchiveContents *contents)
 {
     const ArchiveTrailer *trailer = &contents->trailer;
     uint64_t trailerOffset = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
@@ -457,8 +459,11 @@ static int ArchiveBlocksInOrder(const ArchiveContents *contents)
     uint64_t soundOffset =
         (uint64_t)trailer->headerOffset + HEADER_SIZE + ENTRY_SIZE * (uint64_t)contents->header.entryCount;
     uint64_t end = soundOffset + contents->header.soundSize;
-    for (int32_t i = 0; i < contents->header.entryCount; i++)
+    for (int32_t i = 0; i < contents->header.entryCount; i++) {
+        contents->entries[i].dataOffset = end;
         end += contents->entries[i].compressedSize;
+    }
+    contents->streamsEnd = trailerOffset;
     return soundOffset <= trailerOffset && end <= trailerOffset;
 }
 
@@ -472,23 +477,23 @@ enum CrcPass {
 // pieces of at most WORK_CHUNK. In a signed file the fields that the signature
 // changed count as zeros; in a file taken for unsigned, the first piece is
 // looked at for a certificate-table entry. An end of file stops early, and the
-// partial CRC then fails the comparison.
-static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint32_t length,
+// partial CRC then fails the comparison. A signed file's length fits 32 bits.
+static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint64_t length,
                        const SignatureLayout *signature, uint32_t *crc)
 {
     uLong running = crc32(0L, Z_NULL, 0);
-    uint32_t remaining = length;
+    uint64_t remaining = length;
     while (remaining != 0) {
-        uint32_t piece = remaining < WORK_CHUNK ? remaining : WORK_CHUNK;
+        uint32_t piece = remaining < WORK_CHUNK ? (uint32_t)remaining : WORK_CHUNK;
         int32_t got = source->read(source->file, buffer, piece);
         if (got < 0)
             return CRC_FAILED;
         if (got == 0)
             break;
-        uint32_t position = length - remaining;
+        uint64_t position = length - remaining;
         SignatureLayout head;
         if (signature->hasTable)
-            ClearSignatureFields(signature, position, buffer, (uint32_t)got);
+            ClearSignatureFields(signature, (uint32_t)position, buffer, (uint32_t)got);
         else if (position == 0 && LocateSignatureFields(buffer, (uint32_t)got, &head) && SignatureEntrySet(&head))
             return CRC_SIGNED_HEAD;
         running = crc32(running, buffer, (uInt)got);
@@ -498,24 +503,23 @@ static int FoldFileCrc(const ArchiveSource *source, unsigned char *buffer, uint3
     return CRC_DONE;
 }
 
-static int ReadExactly(const ArchiveSource *source, unsigned char *buffer, uint32_t count)
+int ReadSourceExactly(const ArchiveSource *source, unsigned char *buffer, uint32_t count)
 {
     return source->read(source->file, buffer, count) == (int32_t)count;
 }
 
-// The trailer as the last 16 bytes; *length is the file's length.
-static int ReadLastTrailer(const ArchiveSource *source, ArchiveTrailer *trailer, uint32_t *length)
+// The last 16 bytes of the file, the first format's trailer or the end of the
+// second's, the source rewound; *length is the file's length.
+static int ReadLastBytes(const ArchiveSource *source, unsigned char *stored, uint64_t *length)
 {
-    unsigned char stored[TRAILER_SIZE];
-    int32_t position = source->seek(source->file, -TRAILER_SIZE, 2);
+    int64_t position = source->seek(source->file, -TRAILER_SIZE, 2);
     if (position < 0)
         return 0;
-    if (!ReadExactly(source, stored, TRAILER_SIZE))
+    if (!ReadSourceExactly(source, stored, TRAILER_SIZE))
         return 0;
     if (source->seek(source->file, 0, 0) < 0)
         return 0;
-    DecodeTrailer(stored, trailer);
-    *length = (uint32_t)position + TRAILER_SIZE;
+    *length = (uint64_t)position + TRAILER_SIZE;
     return 1;
 }
 
@@ -527,52 +531,67 @@ static int TrailerEndsThere(const unsigned char *stored, uint32_t end)
     return trailer.fileLength == end;
 }
 
-// The trailer of a signed file, before the signer's padding and table; the
-// source rewound.
-static int ReadSignedTrailer(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+// The trailer of trailerSize bytes of a signed file, before the signer's padding
+// and table, that isEnd accepts; the source rewound. *end is where the file's own
+// bytes end.
+static int ReadSignedTail(const ArchiveSource *source, unsigned char *buffer, uint32_t trailerSize, OwnEndTest isEnd,
+                          unsigned char *stored, ArchiveContents *contents)
 {
-    unsigned char stored[TRAILER_SIZE];
     uint32_t end = 0;
     if (ReadSignatureLayout(source, buffer, &contents->signature) != SIGNATURE_READ ||
-        !FindOwnEnd(source, &contents->signature, TRAILER_SIZE, TrailerEndsThere, stored, &end) ||
+        !FindOwnEnd(source, &contents->signature, trailerSize, isEnd, stored, &end) ||
         source->seek(source->file, 0, 0) < 0)
         return 0;
-    DecodeTrailer(stored, &contents->trailer);
     return 1;
 }
 
-// The CRC covers everything before the trailer, and the file must end at it (a
-// signed file at the padding, where FindOwnEnd found the trailer).
-static int FileMatchesTrailer(const ArchiveSource *source, unsigned char *buffer, const ArchiveContents *contents)
+// The CRC covers everything before the trailer of trailerSize bytes, and the file
+// must end at it (a signed file at the padding, where FindOwnEnd found the
+// trailer). The source stands at the start.
+static int OwnBytesMatch(const ArchiveSource *source, unsigned char *buffer, uint64_t fileLength, uint32_t trailerSize,
+                         uint32_t fileCrc, const SignatureLayout *signature)
 {
-    const ArchiveTrailer *trailer = &contents->trailer;
-    uint32_t covered = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
+    uint64_t covered = fileLength > trailerSize ? fileLength - trailerSize : 0;
     uint32_t crc = 0;
-    int pass = FoldFileCrc(source, buffer, covered, &contents->signature, &crc);
+    int pass = FoldFileCrc(source, buffer, covered, signature, &crc);
     if (pass != CRC_DONE)
         return pass;
-    if (crc != trailer->fileCrc)
+    if (crc != fileCrc)
         return CRC_FAILED;
-    uint32_t asked = contents->signature.hasTable ? TRAILER_SIZE : TRAILER_SIZE + 1;
-    return source->read(source->file, buffer, asked) == TRAILER_SIZE ? CRC_DONE : CRC_FAILED;
+    uint32_t asked = signature->hasTable ? trailerSize : trailerSize + 1;
+    return source->read(source->file, buffer, asked) == (int32_t)trailerSize ? CRC_DONE : CRC_FAILED;
 }
 
-// A file is taken as it stands when its last 16 bytes are a trailer that says
-// so and it shows no certificate-table entry; else it must be signed, and its
-// own bytes end before the signer's padding and table.
-static int FileAuthentic(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+static int FirstTrailerMatches(const ArchiveSource *source, unsigned char *buffer, const ArchiveContents *contents)
 {
-    uint32_t length = 0;
-    if (!ReadLastTrailer(source, &contents->trailer, &length))
-        return ARCHIVE_UNREADABLE;
-    if (contents->trailer.fileLength == length) {
-        int pass = FileMatchesTrailer(source, buffer, contents);
-        if (pass != CRC_SIGNED_HEAD)
-            return pass == CRC_DONE ? ARCHIVE_AUTHENTIC : ARCHIVE_CORRUPT;
-    }
-    if (!ReadSignedTrailer(source, buffer, contents))
-        return ARCHIVE_CORRUPT;
-    return FileMatchesTrailer(source, buffer, contents) == CRC_DONE ? ARCHIVE_AUTHENTIC : ARCHIVE_CORRUPT;
+    return OwnBytesMatch(source, buffer, contents->trailer.fileLength, TRAILER_SIZE, contents->trailer.fileCrc,
+                         &contents->signature);
+}
+
+int AllocateEntries(const ArchiveSource *source, ArchiveContents *contents, uint32_t count)
+{
+    uint32_t bytes = (count != 0 ? count : 1) * (uint32_t)sizeof(ArchiveEntry);
+    contents->releaseEntries = source->release != NULL ? source->release : free;
+    contents->entries = (ArchiveEntry *)(source->allocate != NULL ? source->allocate(bytes) : malloc(bytes));
+    if (contents->entries == NULL)
+        return 0;
+    memset(contents->entries, 0, bytes);
+    return 1;
+}
+
+void ReleaseArchiveContents(ArchiveContents *contents)
+{
+    if (contents->entries != NULL)
+        contents->releaseEntries(contents->entries);
+    contents->entries = NULL;
+}
+
+// The contents of a file taken for the second format that turned out not to be:
+// as AuthenticateArchive found them at the start.
+static void ForgetContents(ArchiveContents *contents)
+{
+    ReleaseArchiveContents(contents);
+    memset(contents, 0, sizeof *contents);
 }
 
 static int LoadHeader(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
@@ -581,7 +600,7 @@ static int LoadHeader(const ArchiveSource *source, unsigned char *buffer, Archiv
         return 0;
     if (source->seek(source->file, (int32_t)contents->trailer.headerOffset, 0) < 0)
         return 0;
-    if (!ReadExactly(source, buffer, HEADER_SIZE))
+    if (!ReadSourceExactly(source, buffer, HEADER_SIZE))
         return 0;
     ResetKeyStream(&contents->keys);
     UnscrambleBytes(&contents->keys, buffer, HEADER_SIZE);
@@ -594,31 +613,115 @@ static int LoadEntryTable(const ArchiveSource *source, unsigned char *buffer, Ar
 {
     uint32_t count = (uint32_t)contents->header.entryCount;
     uint32_t tableSize = ENTRY_SIZE * count;
-    if (!ReadExactly(source, buffer, tableSize))
-        return 0;
+    if (!ReadSourceExactly(source, buffer, tableSize))
+        return ARCHIVE_CORRUPT;
+    contents->directoryOffset = contents->trailer.headerOffset;
     contents->soundOffset = contents->trailer.headerOffset + HEADER_SIZE + tableSize;
     contents->probeOffset = contents->trailer.probeOffset;
     contents->probeSize = contents->trailer.headerOffset - contents->trailer.probeOffset;
+    if (!AllocateEntries(source, contents, count))
+        return ARCHIVE_NO_MEMORY;
     ResetKeyStream(&contents->keys);
     UnscrambleBytes(&contents->keys, buffer, tableSize);
     for (uint32_t i = 0; i < count; i++)
         DecodeEntry(buffer + ENTRY_SIZE * i, &contents->entries[i]);
-    return 1;
+    return ARCHIVE_AUTHENTIC;
 }
 
-int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+// The first format's header and table, once its CRC has matched.
+static int LoadFirstDirectory(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
 {
-    memset(contents, 0, sizeof *contents);
-    int check = FileAuthentic(source, buffer, contents);
-    if (check != ARCHIVE_AUTHENTIC)
-        return check;
+    contents->format = 1;
+    contents->fileLength = contents->trailer.fileLength;
+    contents->fileCrc = contents->trailer.fileCrc;
     if (!LoadHeader(source, buffer, contents))
         return ARCHIVE_CORRUPT;
-    if (!LoadEntryTable(source, buffer, contents))
-        return ARCHIVE_CORRUPT;
+    int check = LoadEntryTable(source, buffer, contents);
+    if (check != ARCHIVE_AUTHENTIC)
+        return check;
     if (!ArchiveBlocksInOrder(contents) || !ArchiveTextsAcceptable(&contents->header, contents->entries))
         return ARCHIVE_CORRUPT;
     return ARCHIVE_AUTHENTIC;
+}
+
+// The second format's trailer in stored, and the CRC of what it covers; an
+// unsigned file (length not 0) must be length bytes long.
+static int SecondTrailerMatches(const ArchiveSource *source, unsigned char *buffer, const unsigned char *stored,
+                                uint64_t length, const ArchiveContents *contents)
+{
+    ArchiveTrailer2 trailer;
+    DecodeTrailer2(stored, &trailer);
+    if (length != 0 && trailer.fileLength != length)
+        return CRC_FAILED;
+    return OwnBytesMatch(source, buffer, trailer.fileLength, TRAILER2_SIZE, trailer.fileCrc, &contents->signature);
+}
+
+// The file read as the second format: as it stands when its last bytes are the
+// magic (magicAtEnd) and it shows no certificate-table entry, else as signed.
+// ARCHIVE_CORRUPT also when it is no file of the second format.
+static int AuthenticateSecondFormat(const ArchiveSource *source, unsigned char *buffer, uint64_t length,
+                                    int magicAtEnd, ArchiveContents *contents)
+{
+    unsigned char stored[TRAILER2_SIZE];
+    int pass = CRC_SIGNED_HEAD;
+    if (magicAtEnd) {
+        if (length < TRAILER2_SIZE || source->seek(source->file, (int64_t)(length - TRAILER2_SIZE), 0) < 0 ||
+            !ReadSourceExactly(source, stored, TRAILER2_SIZE) || source->seek(source->file, 0, 0) < 0)
+            return ARCHIVE_CORRUPT;
+        pass = SecondTrailerMatches(source, buffer, stored, length, contents);
+    }
+    if (pass == CRC_SIGNED_HEAD) {
+        if (!ReadSignedTail(source, buffer, TRAILER2_SIZE, Trailer2EndsThere, stored, contents))
+            return ARCHIVE_CORRUPT;
+        pass = SecondTrailerMatches(source, buffer, stored, 0, contents);
+    }
+    if (pass != CRC_DONE)
+        return ARCHIVE_CORRUPT;
+    ArchiveTrailer2 trailer;
+    DecodeTrailer2(stored, &trailer);
+    return LoadSecondDirectory(source, buffer, &trailer, contents);
+}
+
+// A file is of the second format when its own bytes end in that format's
+// trailer. Any other is read as the first format always was: as it stands when
+// its last 16 bytes are a trailer that says so and it shows no certificate-table
+// entry; else it must be signed, and its own bytes end before the signer's
+// padding and table.
+int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents)
+{
+    memset(contents, 0, sizeof *contents);
+    unsigned char last[TRAILER_SIZE];
+    uint64_t length = 0;
+    if (!ReadLastBytes(source, last, &length))
+        return ARCHIVE_UNREADABLE;
+    int magicAtEnd = IsFormat2Magic(last + TRAILER_SIZE - FORMAT2_MAGIC_SIZE);
+    if (magicAtEnd) {
+        int check = AuthenticateSecondFormat(source, buffer, length, 1, contents);
+        if (check != ARCHIVE_CORRUPT)
+            return check;
+        ForgetContents(contents);
+        if (source->seek(source->file, 0, 0) < 0)
+            return ARCHIVE_UNREADABLE;
+    }
+    DecodeTrailer(last, &contents->trailer);
+    if (contents->trailer.fileLength == length) {
+        int pass = FirstTrailerMatches(source, buffer, contents);
+        if (pass != CRC_SIGNED_HEAD)
+            return pass == CRC_DONE ? LoadFirstDirectory(source, buffer, contents) : ARCHIVE_CORRUPT;
+    }
+    if (!magicAtEnd) {
+        int check = AuthenticateSecondFormat(source, buffer, length, 0, contents);
+        if (check != ARCHIVE_CORRUPT)
+            return check;
+        ForgetContents(contents);
+    }
+    unsigned char stored[TRAILER_SIZE];
+    if (!ReadSignedTail(source, buffer, TRAILER_SIZE, TrailerEndsThere, stored, contents))
+        return ARCHIVE_CORRUPT;
+    DecodeTrailer(stored, &contents->trailer);
+    if (FirstTrailerMatches(source, buffer, contents) != CRC_DONE)
+        return ARCHIVE_CORRUPT;
+    return LoadFirstDirectory(source, buffer, contents);
 }
 
 const char *ArchiveCheckText(int check)

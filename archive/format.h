@@ -209,17 +209,21 @@ int ItemTitleAcceptable(const char *title, uint32_t width);
 // A file the authentication reads: setup's open program file or mksetup's stdio
 // file. seek moves to offset from the start (origin 0) or the end (origin 2) and
 // returns the new position or -1; read returns the bytes read, 0 at the end of
-// the file, or -1 on an error.
+// the file, or -1 on an error. allocate gives the entry array's memory (NULL when
+// it cannot), release takes it back; without them the C library's serve.
 struct ArchiveSource {
     void *file;
-    int32_t (*seek)(void *file, int32_t offset, int origin);
+    int64_t (*seek)(void *file, int64_t offset, int origin);
     int32_t (*read)(void *file, void *buffer, uint32_t count);
+    void *(*allocate)(uint32_t bytes);
+    void (*release)(void *memory);
 };
 
 enum ArchiveCheck {
     ARCHIVE_AUTHENTIC = 0,
     ARCHIVE_UNREADABLE = 1,  // trailer not reachable
-    ARCHIVE_CORRUPT = 2      // CRC, length, block order, header, table or texts wrong
+    ARCHIVE_CORRUPT = 2,     // CRC, length, block order, header, table or texts wrong
+    ARCHIVE_NO_MEMORY = 3    // no memory for the entry array
 };
 
 // A signer of the platform's programs appends a certificate table to a PE
@@ -281,27 +285,50 @@ int FindOwnEnd(const ArchiveSource *source, const SignatureLayout *layout, uint3
 // zeros, and the CRC of a signed file counts them as such.
 void ClearSignatureFields(const SignatureLayout *layout, uint32_t position, unsigned char *bytes, uint32_t count);
 
+// A file read as either format. The second format's numbers are held in the
+// fields that the first format's have; trailer is the first format's as stored
+// (zeros for the second).
 struct ArchiveContents {
+    int format;  // 1 or 2
     ArchiveTrailer trailer;
     SignatureLayout signature;
     ArchiveHeader header;
-    ArchiveEntry entries[MAX_ENTRIES];
-    uint32_t probeOffset;
-    uint32_t probeSize;
-    uint32_t soundOffset;
+    ArchiveEntry *entries;  // header.entryCount of them, each with its dataOffset
+    void (*releaseEntries)(void *memory);
+    uint64_t fileLength;       // the file's own length, its trailer included
+    uint32_t fileCrc;          // the CRC-32 that the trailer gives
+    uint64_t directoryOffset;  // where the header starts
+    uint64_t probeOffset;
+    uint64_t probeSize;
+    uint64_t soundOffset;
+    uint64_t streamsEnd;  // where the last stream ends: at the trailer
     KeyStream keys;
 };
 
-// Reads the trailer, checks the CRC-32 of everything before it, checks that the
-// file ends at the trailer, loads and unscrambles the header and the entry
-// table, and checks that the blocks lie in order and the texts are acceptable.
+// Reads the file as the second format when its own bytes end in the second
+// format's trailer, else as the first, exactly as a file of the first was always
+// read: reads the trailer, checks the CRC-32 of everything before it, checks that
+// the file ends at the trailer, loads and unscrambles the header and the entry
+// table into an entry array allocated from the count, and checks that the blocks
+// lie in order and the texts and paths are acceptable.
 // A signed file ends at its trailer before the signer's padding and table, and
 // its CRC counts the fields that the signature changed as zeros; a file without
 // a certificate table is read as it stands.
 // buffer must hold WORK_CHUNK bytes. On success the source is positioned just
-// after the entry table. Returns an ArchiveCheck.
+// after the entry table. Returns an ArchiveCheck; whatever the result,
+// ReleaseArchiveContents gives back the entry array.
 int AuthenticateArchive(const ArchiveSource *source, unsigned char *buffer, ArchiveContents *contents);
-// The message that setup shows for an ArchiveCheck other than ARCHIVE_AUTHENTIC.
+void ReleaseArchiveContents(ArchiveContents *contents);
+
+// The steps that both formats' readers take.
+// The header's texts (not its count) as the install plan can hold them.
+int HeaderTextsAcceptable(const ArchiveHeader *header);
+// 1 when the source gave all count bytes.
+int ReadSourceExactly(const ArchiveSource *source, unsigned char *buffer, uint32_t count);
+// contents->entries: count zeroed entries (room for one at least) from the
+// source's allocator; 0 when it had none. count is at most ARCHIVE2_MAX_ENTRIES.
+int AllocateEntries(const ArchiveSource *source, ArchiveContents *contents, uint32_t count);
+// The message that setup shows for ARCHIVE_UNREADABLE or ARCHIVE_CORRUPT.
 const char *ArchiveCheckText(int check);
 
 #endif

@@ -167,3 +167,113 @@ int EntryPathProblem(const char *path, uint32_t length, int destination, int *co
     }
     return PATH_ACCEPTABLE;
 }
+
+int Trailer2EndsThere(const unsigned char *tail, uint32_t end)
+{
+    ArchiveTrailer2 trailer;
+    DecodeTrailer2(tail, &trailer);
+    return IsFormat2Magic(tail + TRAILER2_MAGIC) && trailer.fileLength == end;
+}
+
+// The probe lies behind the setup image, and the directory between the probe
+// and the trailer. The probe's size fits 32 bits, as the first format's does.
+static int DirectoryInPlace(const ArchiveTrailer2 *trailer)
+{
+    if (trailer->fileLength < TRAILER2_SIZE || trailer->probeOffset == 0 ||
+        trailer->probeOffset > trailer->directoryOffset || trailer->directorySize < HEADER2_SIZE)
+        return 0;
+    uint64_t trailerOffset = trailer->fileLength - TRAILER2_SIZE;
+    return trailer->directoryOffset - trailer->probeOffset <= 0xFFFFFFFFu && trailer->directoryOffset <= trailerOffset &&
+           trailer->directorySize <= trailerOffset - trailer->directoryOffset;
+}
+
+static int Header2Acceptable(const ArchiveHeader2 *header, const unsigned char *plain, uint32_t directorySize)
+{
+    static const unsigned char zeros[HEADER2_RESERVED_SIZE] = {};
+    return header->formatVersion == FORMAT2_VERSION && memcmp(plain + HEADER2_RESERVED, zeros, sizeof zeros) == 0 &&
+           header->tableSize == directorySize - HEADER2_SIZE && header->base.entryCount >= 0 &&
+           header->base.entryCount <= ARCHIVE2_MAX_ENTRIES && HeaderTextsAcceptable(&header->base);
+}
+
+static int Entry2Acceptable(const ArchiveEntry *entry)
+{
+    int component = NAME_ACCEPTABLE;
+    uint32_t length = FieldLength(entry->fileName, ENTRY_PATH_CHARS);
+    return entry->size >= 0 && PackageKindAcceptable(entry->package) &&
+           EntryPathProblem(entry->fileName, length, entry->destination, &component, NULL) == PATH_ACCEPTABLE &&
+           ItemTitleAcceptable(entry->itemTitle, ENTRY_ITEM_TITLE_WIDTH);
+}
+
+// The table's bytes pass through the buffer: whole records are taken from its
+// front, and what is left of a record is moved to the front before the next
+// piece is read and unscrambled behind it. The key stream runs on from the
+// header's. Exactly the count's records must fill exactly tableSize bytes.
+static int LoadRecords(const ArchiveSource *source, unsigned char *buffer, uint32_t tableSize, ArchiveContents *contents)
+{
+    uint32_t count = (uint32_t)contents->header.entryCount;
+    uint32_t unread = tableSize, held = 0, taken = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        if (held - taken < RECORD2_MAX_SIZE && unread != 0) {
+            memmove(buffer, buffer + taken, held - taken);
+            held -= taken;
+            taken = 0;
+            uint32_t piece = WORK_CHUNK - held < unread ? WORK_CHUNK - held : unread;
+            if (!ReadSourceExactly(source, buffer + held, piece))
+                return 0;
+            UnscrambleBytes(&contents->keys, buffer + held, piece);
+            held += piece;
+            unread -= piece;
+        }
+        uint32_t size = DecodeEntryRecord2(buffer + taken, held - taken, &contents->entries[i]);
+        if (size == 0 || !Entry2Acceptable(&contents->entries[i]))
+            return 0;
+        taken += size;
+    }
+    return unread == 0 && taken == held;
+}
+
+// Each stream starts where the one before it ends, the first behind the sound,
+// and the last ends at the trailer; no sum may pass it.
+static int StreamsInOrder(ArchiveContents *contents)
+{
+    uint64_t end = contents->streamsEnd;
+    if (contents->soundOffset > end || contents->header.soundSize > end - contents->soundOffset)
+        return 0;
+    uint64_t at = contents->soundOffset + contents->header.soundSize;
+    for (int32_t i = 0; i < contents->header.entryCount; i++) {
+        ArchiveEntry *entry = &contents->entries[i];
+        if (entry->compressedSize > end - at)
+            return 0;
+        entry->dataOffset = at;
+        at += entry->compressedSize;
+    }
+    return at == end;
+}
+
+int LoadSecondDirectory(const ArchiveSource *source, unsigned char *buffer, const ArchiveTrailer2 *trailer,
+                        ArchiveContents *contents)
+{
+    if (!DirectoryInPlace(trailer) || source->seek(source->file, (int64_t)trailer->directoryOffset, 0) < 0 ||
+        !ReadSourceExactly(source, buffer, HEADER2_SIZE))
+        return ARCHIVE_CORRUPT;
+    ResetKeyStream(&contents->keys);
+    UnscrambleBytes(&contents->keys, buffer, HEADER2_SIZE);
+    ArchiveHeader2 header;
+    DecodeHeader2(buffer, &header);
+    if (!Header2Acceptable(&header, buffer, trailer->directorySize))
+        return ARCHIVE_CORRUPT;
+    contents->format = 2;
+    contents->header = header.base;
+    contents->fileLength = trailer->fileLength;
+    contents->fileCrc = trailer->fileCrc;
+    contents->directoryOffset = trailer->directoryOffset;
+    contents->probeOffset = trailer->probeOffset;
+    contents->probeSize = trailer->directoryOffset - trailer->probeOffset;
+    contents->soundOffset = trailer->directoryOffset + trailer->directorySize;
+    contents->streamsEnd = trailer->fileLength - TRAILER2_SIZE;
+    if (!AllocateEntries(source, contents, (uint32_t)header.base.entryCount))
+        return ARCHIVE_NO_MEMORY;
+    if (!LoadRecords(source, buffer, header.tableSize, contents) || !StreamsInOrder(contents))
+        return ARCHIVE_CORRUPT;
+    return ARCHIVE_AUTHENTIC;
+}

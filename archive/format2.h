@@ -61,6 +61,8 @@ static_assert(FOLDER_DESTINATION + 1 == DESTINATION_KIND_COUNT, "the application
 // The most entries a file of the second format may hold.
 #define ARCHIVE2_MAX_ENTRIES 1048576
 static_assert(ARCHIVE2_MAX_ENTRIES >= MAX_ENTRIES, "the second format holds what the first does");
+static_assert((uint64_t)ARCHIVE2_MAX_ENTRIES * sizeof(ArchiveEntry) < 0xFFFFFFFFu,
+              "the largest entry array's size fits the allocator's 32 bits");
 static_assert((uint64_t)ARCHIVE2_MAX_ENTRIES * RECORD2_MAX_SIZE + HEADER2_SIZE <= 0xFFFFFFFFu,
               "the largest directory's size fits its 32-bit field");
 
@@ -114,6 +116,19 @@ enum EntryPathCheck {
     PATH_FOLDER_NOT_ALLOWED, // a folder in the path of a Windows or System entry
     PATH_BAD_COMPONENT       // a component that is no plain name: *component says why
 };
+// Reads the second format's directory, whose place and size the trailer gives,
+// once the file's CRC has matched: the header, then the records into an entry
+// array allocated from the count, each given its stream's offset. Checks the
+// header's version, sizes and texts, each record and its path and title, and
+// that the probe, the directory, the sound and the streams lie in this order and
+// end exactly at the trailer. Fills in contents' offsets. Returns an
+// ArchiveCheck.
+int LoadSecondDirectory(const ArchiveSource *source, unsigned char *buffer, const ArchiveTrailer2 *trailer,
+                        ArchiveContents *contents);
+// Whether the tail before a signed file's padding is the second format's trailer
+// that says that the file's own bytes end there: an OwnEndTest.
+int Trailer2EndsThere(const unsigned char *tail, uint32_t end);
+
 // Each component is a plain name by CheckComponentName, of at most
 // ENTRY_COMPONENT_MAX bytes. Only the application directory's entries (destination
 // 2) may hold folders; the others keep counts, so their name may hold no "=" or

@@ -103,9 +103,9 @@ static int RecordEndsThere(const unsigned char *tail, uint32_t end)
 // The record's tail and where it ends: at the image's end, or before a signature.
 static int FindRecordEnd(const ArchiveSource *source, unsigned char *head, unsigned char *tail, uint32_t *end)
 {
-    int32_t imageEnd = source->seek(source->file, 0, 2);
-    if (imageEnd >= (int32_t)ENTRY_RECORD_TAIL_SIZE &&
-        source->seek(source->file, imageEnd - (int32_t)ENTRY_RECORD_TAIL_SIZE, 0) >= 0 &&
+    int64_t imageEnd = source->seek(source->file, 0, 2);
+    if (imageEnd >= (int64_t)ENTRY_RECORD_TAIL_SIZE && imageEnd <= (int64_t)0xFFFFFFFFu &&
+        source->seek(source->file, imageEnd - (int64_t)ENTRY_RECORD_TAIL_SIZE, 0) >= 0 &&
         source->read(source->file, tail, ENTRY_RECORD_TAIL_SIZE) == (int32_t)ENTRY_RECORD_TAIL_SIZE &&
         RecordEndsThere(tail, (uint32_t)imageEnd)) {
         *end = (uint32_t)imageEnd;

@@ -4,11 +4,11 @@
 
 // The file is opened for writing only: it is neither created nor truncated. A
 // failed copy leaves what was written in place. No message is shown.
-BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count)
+BOOL CopyRawBlock(LPCSTR path, ULONGLONG offset, DWORD count)
 {
-    if (archiveReader.archiveFile == HFILE_ERROR || archiveReader.inputBuffer == NULL)
+    if (!ArchiveFileIsOpen() || archiveReader.inputBuffer == NULL)
         return FALSE;
-    if (_llseek(archiveReader.archiveFile, (LONG)offset, 0) == HFILE_ERROR)
+    if (!SeekArchive(offset))
         return FALSE;
     HFILE file = _lopen(path, OF_WRITE);
     if (file == HFILE_ERROR)
@@ -28,7 +28,7 @@ BOOL CopyRawBlock(LPCSTR path, DWORD offset, DWORD count)
 
 BOOL ExtractProbe(LPCSTR path)
 {
-    return CopyRawBlock(path, archiveReader.contents.probeOffset, archiveReader.contents.probeSize);
+    return CopyRawBlock(path, archiveReader.contents.probeOffset, (DWORD)archiveReader.contents.probeSize);
 }
 
 BOOL ExtractSound(LPCSTR path)

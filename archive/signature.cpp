@@ -87,7 +87,7 @@ static int TablePlaced(const SignatureLayout *layout, uint32_t length)
 int ReadSignatureLayout(const ArchiveSource *source, unsigned char *buffer, SignatureLayout *layout)
 {
     memset(layout, 0, sizeof *layout);
-    int32_t length = source->seek(source->file, 0, 2);
+    int64_t length = source->seek(source->file, 0, 2);
     if (length < 0 || source->seek(source->file, 0, 0) < 0)
         return SIGNATURE_UNREADABLE;
     int32_t got = source->read(source->file, buffer, WORK_CHUNK);
@@ -95,7 +95,8 @@ int ReadSignatureLayout(const ArchiveSource *source, unsigned char *buffer, Sign
         return SIGNATURE_UNREADABLE;
     if (!LocateSignatureFields(buffer, (uint32_t)got, layout) || !SignatureEntrySet(layout))
         return SIGNATURE_READ;
-    if (!TablePlaced(layout, (uint32_t)length))
+    // A certificate table's place is a 32-bit offset: no signed file is longer.
+    if (length > 0xFFFFFFFF || !TablePlaced(layout, (uint32_t)length))
         return SIGNATURE_MISPLACED;
     layout->hasTable = 1;
     return SIGNATURE_READ;
@@ -111,7 +112,7 @@ int FindOwnEnd(const ArchiveSource *source, const SignatureLayout *layout, uint3
     uint32_t room = tailSize + SIGNATURE_ALIGNMENT - 1;
     uint32_t start = layout->tableOffset > room ? layout->tableOffset - room : 0;
     uint32_t count = layout->tableOffset - start;
-    if (!layout->hasTable || tailSize > OWN_END_TAIL_MAX || source->seek(source->file, (int32_t)start, 0) < 0 ||
+    if (!layout->hasTable || tailSize > OWN_END_TAIL_MAX || source->seek(source->file, (int64_t)start, 0) < 0 ||
         source->read(source->file, before, count) != (int32_t)count)
         return 0;
     for (uint32_t padding = 0; padding < SIGNATURE_ALIGNMENT && padding + tailSize <= count; padding++) {

@@ -4,8 +4,8 @@
 //     file, read in the same WORK_CHUNK pieces, and
 //   - ExtractEntry of a large entry into a file against a plain zlib inflate of
 //     the same stream into a file,
-// printing both ratios (plain time / product time: 1.0 is as fast as the plain
-// loop) and the peak memory after a small and after the large archive. It also
+// printing both ratios (product time / plain time: 1.0 is as fast as the plain
+// loop, below it faster) and the peak memory after a small and after the large archive. It also
 // prints the sizes of the Windows release build's setup.exe and verprobe.exe
 // (./run win), the images that every setup file carries.
 //
@@ -241,15 +241,16 @@ int main(int argc, char **argv)
     long largePeak = PeakKiB();
 
     std::printf("setup file:       %.1f MiB (built by mksetup in %.1f s)\n", sizeMiB, buildSeconds);
-    std::printf("CRC pass:         OpenArchive %.3f s (%.0f MiB/s), plain crc32 loop %.3f s (%.0f MiB/s), ratio %.2f\n",
-                crc.product, sizeMiB / crc.product, crc.plain, sizeMiB / crc.plain, crc.plain / crc.product);
+    std::printf("CRC pass:         OpenArchive %.3f s (%.0f MiB/s), plain crc32 loop %.3f s (%.0f MiB/s), "
+                "OpenArchive / plain %.2f\n",
+                crc.product, sizeMiB / crc.product, crc.plain, sizeMiB / crc.plain, crc.product / crc.plain);
     std::printf("extraction:       entry of %.1f MiB (stream %.1f MiB): ExtractEntry %.3f s (%.0f MiB/s), "
-                "plain inflate %.3f s (%.0f MiB/s), ratio %.2f\n",
+                "plain inflate %.3f s (%.0f MiB/s), ExtractEntry / plain %.2f\n",
                 entryMiB, streamMiB, extract.product, entryMiB / extract.product, extract.plain,
-                entryMiB / extract.plain, extract.plain / extract.product);
+                entryMiB / extract.plain, extract.product / extract.plain);
     std::printf("                  (ExtractEntry also takes the CRC-32 of its output; plain inflate with crc32 %.3f s, "
-                "ratio %.2f)\n",
-                extract.plainWithCrc, extract.plainWithCrc / extract.product);
+                "ExtractEntry / plain %.2f)\n",
+                extract.plainWithCrc, extract.product / extract.plainWithCrc);
     std::printf("peak memory:      %ld KiB after a %.1f MiB archive, %ld KiB after the %.1f MiB archive\n", smallPeak,
                 smallMiB, largePeak, sizeMiB);
     PrintStubSizes();

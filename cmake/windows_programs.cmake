@@ -22,12 +22,18 @@ set(SETUP_PLATFORM_DLLS KERNEL32 USER32 GDI32 COMDLG32 SHELL32 WINMM VERSION ADV
 
 # windows_product_code(<target>...): code that needs no C++ library: it sees the C
 # headers only, and so formats with the platform's C runtime rather than with the
-# printf family that the C++ library's headers ask MinGW to link in.
+# printf family that the C++ library's headers ask MinGW to link in. Its programs
+# carry no unwind tables (cmake/discard_unwind_tables.ld).
 function(windows_product_code)
   foreach(target ${ARGN})
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-nostdinc++ -fno-exceptions -fno-rtti>
                                              -fno-asynchronous-unwind-tables)
     target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/discard_unwind_tables.ld)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/discard_unwind_tables.ld)
+    endif()
   endforeach()
 endfunction()
 

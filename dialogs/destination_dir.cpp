@@ -89,19 +89,22 @@ int CheckDestinationDir(const char *path, BOOL ask)
     return GiveUp(text);
 }
 
-// The folder one component further down, or FALSE when it would not fit a path.
-static BOOL AppendComponent(char *folder, const char *component, int length)
+// The folder one component further down, or FALSE when it would not fit a
+// path: shown then holds as much of it as fits, for the message.
+static BOOL AppendComponent(char *folder, const char *component, int length, char *shown)
 {
-    int folderLength = lstrlenA(folder);
-    if (!AddBackslash(folder) || lstrlenA(folder) + length >= PATH_CHARS) {
-        folder[folderLength] = 0;
+    lstrcpynA(shown, folder, PATH_CHARS);
+    if (!AddBackslash(shown))
         return FALSE;
-    }
-    lstrcpynA(folder + lstrlenA(folder), component, length + 1);
+    int start = lstrlenA(shown);
+    int room = PATH_CHARS - start;
+    lstrcpynA(shown + start, component, length + 1 < room ? length + 1 : room);
+    if (start + length >= PATH_CHARS)
+        return FALSE;
+    lstrcpynA(folder, shown, PATH_CHARS);
     return TRUE;
 }
 
-// The folder that could not be made, as far as it fits the text.
 static int GiveUpOnFolder(const char *format, const char *folder)
 {
     char text[MESSAGE_CHARS];
@@ -111,20 +114,23 @@ static int GiveUpOnFolder(const char *format, const char *folder)
 
 int CreateItemFolders(char *folder, const char *itemPath)
 {
+    char shown[PATH_CHARS];
     const char *component = itemPath;
     for (const char *end = strchr(component, '\\'); end; component = end + 1, end = strchr(component, '\\')) {
-        if (!AppendComponent(folder, component, (int)(end - component)))
-            return GiveUpOnFolder("Could not create directory\n%s", folder);
+        if (!AppendComponent(folder, component, (int)(end - component), shown))
+            return GiveUpOnFolder("Could not create directory\n%s", shown);
         if (IsDirectory(folder))
             continue;
         if (CreateDirectoryA(folder, NULL)) {
             LogCreatedFolder(folder);
             continue;
         }
+        // Made meanwhile by another program, the folder is not this run's.
         struct _stat status;
-        if (_stat(folder, &status) == 0 && !(status.st_mode & S_IFDIR))
+        BOOL present = _stat(folder, &status) == 0;
+        if (present && !(status.st_mode & S_IFDIR))
             return GiveUpOnFolder("%s\nis NOT a directory!", folder);
-        if (!IsDirectory(folder))
+        if (!present)
             return GiveUpOnFolder("Could not create directory\n%s", folder);
     }
     return 1;

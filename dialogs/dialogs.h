@@ -57,7 +57,7 @@ int BrowseForDirectory(HWND owner, char *text);
 // made, 0 when setup has been aborted. CreateDirPath: 1 when the whole path is a
 // directory afterwards.
 int CheckDiskSpace(HWND owner, const char *appPath);
-char *FormatThousands(char *out, LONG number);
+char *FormatThousands(char *out, LONGLONG number);
 int FindExistingInstall(HWND owner);
 int CheckDestinationDir(const char *path, BOOL ask);
 int CreateDirPath(const char *path);

@@ -4,9 +4,9 @@
 #include "install/install.h"
 #include "driver/run_mode.h"
 
-#define NUMBER_CHARS 16  // "2,147,483,647" and the terminating zero
+#define NUMBER_CHARS 32  // "9,223,372,036,854,775,807" and the terminating zero
 
-char *FormatThousands(char *out, LONG number)
+char *FormatThousands(char *out, LONGLONG number)
 {
     if (number >= 1000) {
         out = FormatThousands(out, number / 1000);
@@ -41,8 +41,7 @@ static BOOL SameDriveLetter(char a, char b)
     return pair[0] == pair[1];
 }
 
-// A kilobyte count as the messages and the total's bar take it: held to the
-// 32-bit range.
+// A kilobyte count as the total's bar takes it: held to the 32-bit range.
 static LONG HeldKB(LONGLONG kilobytes)
 {
     return kilobytes > 0x7FFFFFFF ? 0x7FFFFFFF : kilobytes < 0 ? 0 : (LONG)kilobytes;
@@ -74,8 +73,8 @@ int CheckDiskSpace(HWND owner, const char *appPath)
     char requiredText[NUMBER_CHARS];
     char availableText[NUMBER_CHARS];
     char text[MESSAGE_CHARS];
-    FormatThousands(requiredText, HeldKB(required));
-    FormatThousands(availableText, HeldKB(available));
+    FormatThousands(requiredText, required < 0 ? 0 : required);
+    FormatThousands(availableText, available);
     wsprintfA(text, "Low %s disk space\n\n  Required:  %12sk\n  Available: %12sk", label, requiredText, availableText);
     AskUser(owner, text, "Low Disk Space", MB_ICONEXCLAMATION | MB_OK, IDOK);
     return 0;

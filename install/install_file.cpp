@@ -89,9 +89,11 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 
 // Whether a copy on the disk stands in the way, as the platform's installer tells
 // it: a read-only copy is write-protected, a copy that another program holds open,
-// or runs from, is in use. 0 when it can go, or when there is none.
-static InstallResult RemovalProblem(const char *path)
+// or runs from, is in use. 0 when it can go, or when there is none; present says
+// whether there is one.
+static InstallResult RemovalProblem(const char *path, BOOL *present)
 {
+    *present = TRUE;
     if (IsWriteProtected(path))
         return VIF_WRITEPROT;
     OFSTRUCT of;
@@ -100,8 +102,10 @@ static InstallResult RemovalProblem(const char *path)
         _lclose(file);
         return 0;
     }
-    if (of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND)
+    if (of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND) {
+        *present = FALSE;
         return 0;
+    }
     return of.nErrCode == ERROR_SHARING_VIOLATION ? VIF_FILEINUSE : OpenErrorToResult(&of);
 }
 
@@ -137,18 +141,20 @@ static BOOL MoveTargetAside(const char *target, const char *targetDir, char *asi
 // new file is in place it stays, and what it replaces that will not go now is
 // deleted when the machine restarts. An installed copy that could not be put
 // back is kept under its temporary name, which no sweep deletes.
-static InstallResult ReplaceTarget(const char *target, const char *targetDir, BOOL deleteOld)
+static InstallResult ReplaceTarget(const char *target, const char *targetDir, BOOL targetPresent, BOOL deleteOld)
 {
     char asidePath[PATH_CHARS];
     asidePath[0] = 0;
-    if (FileExists(target) && !MoveTargetAside(target, targetDir, asidePath))
+    if (targetPresent && !MoveTargetAside(target, targetDir, asidePath))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
     if (rename(ctx.tempFilePath, target) != 0) {
         if (asidePath[0] && rename(asidePath, target) != 0)
             lstrcpynA(ctx.strandedCopyPath, asidePath, PATH_CHARS);
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
     }
+    // The temporary name is the target's now: no leftover to look for.
     ctx.tempFilePath[0] = 0;
+    ctx.itemTempPath[0] = 0;
     if (asidePath[0])
         DeleteNowOrAtRestart(asidePath);
     if (deleteOld && !DeleteNowOrAtRestart(ctx.existingCopyPath))
@@ -168,14 +174,15 @@ InstallResult InstallFile(const char *targetDir, const char *fileName)
     char target[PATH_CHARS];
     if (!JoinPath(target, targetDir, fileName))
         return VIF_CANNOTRENAME | VIF_TEMPFILE;
-    InstallResult problem = RemovalProblem(target);
+    BOOL targetPresent, oldPresent;
+    InstallResult problem = RemovalProblem(target, &targetPresent);
     if (problem)
         return problem | VIF_TEMPFILE;
     BOOL deleteOld = DeletesOldCopy(targetDir);
-    if (deleteOld && RemovalProblem(ctx.existingCopyPath))
+    if (deleteOld && RemovalProblem(ctx.existingCopyPath, &oldPresent))
         return VIF_CANNOTDELETE | VIF_TEMPFILE;
     // The marks of the counted files survive the product INI file's replacement.
     if (IsMarkStore(target) && !CarryMarksInto(ctx.tempFilePath))
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
-    return ReplaceTarget(target, targetDir, deleteOld);
+    return ReplaceTarget(target, targetDir, targetPresent, deleteOld);
 }

@@ -11,10 +11,14 @@
 
 #include "archive/format.h"
 
-static int32_t SeekFile(void *file, int32_t offset, int origin)
+static int64_t SeekFile(void *file, int64_t offset, int origin)
 {
-    DWORD moved = SetFilePointer((HANDLE)file, offset, NULL, origin == 2 ? FILE_END : FILE_BEGIN);
-    return moved == INVALID_SET_FILE_POINTER ? -1 : (int32_t)moved;
+    LONG high = (LONG)(offset >> 32);
+    SetLastError(NO_ERROR);
+    DWORD moved = SetFilePointer((HANDLE)file, (LONG)(DWORD)offset, &high, origin == 2 ? FILE_END : FILE_BEGIN);
+    if (moved == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+        return -1;
+    return (int64_t)(((uint64_t)(DWORD)high << 32) | moved);
 }
 
 static int32_t ReadFileBytes(void *file, void *buffer, uint32_t count)
@@ -29,24 +33,22 @@ static ArchiveContents contents;
 
 // One entry from where the archive holds it into a new file; TRUE when it came out
 // whole, with its check value and its CRC-32.
-static BOOL CopyEntry(HANDLE archive, DWORD offset, const ArchiveEntry *entry, const char *directory)
+static BOOL CopyEntry(HANDLE archive, const ArchiveEntry *entry, const char *directory)
 {
-    char path[MAX_PATH];
-    char name[ENTRY_FILE_NAME_WIDTH + 1];
-    lstrcpynA(name, entry->fileName, sizeof name);
-    wsprintfA(path, "%s\\%s", directory, name);
+    char path[MAX_PATH + ENTRY_PATH_CHARS];
+    wsprintfA(path, "%s\\%s", directory, entry->fileName);
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE || SeekFile(archive, (int32_t)offset, 0) < 0)
+    if (file == INVALID_HANDLE_VALUE || SeekFile(archive, (int64_t)entry->dataOffset, 0) < 0)
         return FALSE;
     z_stream stream;
     ZeroMemory(&stream, sizeof stream);
     inflateInit(&stream);
-    DWORD remaining = entry->compressedSize;
+    ULONGLONG remaining = entry->compressedSize;
     uLong crc = crc32(0L, Z_NULL, 0);
     int status = Z_OK;
     while (status == Z_OK) {
         if (stream.avail_in == 0 && remaining != 0) {
-            int32_t got = ReadFileBytes(archive, input, remaining < WORK_CHUNK ? remaining : WORK_CHUNK);
+            int32_t got = ReadFileBytes(archive, input, remaining < WORK_CHUNK ? (DWORD)remaining : WORK_CHUNK);
             if (got <= 0)
                 break;
             remaining -= (DWORD)got;
@@ -72,14 +74,12 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     HANDLE archive = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    ArchiveSource source = { archive, SeekFile, ReadFileBytes };
+    ArchiveSource source = { archive, SeekFile, ReadFileBytes, NULL, NULL };
     if (archive == INVALID_HANDLE_VALUE || AuthenticateArchive(&source, input, &contents) != ARCHIVE_AUTHENTIC)
         return 1;
-    DWORD offset = contents.soundOffset + contents.header.soundSize;
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
-        if (!CopyEntry(archive, offset, &contents.entries[i], argv[2]))
+        if (!CopyEntry(archive, &contents.entries[i], argv[2]))
             return 1;
-        offset += contents.entries[i].compressedSize;
     }
     CloseHandle(archive);
     return 0;

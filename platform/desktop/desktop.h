@@ -81,6 +81,14 @@ std::string FullWinPath(const std::string &winPath);
 // is matched without regard to case; a missing one keeps its spelling. False when
 // the drive is not on the desktop.
 bool HostPath(const std::string &winPath, std::string &hostPath);
+// The name of the host directory's entry that matches name without regard to case,
+// or empty: from the directory's index when one can be kept, else by reading it.
+std::string IndexedEntryNoCase(const std::string &dir, const std::string &name);
+// The names of the host directory's entries that begin with the prefix without
+// regard to case, from its index; false when no index can be kept for it.
+bool IndexedNamesStartingWith(const std::string &dir, const std::string &prefix, std::vector<std::string> &names);
+// How often the layer has read a host directory through to look up a name.
+unsigned long HostDirectoryReads();
 // Case-insensitive comparison of two Windows paths, '*' in the pattern matching
 // any run of characters.
 bool WinPathMatches(const std::string &pattern, const std::string &winPath);

@@ -3,7 +3,6 @@
 #include "desktop/desktop.h"
 #include "desktop/text.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace w32 {
@@ -40,17 +39,7 @@ bool HostEntryExists(const std::string &path) {
 // case, or empty.
 std::string FindEntryNoCase(const std::string &dir, const std::string &name) {
     if (HostEntryExists(dir + "/" + name)) return name;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return "";
-    std::string found;
-    while (struct dirent *e = readdir(d)) {
-        if (SameTextNoCase(e->d_name, name)) {
-            found = e->d_name;
-            break;
-        }
-    }
-    closedir(d);
-    return found;
+    return IndexedEntryNoCase(dir, name);
 }
 
 bool GlobMatch(const char *pattern, const char *text) {

@@ -1,10 +1,11 @@
-// The 32-bit file interface that the product uses: CreateFileA, SetFileTime,
-// GetFileTime and CloseHandle.
+// The 32-bit file interface that the product uses: CreateFileA, SetFilePointer,
+// SetFileTime, GetFileTime and CloseHandle.
 #include "kernel/files.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +76,45 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
         return FALSE;
     }
     return TRUE;
+}
+
+// Without the high word the distance is a signed 32-bit value and the new
+// position must fit 32 bits. With it, a success also sets the last error to
+// NO_ERROR, since the position's low word may be INVALID_SET_FILE_POINTER. A
+// position before the start fails with ERROR_NEGATIVE_SEEK and leaves the
+// pointer where it was.
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+    int fd = w32::HandleDescriptor(HandleNumber(hFile));
+    if (fd < 0) {
+        w32::Fail(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t distance = lpDistanceToMoveHigh
+                           ? (int64_t)(((uint64_t)(DWORD)*lpDistanceToMoveHigh << 32) | (DWORD)lDistanceToMove)
+                           : (int64_t)lDistanceToMove;
+    struct stat st;
+    off_t base = dwMoveMethod == FILE_BEGIN     ? 0
+                 : dwMoveMethod == FILE_CURRENT ? lseek(fd, 0, SEEK_CUR)
+                 : dwMoveMethod == FILE_END     ? (fstat(fd, &st) == 0 ? st.st_size : -1)
+                                                : -1;
+    if (base < 0) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distance < -(int64_t)base || (!lpDistanceToMoveHigh && base + distance > (int64_t)0xFFFFFFFEu)) {
+        w32::Fail(distance < -(int64_t)base ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t at = lseek(fd, (off_t)(base + distance), SEEK_SET);
+    if (at < 0) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh) {
+        *lpDistanceToMoveHigh = (LONG)(DWORD)((uint64_t)at >> 32);
+        SetLastError(NO_ERROR);
+    }
+    return (DWORD)at;
 }
 
 BOOL WINAPI SetFileTime(HANDLE hFile, CONST FILETIME *lpCreationTime, CONST FILETIME *lpLastAccessTime,

@@ -66,6 +66,23 @@ bool SplitPattern(const std::string &given, std::string &dir, std::string &patte
     return !pattern.empty();
 }
 
+// What every name that fits the pattern begins with: what comes before its first
+// wildcard or period (a pattern's ".*" also fits where a name ends).
+std::string LiteralPrefix(const std::string &pattern) {
+    return pattern.substr(0, pattern.find_first_of("*?."));
+}
+
+// The names of the directory that may fit a pattern with that prefix: from its index
+// when the layer keeps one, else all of them. Returns 0 or the error of the look.
+DWORD Candidates(const std::string &hostDir, const std::string &prefix, std::vector<std::string> &names) {
+    if (w32::IndexedNamesStartingWith(hostDir, prefix, names)) return 0;
+    DIR *listing = opendir(hostDir.c_str());
+    if (!listing) return w32::ErrorFromErrno(errno, hostDir);
+    while (struct dirent *entry = readdir(listing)) names.push_back(entry->d_name);
+    closedir(listing);
+    return 0;
+}
+
 }  // namespace
 
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
@@ -80,17 +97,16 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     DWORD error = w32::ResolveWinPath(dir == "." ? "." : dir.c_str(), f);
     if (!error && !w32::HostIsDirectory(f.host)) error = ERROR_PATH_NOT_FOUND;
     if (!error) error = w32::FaultError("find", f.win + (f.win.back() == '\\' ? "" : "\\") + pattern);
-    DIR *listing = error ? nullptr : opendir(f.host.c_str());
-    if (!error && !listing) error = w32::ErrorFromErrno(errno, f.host);
+    std::vector<std::string> candidates;
+    if (!error) error = Candidates(f.host, LiteralPrefix(pattern), candidates);
     if (error) {
         w32::Fail(error);
         return INVALID_HANDLE_VALUE;
     }
     Search *search = new Search;
     search->hostDir = f.host;
-    while (struct dirent *entry = readdir(listing))
-        if (Fits(pattern.c_str(), entry->d_name)) search->names.push_back(entry->d_name);
-    closedir(listing);
+    for (const std::string &name : candidates)
+        if (Fits(pattern.c_str(), name.c_str())) search->names.push_back(name);
     std::sort(search->names.begin(), search->names.end());
     if (search->names.empty()) {
         delete search;

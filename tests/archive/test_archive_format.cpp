@@ -21,47 +21,8 @@ std::string Record(const ArchiveEntry &entry) {
     return std::string(reinterpret_cast<const char *>(plain), ENTRY_SIZE);
 }
 
-// A file in memory as an ArchiveSource; it records the size asked of every read.
-struct MemoryFile {
-    std::string bytes;
-    size_t position = 0;
-    std::vector<uint32_t> reads;
-};
-
-int32_t SeekMemory(void *file, int32_t offset, int origin) {
-    MemoryFile *memory = (MemoryFile *)file;
-    int64_t target = (origin == 2 ? (int64_t)memory->bytes.size() : 0) + offset;
-    if (target < 0) return -1;
-    memory->position = (size_t)target;
-    return (int32_t)target;
-}
-
-int32_t ReadMemory(void *file, void *buffer, uint32_t count) {
-    MemoryFile *memory = (MemoryFile *)file;
-    memory->reads.push_back(count);
-    size_t available = memory->position < memory->bytes.size() ? memory->bytes.size() - memory->position : 0;
-    size_t got = count < available ? count : available;
-    std::memcpy(buffer, memory->bytes.data() + memory->position, got);
-    memory->position += got;
-    return (int32_t)got;
-}
-
-struct Authentication {
-    int check;
-    ArchiveContents contents;
-    std::vector<uint32_t> reads;
-};
-
-Authentication Authenticate(const std::string &bytes) {
-    MemoryFile memory;
-    memory.bytes = bytes;
-    ArchiveSource source = {&memory, SeekMemory, ReadMemory};
-    std::vector<unsigned char> buffer(WORK_CHUNK);
-    Authentication result;
-    result.check = AuthenticateArchive(&source, buffer.data(), &result.contents);
-    result.reads = memory.reads;
-    return result;
-}
+using fixture::Authenticate;
+using fixture::Authentication;
 
 const char Header[] =
     "[Setup]\nProductName = Format Test\nGroupName = Tests\nIniFile = FORMAT.INI\nDefaultDir = C:\\FORMAT\n";

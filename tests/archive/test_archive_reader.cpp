@@ -82,6 +82,7 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         {"file in use by a writer", bytes, "file D:\\SETUP.EXE = in use\n", UnreadableText, false},
         {"output buffer", bytes, "alloc 1 = fail\n", MemoryText, false},
         {"input buffer", bytes, "alloc 2 = fail\n", MemoryText, false},
+        {"entry array", bytes, "alloc 3 = fail\n", MemoryText, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +98,7 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         CloseArchive();
         EXPECT_EQ(archiveReader.archiveFile, HFILE_ERROR);
         EXPECT_TRUE(archiveReader.inputMemory == NULL && archiveReader.outputMemory == NULL);
+        EXPECT_TRUE(archiveReader.contents.entries == NULL);
     }
 }
 
@@ -155,6 +157,7 @@ TEST_F(InstallTableTest, SpaceTotalsRoundEachEntryUpToWholeKilobytes) {
     BuildSetup(files);
     ASSERT_TRUE(BuildInstallTable("D:\\SETUP.EXE"));
     EXPECT_EQ(ctx.itemCount, 10);
+    EXPECT_EQ(GlobalSize(ctx.itemsMemory), 10 * sizeof(InstallItem)) << "the plan is as long as the table";
     EXPECT_EQ(ctx.appSpaceKB[0], 0 + 1 + 1 + 1 + 1 + 1);
     EXPECT_EQ(ctx.winSysSpaceKB[0], 2);
     EXPECT_EQ(ctx.winSysSpaceKB[2], 1);
@@ -175,6 +178,32 @@ TEST_F(InstallTableTest, SpaceTotalsRoundEachEntryUpToWholeKilobytes) {
     EXPECT_STREQ(ctx.appDir, "C:\\READER");
     EXPECT_STREQ(ctx.iniFileName, "READER.INI");
     EXPECT_STREQ(ctx.iniPath, "C:\\WINDOWS\\READER.INI");
+}
+
+// Each allocation that fails, the plan's own among them, gives setup's memory
+// message once and leaves no plan; the next one on is the first that succeeds.
+TEST_F(OpenArchiveTest, AnAllocationThatFailsGivesTheMemoryMessageAndNoInstallPlan) {
+    Source("a.txt", "a");
+    Source("b.txt", "b");
+    const std::string bytes = BuildSetup("a.txt, app, common, file, , 1996-05-17 14:30:00\n"
+                                         "b.txt, app, common, file, , 1996-05-17 14:30:00\n");
+    bool planFailed = false;
+    for (int n = 1;; n++) {
+        SCOPED_TRACE(n);
+        LoadDesktop("alloc " + std::to_string(n) + " = fail\n");
+        WriteSetup(bytes);
+        if (BuildInstallTable("D:\\SETUP.EXE")) {
+            EXPECT_TRUE(Boxes().empty());
+            ASSERT_NE(ctx.items, nullptr);
+            EXPECT_STREQ(ctx.items[1].fileName, "B.TXT");
+            break;
+        }
+        ExpectOneSetupError(MemoryText);
+        EXPECT_EQ(ctx.items, nullptr);
+        planFailed = planFailed || archiveReader.archiveFile != HFILE_ERROR;
+        ASSERT_LT(n, 8) << "setup allocates a few blocks only";
+    }
+    EXPECT_TRUE(planFailed) << "the plan's own allocation failed once the archive was open";
 }
 
 TEST_F(InstallTableTest, CommonEntriesOnlyMakeNeitherPackage) {

@@ -323,9 +323,12 @@ TEST_F(ExtractTest, EachFailureGivesItsOwnReason) {
         {"read error", bytes, "read D:\\SETUP.EXE after " + readsBefore + " = fail\n",
          [this] { return ExtractToFile(1); }, "SETUP file is truncated"},
         {"no destination", bytes, "", [] { return ExtractEntry(1, NO_OUTPUT_FILE); }, "SETUP file is truncated"},
-        {"archive closed", bytes, "",
+        // The program file closed under the open archive (CloseArchive also gives
+        // back the entries, and with them the name).
+        {"program file closed", bytes, "",
          [this] {
-             CloseArchive();
+             _lclose(archiveReader.archiveFile);
+             archiveReader.archiveFile = HFILE_ERROR;
              return ExtractToFile(1);
          },
          "SETUP file is truncated"},
@@ -418,6 +421,58 @@ TEST_F(ExtractTest, CloseArchiveTwiceIsHarmless) {
     EXPECT_FALSE(ExtractProbe("C:\\PROBE.TMP"));
     ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE")) << "the archive opens again after a close";
     EXPECT_TRUE(ExtractToFile(1));
+}
+
+// A file of the second format: each entry's stream is found at the offset that
+// the reader gave it, and comes out whole; the probe and the sound too.
+TEST_F(ExtractTest, EntriesOfTheSecondFormatComeOutWhole) {
+    fixture::Archive2 archive = fixture::EmptyArchive2();
+    archive.sound = "RIFF sound";
+    std::vector<std::string> contents = {"", support::NoiseBytes(3 * WORK_CHUNK, 4), "Read me.\r\n",
+                                         std::string(WORK_CHUNK + 1, 'w')};
+    fixture::Add(&archive, "Empty Folder Marker.txt", 2, contents[0]);
+    fixture::Add(&archive, "bin\\A Long Program Name.exe", 2, contents[1]);
+    fixture::Add(&archive, "docs\\en\\Read me.txt", 2, contents[2]);
+    fixture::Add(&archive, "Shared Library.dll", 1, contents[3]);
+    std::string bytes = fixture::Encode2(archive);
+    WriteSetup(bytes);
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    ASSERT_EQ(ctx.itemCount, 4);
+    fixture::Layout2 layout = fixture::LayoutOf(archive);
+    LONGLONG offset = (LONGLONG)layout.firstStream;
+    for (LONG i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(EntryDataOffset(i), offset);
+        EXPECT_STREQ(ArchiveEntryAt(i)->fileName, archive.entries[i].fileName);
+        ASSERT_TRUE(ExtractToFile(i));
+        EXPECT_TRUE(Output() == contents[i]);
+        offset += (LONGLONG)archive.streams[i].size();
+    }
+    EXPECT_EQ(EntryDataOffset(4), (LONGLONG)(bytes.size() - TRAILER2_SIZE));
+    EXPECT_TRUE(ArchiveEntryAt(4) == NULL);
+    char text[64];
+    ASSERT_TRUE(ExtractEntryToText(text, sizeof text, 2));
+    EXPECT_STREQ(text, "Read me.\r\n");
+    OFSTRUCT of;
+    _lclose(OpenFile("C:\\SOUND.WAV", &of, OF_CREATE | OF_WRITE));
+    _lclose(OpenFile("C:\\PROBE.EXE", &of, OF_CREATE | OF_WRITE));
+    ASSERT_TRUE(ExtractSound("C:\\SOUND.WAV"));
+    ASSERT_TRUE(ExtractProbe("C:\\PROBE.EXE"));
+    EXPECT_EQ(support::ReadFile(HostPath("c/SOUND.WAV")), "RIFF sound");
+    EXPECT_EQ(support::ReadFile(HostPath("c/PROBE.EXE")), archive.probe);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The longest path names the entry in full when its extraction fails.
+TEST_F(ExtractTest, AFailureNamesTheEntrysWholePath) {
+    fixture::Archive2 archive = fixture::EmptyArchive2();
+    std::string path = std::string(129, 'a') + "\\" + std::string(129, 'b');
+    fixture::Add(&archive, path, 2, "content");
+    archive.entries[0].crc ^= 1;
+    WriteSetup(fixture::Encode2(archive));
+    ASSERT_TRUE(OpenArchive("D:\\SETUP.EXE"));
+    EXPECT_FALSE(ExtractToFile(0));
+    EXPECT_EQ(OnlyBoxText(), path + " cannot be extracted.\nExtracted file is corrupt");
 }
 
 }  // namespace

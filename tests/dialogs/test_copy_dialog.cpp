@@ -3,7 +3,9 @@
 // waits in its queue, Cancel among it, within the chunk that reported.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -162,6 +164,64 @@ TEST_F(CopyDialog, CancelIsHandledByAChunkThatDrawsNothing) {
     EXPECT_EQ(boxes[0].Text("answer"), "NO");
     EXPECT_FALSE(ctx.aborting);
     EXPECT_TRUE(IsWindow(dialog));
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a control's client area, row by row.
+std::vector<COLORREF> Pixels(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; y++)
+        for (int x = 0; x < client.right; x++) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(control, dc);
+    return pixels;
+}
+
+// A path too long for its line shows as the platform's path ellipsis draws it:
+// the start of the path, "...", and the file's own name whole; the control keeps
+// the whole path as its text. A path that fits is drawn as it stands.
+TEST_F(CopyDialog, APathTooLongForItsLineGivesUpItsMiddle) {
+    Open();
+    HWND target = GetDlgItem(dialog, IDC_COPY_TARGET);
+    const char longPath[] = "C:\\Program Files\\Sample Product\\Help\\English\\Reference\\Read me first.txt";
+    SetDlgItemTextA(dialog, IDC_COPY_TARGET, longPath);
+    UpdateWindow(target);
+    std::vector<COLORREF> drawn = Pixels(target);
+    char text[sizeof longPath];
+    GetDlgItemTextA(dialog, IDC_COPY_TARGET, text, sizeof text);
+    EXPECT_STREQ(text, longPath);
+
+    // What the line can hold, as DrawTextA shortens it in the control's face.
+    char shortened[sizeof longPath + 4];
+    lstrcpyA(shortened, longPath);
+    RECT client;
+    GetClientRect(target, &client);
+    HDC dc = GetDC(target);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(target, WM_GETFONT, 0, 0));
+    DrawTextA(dc, shortened, -1, &client, DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(target, dc);
+    const std::string seen = shortened;
+    ASSERT_NE(seen, longPath);
+    EXPECT_EQ(seen.rfind("...\\Read me first.txt"), seen.size() - std::strlen("...\\Read me first.txt")) << seen;
+    EXPECT_EQ(seen.compare(0, 3, "C:\\"), 0) << seen;
+
+    SetDlgItemTextA(dialog, IDC_COPY_TARGET, shortened);
+    UpdateWindow(target);
+    EXPECT_TRUE(Pixels(target) == drawn) << "the control draws " << seen;
+
+    // A name with "&" is shown as it is named, not as a mnemonic.
+    SetDlgItemTextA(dialog, IDC_COPY_TARGET, "C:\\A&B.TXT");
+    UpdateWindow(target);
+    std::vector<COLORREF> ampersand = Pixels(target);
+    SetDlgItemTextA(dialog, IDC_COPY_TARGET, "C:\\AB.TXT");
+    UpdateWindow(target);
+    EXPECT_FALSE(Pixels(target) == ampersand);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 TEST(FormatThousands, GroupsDigitsInThrees) {
     const struct {
-        LONG number;
+        LONGLONG number;
         const char *text;
     } cases[] = {
         {0, "0"},
@@ -23,6 +23,8 @@ TEST(FormatThousands, GroupsDigitsInThrees) {
         {1000000, "1,000,000"},
         {12000345, "12,000,345"},
         {2147483647, "2,147,483,647"},
+        {4294967296LL, "4,294,967,296"},
+        {9223372036854775807LL, "9,223,372,036,854,775,807"},
     };
     for (const auto &c : cases) {
         char text[32];

@@ -6,5 +6,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string bytes((const char *)data, size);
     ArchiveContents contents;
     if (fuzz::CheckReaders(bytes, &contents) == ARCHIVE_AUTHENTIC) fuzz::CheckExtractions(bytes, contents);
+    ReleaseArchiveContents(&contents);
     return 0;
 }

@@ -67,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ArchiveContents contents;
     fuzz::Require(fuzz::CheckReaders(bytes, &contents) == ARCHIVE_AUTHENTIC, "a forged entry stream is authentic");
     fuzz::CheckExtractions(bytes, contents);
+    ReleaseArchiveContents(&contents);
     return 0;
 }

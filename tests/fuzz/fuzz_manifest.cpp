@@ -48,13 +48,14 @@ void CheckBuiltFile(const mksetup::Manifest &manifest, const std::string &bytes)
     for (size_t i = 0; i < manifest.entries.size(); i++) {
         const ArchiveEntry &entry = contents.entries[i];
         const mksetup::ManifestEntry &line = manifest.entries[i];
-        fuzz::Require(Field(entry.fileName, ENTRY_FILE_NAME_WIDTH) == line.fileName &&
+        fuzz::Require(Field(entry.fileName, ENTRY_PATH_CHARS) == line.fileName &&
                           Field(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH) == line.title &&
                           entry.destination == line.destination && entry.package == line.package &&
                           entry.role == line.role,
                       "each entry holds its manifest line");
     }
     fuzz::CheckExtractions(bytes, contents);
+    ReleaseArchiveContents(&contents);
 }
 
 }  // namespace

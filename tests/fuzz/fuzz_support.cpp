@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/format2.h"
 #include "archive/setup_context.h"
 #include "tests/support/host_files.h"
 #include "tests/support/transcript.h"
@@ -30,12 +31,12 @@ struct MemoryFile {
     size_t position;
 };
 
-int32_t SeekMemory(void *file, int32_t offset, int origin) {
+int64_t SeekMemory(void *file, int64_t offset, int origin) {
     MemoryFile *memory = (MemoryFile *)file;
     int64_t target = (origin == 2 ? (int64_t)memory->bytes->size() : 0) + offset;
     if (target < 0) return -1;
     memory->position = (size_t)target;
-    return (int32_t)target;
+    return target;
 }
 
 int32_t ReadMemory(void *file, void *buffer, uint32_t count) {
@@ -71,10 +72,18 @@ bool IsPlainName(const std::string &name) {
              std::isdigit((unsigned char)upper[11]));
 }
 
-bool IsDirectoryPlusPlainName(const std::string &path, const std::string &directory, const std::string &name) {
+// A relative path: plain names with a backslash between them.
+bool IsPathOfPlainNames(const std::string &path) {
+    size_t start = 0;
+    for (size_t end; (end = path.find('\\', start)) != std::string::npos; start = end + 1)
+        if (!IsPlainName(path.substr(start, end - start))) return false;
+    return IsPlainName(path.substr(start));
+}
+
+bool IsDirectoryPlusPlainPath(const std::string &path, const std::string &directory, const std::string &name) {
     std::string expected = directory;
     if (expected.empty() || expected.back() != '\\') expected += '\\';
-    return path == expected + name && IsPlainName(name);
+    return path == expected + name && IsPathOfPlainNames(name);
 }
 
 void CheckInstallPlan(const ArchiveContents &contents) {
@@ -83,13 +92,13 @@ void CheckInstallPlan(const ArchiveContents &contents) {
             "setup takes the product name the readers see");
     std::string ini = ctx.iniFileName;
     if (!ini.empty())
-        Require(IsDirectoryPlusPlainName(ctx.iniPath, ctx.windowsDir, ini),
+        Require(IsDirectoryPlusPlainPath(ctx.iniPath, ctx.windowsDir, ini) && IsPlainName(ini),
                 "the product INI file is the Windows directory plus a plain name");
     for (LONG i = 0; i < ctx.itemCount; i++) {
         const InstallItem &item = ctx.items[i];
         const ArchiveEntry &entry = contents.entries[i];
-        Require(std::string(item.fileName) == FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH),
-                "setup's item has the entry's name");
+        Require(std::string(item.fileName) == FieldText(entry.fileName, ENTRY_PATH_CHARS),
+                "setup's item has the entry's path");
         Require(item.size == entry.size && item.destination == entry.destination,
                 "setup's item has the entry's size and destination");
         const char *directories[DESTINATION_KIND_COUNT] = {ctx.windowsDir, ctx.systemDir, ctx.appDir};
@@ -100,8 +109,10 @@ void CheckInstallPlan(const ArchiveContents &contents) {
             continue;
         }
         Require(made, "every item of a known destination has a target path");
-        Require(IsDirectoryPlusPlainName(path, directories[item.destination], item.fileName),
-                "every target path is its directory plus a plain name");
+        Require(IsDirectoryPlusPlainPath(path, directories[item.destination], item.fileName),
+                "every target path is its directory plus plain names");
+        Require(item.destination == DEST_APP || IsPlainName(item.fileName),
+                "a Windows or System item is one plain name");
     }
 }
 
@@ -193,7 +204,7 @@ const std::string &WorkDirectory() {
 
 int AuthenticateInMemory(const std::string &bytes, ArchiveContents *contents) {
     MemoryFile memory = {&bytes, 0};
-    ArchiveSource source = {&memory, SeekMemory, ReadMemory};
+    ArchiveSource source = {&memory, SeekMemory, ReadMemory, nullptr, nullptr};
     std::vector<unsigned char> buffer(WORK_CHUNK);
     return AuthenticateArchive(&source, buffer.data(), contents);
 }
@@ -213,7 +224,66 @@ static bool HeaderFits(const std::string &bytes, uint32_t headerOffset) {
     return bytes.size() >= TRAILER_SIZE && (uint64_t)headerOffset + HEADER_SIZE <= bytes.size() - TRAILER_SIZE;
 }
 
+static bool EndsInSecondMagic(const std::string &bytes) {
+    return bytes.size() >= TRAILER2_SIZE &&
+           IsFormat2Magic((const unsigned char *)bytes.data() + bytes.size() - FORMAT2_MAGIC_SIZE);
+}
+
+static uint64_t PlainLE64(const unsigned char *bytes) {
+    return (uint64_t)GetLE32(bytes) | ((uint64_t)GetLE32(bytes + 4) << 32);
+}
+
+// The second format's directory, scrambled or unscrambled in place, when it lies
+// inside the file before the trailer.
+static void RunKeysOverDirectory(std::string &bytes, uint64_t offset, uint32_t size, bool scramble) {
+    uint64_t trailerAt = bytes.size() - TRAILER2_SIZE;
+    if (offset > trailerAt || size > trailerAt - offset) return;
+    KeyStream keys;
+    ResetKeyStream(&keys);
+    unsigned char *directory = (unsigned char *)&bytes[offset];
+    if (scramble)
+        ScrambleBytes(&keys, directory, size);
+    else
+        UnscrambleBytes(&keys, directory, size);
+}
+
+// The second format's plain form: the directory unscrambled and the trailer's
+// numbers plain, the magic as it is.
+static std::string ForgeSecond(const std::string &plain) {
+    std::string bytes = plain;
+    size_t trailerAt = bytes.size() - TRAILER2_SIZE;
+    const unsigned char *words = (const unsigned char *)&bytes[trailerAt];
+    ArchiveTrailer2 trailer;
+    trailer.probeOffset = PlainLE64(words + TRAILER2_PROBE_OFFSET);
+    trailer.directoryOffset = PlainLE64(words + TRAILER2_DIRECTORY_OFFSET);
+    trailer.directorySize = GetLE32(words + TRAILER2_DIRECTORY_SIZE);
+    RunKeysOverDirectory(bytes, trailer.directoryOffset, trailer.directorySize, true);
+    trailer.fileLength = bytes.size();
+    trailer.fileCrc = (uint32_t)crc32(crc32(0L, Z_NULL, 0), (const Bytef *)bytes.data(), (uInt)trailerAt);
+    EncodeTrailer2(&trailer, (unsigned char *)&bytes[trailerAt]);
+    return bytes;
+}
+
+static std::string UnforgeSecond(const std::string &setupFile) {
+    std::string bytes = setupFile;
+    unsigned char *words = (unsigned char *)&bytes[bytes.size() - TRAILER2_SIZE];
+    ArchiveTrailer2 trailer;
+    DecodeTrailer2(words, &trailer);
+    RunKeysOverDirectory(bytes, trailer.directoryOffset, trailer.directorySize, false);
+    for (uint32_t at : {TRAILER2_PROBE_OFFSET, TRAILER2_DIRECTORY_OFFSET, TRAILER2_FILE_LENGTH}) {
+        uint64_t value = at == TRAILER2_PROBE_OFFSET       ? trailer.probeOffset
+                         : at == TRAILER2_DIRECTORY_OFFSET ? trailer.directoryOffset
+                                                           : trailer.fileLength;
+        PutLE32(words + at, (uint32_t)value);
+        PutLE32(words + at + 4, (uint32_t)(value >> 32));
+    }
+    PutLE32(words + TRAILER2_FILE_CRC, trailer.fileCrc);
+    PutLE32(words + TRAILER2_DIRECTORY_SIZE, trailer.directorySize);
+    return bytes;
+}
+
 std::string Forge(const std::string &plain) {
+    if (EndsInSecondMagic(plain)) return ForgeSecond(plain);
     if (plain.size() < TRAILER_SIZE) return plain;
     std::string bytes = plain;
     size_t trailerAt = bytes.size() - TRAILER_SIZE;
@@ -237,6 +307,7 @@ std::string Forge(const std::string &plain) {
 }
 
 std::string Unforge(const std::string &setupFile) {
+    if (EndsInSecondMagic(setupFile)) return UnforgeSecond(setupFile);
     std::string bytes = setupFile;
     if (bytes.size() < TRAILER_SIZE) return bytes;
     unsigned char *trailerBytes = (unsigned char *)&bytes[bytes.size() - TRAILER_SIZE];
@@ -292,11 +363,13 @@ int CheckReaders(const std::string &bytes, ArchiveContents *contents) {
 }
 
 void CheckExtractions(const std::string &bytes, const ArchiveContents &contents) {
-    uint64_t offset = (uint64_t)contents.soundOffset + contents.header.soundSize;
+    uint64_t offset = contents.soundOffset + contents.header.soundSize;
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
         uint64_t start = offset;
         offset += entry.compressedSize;
+        Require(entry.dataOffset == start && offset <= contents.streamsEnd,
+                "each stream follows the one before it, the first the sound, inside the file");
         if (entry.size > LargestExtraction) continue;
         Inflated expected = InflateIndependently(bytes.substr(start, entry.compressedSize), entry);
 

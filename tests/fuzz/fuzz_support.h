@@ -24,7 +24,9 @@ int AuthenticateInMemory(const std::string &bytes, ArchiveContents *contents);
 // The plain form that the forging targets mutate: a setup file whose header and
 // table are not scrambled and whose trailer words are plain. Forge scrambles
 // them and gives the file its length and a correct CRC, so that a mutation gets
-// past the CRC; Unforge turns a setup file into that form (for the seeds).
+// past the CRC; Unforge turns a setup file into that form (for the seeds). A
+// plain form that ends in the second format's magic is of the second format: its
+// directory unscrambled and its trailer's numbers plain.
 std::string Forge(const std::string &plain);
 std::string Unforge(const std::string &setupFile);
 
@@ -32,6 +34,8 @@ std::string Unforge(const std::string &setupFile);
 // item of setup's install table and its INI file has a directory plus a plain
 // name for its path. Returns the verdict; on ARCHIVE_AUTHENTIC contents holds
 // the header and table and setup's archive stays open for CheckExtractions.
+// Whatever the verdict, the caller gives contents back with
+// ReleaseArchiveContents.
 int CheckReaders(const std::string &bytes, ArchiveContents *contents);
 // Extracts every entry of the open archive whose declared size is at most a
 // megabyte, with setup's ExtractEntry into a file and into a text, and checks

@@ -1,14 +1,16 @@
 // Makes the seed corpora of the fuzz targets from mksetup's own output:
 //   fuzz_make_seeds CORPUS_DIR
-// writes CORPUS_DIR/archive_bytes (setup files, one of them signed),
-// forged_archive (the unsigned ones in their plain form), entry_stream (declared
-// size, CRC 0 and a zlib stream) and manifest (the manifests they were built from).
+// writes CORPUS_DIR/archive_bytes (setup files, one of them signed, and one of
+// the second format, signed too), forged_archive (the unsigned ones in their
+// plain form), entry_stream (declared size, CRC 0 and a zlib stream) and manifest
+// (the manifests they were built from).
 #include <zlib.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/archive/setup_fixture.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pe_image.h"
@@ -54,6 +56,27 @@ std::string StreamSeed(const std::string &data) {
     return LE32((uint32_t)data.size()) + LE32(0) + std::string((const char *)stream.data(), length);
 }
 
+// A product of the second format: folders, long names, a readme and a license,
+// a Windows and a System file, and a sound.
+std::string SecondFormatSeed(const std::string &program) {
+    fixture::Archive2 archive = fixture::EmptyArchive2();
+    archive.program = program;
+    archive.sound = "RIFF....WAVE";
+    std::string license;
+    for (int line = 0; line < 20; line++) license += "Line " + std::to_string(line) + " of the license.\r\n";
+    fixture::Add(&archive, "Sample Editor.exe", 2, "MZ editor", "Sample Editor");
+    fixture::Add(&archive, "Read Me.txt", 2, "Read me.\r\n", "Read Me");
+    archive.entries.back().role = 1;
+    fixture::Add(&archive, "License.txt", 2, license);
+    archive.entries.back().role = 2;
+    fixture::Add(&archive, "help\\de\\Handbuch.html", 2, std::string(3000, 'h'));
+    fixture::Add(&archive, "plug-ins\\a=b;c.dll", 2, "plug-in");
+    fixture::Add(&archive, "Sample Library.dll", 1, "library");
+    archive.entries.back().package = 2;
+    fixture::Add(&archive, "Sample Editor.ini", 0, "[Sample]\r\n");
+    return fixture::Encode2(archive);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -81,6 +104,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     Write(corpus + "/archive_bytes/signed.exe", support::SignByHand(signedSeed));
+    std::string second = SecondFormatSeed("MZ program image");
+    Write(corpus + "/archive_bytes/second.exe", second);
+    Write(corpus + "/forged_archive/second.plain", fuzz::Unforge(second));
+    Write(corpus + "/archive_bytes/second-signed.exe", support::SignByHand(SecondFormatSeed(support::PeImage(3))));
     std::string license;
     for (int line = 0; line < 20; line++) license += "Line " + std::to_string(line) + " of the license.\r\n";
     Write(corpus + "/entry_stream/empty.stream", StreamSeed(""));

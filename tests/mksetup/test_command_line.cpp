@@ -339,6 +339,7 @@ TEST_F(CommandLine, ListsAsJson) {
     std::snprintf(expected, sizeof expected,
                   "{\n"
                   "  \"setupFile\": \"%s/SETUP.EXE\",\n"
+                  "  \"format\": 1,\n"
                   "  \"length\": %zu,\n"
                   "  \"crc32\": \"%08x\",\n"
                   "  \"programImage\": {\"offset\": 0, \"size\": 10},\n"

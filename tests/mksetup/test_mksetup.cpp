@@ -569,7 +569,7 @@ TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
                   "1   BIG.DAT       system   32       file         300000  %10u  %08x  1996-05-17 14:30:02  \n",
                   (unsigned)archive.entries[1].compressedSize, fixture::Crc(this->big));
     std::string expected =
-        "setup file:    " + path + "\n" + length +
+        "setup file:    " + path + "\n" + "format:        1\n" + length +
         "program image: 0, 8 bytes\n"
         "probe image:   8, 6 bytes\n"
         "header:        14\n"

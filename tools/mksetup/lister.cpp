@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "archive/format.h"
+#include "archive/format2.h"
 #include "archive/install_records.h"
 #include "tools/mksetup/brand.h"
 #include "tools/mksetup/mksetup.h"
@@ -19,20 +20,25 @@ namespace {
 // Program images larger than this are not read for their brand.
 const uint32_t LargestListedImage = 16 * 1024 * 1024;
 
-int32_t SeekStdio(void *file, int32_t offset, int origin)
+// The file is read through a stream, whose offsets are 64-bit on every host.
+int64_t SeekStream(void *file, int64_t offset, int origin)
 {
-    if (std::fseek((std::FILE *)file, offset, origin == 2 ? SEEK_END : SEEK_SET) != 0)
-        return -1;
-    long position = std::ftell((std::FILE *)file);
-    return position < 0 || position > INT32_MAX ? -1 : (int32_t)position;
+    std::ifstream *in = (std::ifstream *)file;
+    in->clear();
+    in->seekg((std::streamoff)offset, origin == 2 ? std::ios::end : std::ios::beg);
+    std::streamoff position = in->fail() ? -1 : (std::streamoff)in->tellg();
+    return position < 0 ? -1 : (int64_t)position;
 }
 
-int32_t ReadStdio(void *file, void *buffer, uint32_t count)
+int32_t ReadStream(void *file, void *buffer, uint32_t count)
 {
-    size_t got = std::fread(buffer, 1, count, (std::FILE *)file);
-    if (got < count && std::ferror((std::FILE *)file))
+    std::ifstream *in = (std::ifstream *)file;
+    in->read((char *)buffer, (std::streamsize)count);
+    int32_t got = (int32_t)in->gcount();
+    if (in->bad())
         return -1;
-    return (int32_t)got;
+    in->clear();
+    return got;
 }
 
 // Text fields need not hold their zero: at most their width, as UTF-8.
@@ -87,13 +93,13 @@ struct MemoryImage {
     int32_t position;
 };
 
-int32_t SeekMemory(void *file, int32_t offset, int origin)
+int64_t SeekMemory(void *file, int64_t offset, int origin)
 {
     MemoryImage *image = (MemoryImage *)file;
-    int32_t target = origin == 2 ? (int32_t)image->bytes->size() + offset : offset;
-    if (target < 0 || target > (int32_t)image->bytes->size())
+    int64_t target = origin == 2 ? (int64_t)image->bytes->size() + offset : offset;
+    if (target < 0 || target > (int64_t)image->bytes->size())
         return -1;
-    return image->position = target;
+    return image->position = (int32_t)target;
 }
 
 int32_t ReadMemory(void *file, void *buffer, uint32_t count)
@@ -107,11 +113,11 @@ int32_t ReadMemory(void *file, void *buffer, uint32_t count)
 }
 
 // One entry's bytes, inflated; false when the stream does not give its size.
-bool InflateEntry(std::FILE *file, uint32_t offset, const ArchiveEntry &entry, std::string *bytes)
+bool InflateEntry(std::ifstream &file, const ArchiveEntry &entry, std::string *bytes)
 {
     std::string stream(entry.compressedSize, '\0');
-    if (std::fseek(file, (long)offset, SEEK_SET) != 0 ||
-        std::fread(&stream[0], 1, stream.size(), file) != stream.size() || entry.size < 0)
+    if (SeekStream(&file, (int64_t)entry.dataOffset, 0) < 0 ||
+        ReadStream(&file, &stream[0], (uint32_t)stream.size()) != (int32_t)stream.size() || entry.size < 0)
         return false;
     bytes->assign((size_t)entry.size, '\0');
     uLongf length = (uLongf)bytes->size();
@@ -128,18 +134,18 @@ std::string RecordField(const std::string &text, const std::string &keyword)
     return AnsiToUtf8(text.substr(at, text.find('\n', at) - at));
 }
 
-Identity ReadIdentity(std::FILE *file, const ArchiveContents &contents)
+// The uninstaller's image is far smaller than the largest listed image.
+Identity ReadIdentity(std::ifstream &file, const ArchiveContents &contents)
 {
     Identity identity;
-    uint32_t offset = contents.soundOffset + contents.header.soundSize;
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
-        bool uninstaller = entry.destination == 2 &&
-                           FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH) == UNINSTALLER_FILE_NAME;
+        bool uninstaller = entry.destination == 2 && entry.compressedSize <= LargestListedImage &&
+                           FieldText(entry.fileName, ENTRY_PATH_CHARS) == UNINSTALLER_FILE_NAME;
         std::string image;
-        if (uninstaller && InflateEntry(file, offset, entry, &image)) {
+        if (uninstaller && InflateEntry(file, entry, &image)) {
             MemoryImage memory = { &image, 0 };
-            ArchiveSource source = { &memory, SeekMemory, ReadMemory };
+            ArchiveSource source = { &memory, SeekMemory, ReadMemory, nullptr, nullptr };
             std::vector<unsigned char> head(WORK_CHUNK);
             uint32_t textOffset = 0, textLength = 0;
             if (FindEntryRecord(&source, head.data(), &textOffset, &textLength)) {
@@ -148,7 +154,6 @@ Identity ReadIdentity(std::FILE *file, const ArchiveContents &contents)
             }
             return identity;
         }
-        offset += entry.compressedSize;
     }
     return identity;
 }
@@ -198,14 +203,15 @@ void PrintBrand(std::FILE *out, const BrandInfo &brand)
 void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents &contents,
                  const std::vector<Signer> &signers, const Identity &identity, const BrandInfo &brand)
 {
-    const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
     std::fprintf(out, "setup file:    %s\n", path.c_str());
-    std::fprintf(out, "length:        %" PRIu32 " bytes, CRC-32 %08" PRIx32 "\n", trailer.fileLength, trailer.fileCrc);
-    std::fprintf(out, "program image: 0, %" PRIu32 " bytes\n", contents.probeOffset);
-    std::fprintf(out, "probe image:   %" PRIu32 ", %" PRIu32 " bytes\n", contents.probeOffset, contents.probeSize);
-    std::fprintf(out, "header:        %" PRIu32 "\n", trailer.headerOffset);
-    std::fprintf(out, "sound:         %" PRIu32 ", %" PRIu32 " bytes\n", contents.soundOffset, header.soundSize);
+    std::fprintf(out, "format:        %d\n", contents.format);
+    std::fprintf(out, "length:        %" PRIu64 " bytes, CRC-32 %08" PRIx32 "\n", contents.fileLength,
+                 contents.fileCrc);
+    std::fprintf(out, "program image: 0, %" PRIu64 " bytes\n", contents.probeOffset);
+    std::fprintf(out, "probe image:   %" PRIu64 ", %" PRIu64 " bytes\n", contents.probeOffset, contents.probeSize);
+    std::fprintf(out, "header:        %" PRIu64 "\n", contents.directoryOffset);
+    std::fprintf(out, "sound:         %" PRIu64 ", %" PRIu32 " bytes\n", contents.soundOffset, header.soundSize);
     PrintSignature(out, contents.signature, signers);
     PrintBrand(out, brand);
     std::fprintf(out, "product name:  %s\n", FieldText(header.productName, HEADER_NAME_WIDTH).c_str());
@@ -225,7 +231,7 @@ void PrintTable(std::FILE *out, const ArchiveContents &contents)
     for (int32_t i = 0; i < contents.header.entryCount; i++) {
         const ArchiveEntry &entry = contents.entries[i];
         std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId64 "  %10" PRIu64 "  %08" PRIx32 "  %s  %s\n",
-                     (int)i, FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH).c_str(), DestinationName(entry).c_str(),
+                     (int)i, FieldText(entry.fileName, ENTRY_PATH_CHARS).c_str(), DestinationName(entry).c_str(),
                      PackageName(entry).c_str(), RoleName(entry.role).c_str(), entry.size, entry.compressedSize,
                      entry.crc, DateTimeText(entry).c_str(),
                      FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH).c_str());
@@ -295,16 +301,16 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
                const std::vector<Signer> &signers, const Identity &identity,
                const BrandInfo &brand)
 {
-    const ArchiveTrailer &trailer = contents.trailer;
     const ArchiveHeader &header = contents.header;
     std::fprintf(out, "{\n  \"setupFile\": %s,\n", Json(PathAsUtf8(path)).c_str());
-    std::fprintf(out, "  \"length\": %" PRIu32 ",\n  \"crc32\": %s,\n", trailer.fileLength,
-                 Hex(trailer.fileCrc).c_str());
-    std::fprintf(out, "  \"programImage\": {\"offset\": 0, \"size\": %" PRIu32 "},\n", contents.probeOffset);
-    std::fprintf(out, "  \"probeImage\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.probeOffset,
+    std::fprintf(out, "  \"format\": %d,\n", contents.format);
+    std::fprintf(out, "  \"length\": %" PRIu64 ",\n  \"crc32\": %s,\n", contents.fileLength,
+                 Hex(contents.fileCrc).c_str());
+    std::fprintf(out, "  \"programImage\": {\"offset\": 0, \"size\": %" PRIu64 "},\n", contents.probeOffset);
+    std::fprintf(out, "  \"probeImage\": {\"offset\": %" PRIu64 ", \"size\": %" PRIu64 "},\n", contents.probeOffset,
                  contents.probeSize);
-    std::fprintf(out, "  \"headerOffset\": %" PRIu32 ",\n", trailer.headerOffset);
-    std::fprintf(out, "  \"sound\": {\"offset\": %" PRIu32 ", \"size\": %" PRIu32 "},\n", contents.soundOffset,
+    std::fprintf(out, "  \"headerOffset\": %" PRIu64 ",\n", contents.directoryOffset);
+    std::fprintf(out, "  \"sound\": {\"offset\": %" PRIu64 ", \"size\": %" PRIu32 "},\n", contents.soundOffset,
                  header.soundSize);
     std::fprintf(out, "  \"signature\": %s,\n", JsonSignature(contents.signature, signers).c_str());
     std::fprintf(out, "  %s,\n", JsonBrand(brand).c_str());
@@ -322,7 +328,7 @@ void PrintJson(std::FILE *out, const std::string &path, const ArchiveContents &c
             out,
             "%s\n    {\"index\": %d, \"name\": %s, \"destination\": %s, \"package\": %s, \"role\": %s, "
             "\"size\": %" PRId64 ", \"compressedSize\": %" PRIu64 ", \"crc32\": %s, \"dateTime\": %s, \"title\": %s}",
-            i == 0 ? "" : ",", (int)i, Json(FieldText(entry.fileName, ENTRY_FILE_NAME_WIDTH)).c_str(),
+            i == 0 ? "" : ",", (int)i, Json(FieldText(entry.fileName, ENTRY_PATH_CHARS)).c_str(),
             Json(DestinationName(entry)).c_str(), Json(PackageName(entry)).c_str(), Json(RoleName(entry.role)).c_str(),
             entry.size, entry.compressedSize, Hex(entry.crc).c_str(), Json(DateTimeText(entry)).c_str(),
             Json(FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH)).c_str());
@@ -349,21 +355,21 @@ void ReadImageBrand(const std::string &path, uint32_t size, BrandInfo *brand)
 
 bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out, std::string *error)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         *error = ArchiveCheckText(ARCHIVE_UNREADABLE);
         return false;
     }
     std::vector<unsigned char> buffer(WORK_CHUNK);
     ArchiveContents contents;
-    ArchiveSource source = { file, SeekStdio, ReadStdio };
+    ArchiveSource source = { &file, SeekStream, ReadStream, nullptr, nullptr };
     int check = AuthenticateArchive(&source, buffer.data(), &contents);
     Identity identity;
     if (check == ARCHIVE_AUTHENTIC)
         identity = ReadIdentity(file, contents);
-    std::fclose(file);
     if (check != ARCHIVE_AUTHENTIC) {
-        *error = ArchiveCheckText(check);
+        ReleaseArchiveContents(&contents);
+        *error = check == ARCHIVE_NO_MEMORY ? "not enough memory for the entry table" : ArchiveCheckText(check);
         return false;
     }
     std::vector<unsigned char> table;
@@ -378,6 +384,7 @@ bool ListSetupFile(const std::string &path, ListingFormat format, std::FILE *out
         PrintHeader(out, path, contents, signers, identity, brand);
         PrintTable(out, contents);
     }
+    ReleaseArchiveContents(&contents);
     return true;
 }
 

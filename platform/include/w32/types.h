@@ -53,7 +53,7 @@ typedef BYTE *LPBYTE;
 typedef BYTE *PBYTE;
 typedef DWORD *LPDWORD;
 typedef WORD *LPWORD;
-typedef LONG *LPLONG;
+typedef LONG *LPLONG, *PLONG;
 typedef BOOL *LPBOOL;
 typedef int HFILE;
 #define HFILE_ERROR ((HFILE)-1)

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "w32test.h"
 #include "tests/support/host_files.h"
@@ -98,6 +101,52 @@ TEST_F(Files, CreateWriteSeekReadRoundTrip) {
     EXPECT_EQ(_llseek(h, -10, FILE_CURRENT), HFILE_ERROR);
     _lclose(h);
     EXPECT_EQ(support::ReadFile(Host("APP/DATA.BIN")), "abcdef");
+}
+
+// The pointer's high word: a position past 4 GiB (a sparse file on the host),
+// read back through the same handle as an HFILE; without the high word a
+// position must fit 32 bits. A low word of all ones is a success only by the
+// last error.
+TEST_F(Files, SetFilePointerMovesPast4GiBWithItsHighWord) {
+    const uint64_t far = (5ull << 32) + 0xFFFFFFFFull;
+    support::WriteFile(Host("BIG.BIN"), "start");
+    ASSERT_EQ(truncate(Host("BIG.BIN").c_str(), (off_t)(far + 1)), 0);
+    HANDLE file = CreateFileA("C:\\BIG.BIN", GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HFILE same = (HFILE)(INT_PTR)file;
+    LONG high = (LONG)(far >> 32);
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetFilePointer(file, (LONG)(DWORD)far, &high, FILE_BEGIN), 0xFFFFFFFFu);
+    EXPECT_EQ(high, 5);
+    EXPECT_EQ(GetLastError(), (DWORD)NO_ERROR);
+    EXPECT_EQ(_lwrite(same, "!", 1), 1u);
+    high = -1;
+    EXPECT_EQ(SetFilePointer(file, -2, &high, FILE_END), 0xFFFFFFFEu);  // back over the byte written
+    EXPECT_EQ(high, 5);
+    char got[2] = {};
+    EXPECT_EQ(_lread(same, got, 2), 2u);
+    EXPECT_EQ(std::string(got, 2), std::string("\0!", 2));
+    high = 0;
+    EXPECT_EQ(SetFilePointer(file, 2, &high, FILE_BEGIN), 2u);
+    EXPECT_EQ(high, 0);
+    EXPECT_EQ(_lread(same, got, 2), 2u);
+    EXPECT_EQ(std::string(got, 2), "ar");
+    EXPECT_EQ(SetFilePointer(file, 3, NULL, FILE_CURRENT), 7u);
+    // Refusals leave the pointer where it was.
+    EXPECT_EQ(SetFilePointer(file, -8, NULL, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NEGATIVE_SEEK);
+    high = -1;
+    EXPECT_EQ(SetFilePointer(file, 0, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(SetFilePointer(file, 0, NULL, FILE_END), INVALID_SET_FILE_POINTER);  // past 32 bits
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetFilePointer(file, 0, NULL, 7), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetFilePointer(file, 0, NULL, FILE_CURRENT), 7u);
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(SetFilePointer(file, 0, NULL, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    std::remove(Host("BIG.BIN").c_str());
 }
 
 TEST_F(Files, ShareModesDecideWhoElseMayOpen) {
