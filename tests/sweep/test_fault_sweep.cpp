@@ -505,11 +505,22 @@ Shapes &TheShapes() {
     return shapes;
 }
 
+bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
+    for (const Point &p : points)
+        if (p.op == op && p.at == at) return true;
+    return false;
+}
+
 TEST_P(FaultSweep, EveryFaultPointLeavesAConsistentInstallation) {
     int shard = GetParam();
     Shapes &shapes = TheShapes();
     if (!shapes.built) BuildShapes(shapes);
     ASSERT_EQ(shapes.failure, "");
+    // The folders that version 2 brings are made and removed under the faults too.
+    for (const char *folder : {"C:\\SAMPLE\\Docs", "C:\\SAMPLE\\Docs\\English"}) {
+        ASSERT_TRUE(Reaches(shapes.installPoints[0], "mkdir", folder)) << folder;
+        ASSERT_TRUE(Reaches(shapes.uninstallPoints[0], "rmdir", folder)) << folder;
+    }
     int runs = 0;
     for (int way = 0; way < kAnswerWays; way++) {
         ASSERT_GT(shapes.installPoints[way].size(), 50u);
