@@ -52,6 +52,10 @@ LPARAM ProgressBytes(LONGLONG bytes);
 // install beyond 4 GiB), and the kilobytes that such a value stands for.
 LPARAM TotalProgressBytes(LONGLONG bytes);
 LONG TotalProgressKB(LPARAM carried);
+// The current file's bytes as IDC_FILE_PROGRESS carries them, shifted right by
+// FileProgressShift for a file of 2 GiB or more.
+LPARAM FileProgressBytes(LONGLONG bytes);
+int FileProgressShift(void);
 
 // raw_block.cpp
 BOOL CopyRawBlock(LPCSTR path, ULONGLONG offset, DWORD count);

@@ -42,18 +42,33 @@ LPARAM TotalProgressBytes(LONGLONG bytes)
     return ProgressBytes(bytes < 0 ? bytes : bytes >> TotalProgressShift());
 }
 
+// The file's commands carry a positive 32-bit count: a file of 2 GiB or more
+// (the second format holds them) has its counts shifted right until its size
+// fits; the dialog shifts the size alike.
+int FileProgressShift(void)
+{
+    int shift = 0;
+    while (ctx.currentItemSize > 0 && (ctx.currentItemSize >> shift) > 0x7FFFFFFF)
+        shift++;
+    return shift;
+}
+
+LPARAM FileProgressBytes(LONGLONG bytes)
+{
+    return ProgressBytes(bytes < 0 ? bytes : bytes >> FileProgressShift());
+}
+
 LONG TotalProgressKB(LPARAM carried)
 {
     return (LONG)((((ULONGLONG)(DWORD)carried) << TotalProgressShift()) / 1024);
 }
 
-// Sent, not posted: the copy dialog redraws its bars before the next chunk. An
-// entry never passes its size, so the file's count stays within 32 bits; the
-// total is formed in 64.
+// Sent, not posted: the copy dialog redraws its bars before the next chunk. Both
+// counts are formed in 64 bits.
 void ReportExtractProgress(LONG count)
 {
     ctx.fileBytesDone += count;
-    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), ProgressBytes(ctx.fileBytesDone));
+    SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_PROGRESS, 0), FileProgressBytes(ctx.fileBytesDone));
     SendMessageA(ctx.currentDialog, WM_COMMAND, MAKEWPARAM(IDC_TOTAL_PROGRESS, 0),
                  TotalProgressBytes(ctx.bytesDone + ctx.fileBytesDone));
 }

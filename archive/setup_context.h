@@ -171,7 +171,7 @@ struct SetupContext {
     BOOL use16BitPackage;
     LONGLONG bytesDone;  // 64 bits: the files of a setup may add up to more than 2 GiB
     LONGLONG currentItemSize;
-    LONG fileBytesDone;
+    LONGLONG fileBytesDone;
     LONG totalInstallKB;
     ProgressBar fileBar;
     ProgressBar totalBar;

@@ -78,7 +78,8 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
             // A file's first report (0 bytes, from the copy loop) follows the file before.
             if (lParam == 0)
                 ctx.queueLookDue = TRUE;
-            ShowProgress(&ctx.fileBar, (LONG)lParam, ctx.currentItemSize, RGB(0, 0, 255));
+            ShowProgress(&ctx.fileBar, (LONG)lParam, (LONG)(ctx.currentItemSize >> FileProgressShift()),
+                         RGB(0, 0, 255));
             return TRUE;
         case IDC_TOTAL_PROGRESS:
             ShowProgress(&ctx.totalBar, TotalProgressKB(lParam), ctx.totalInstallKB, RGB(0, 255, 0));

@@ -124,6 +124,25 @@ TEST_F(CopyDialog, TheTotalBarReachesItsEndBeyondFourGibibytes) {
     }
 }
 
+// A file of the second format may pass 2 GiB and 4 GiB: its bar moves in step
+// with its bytes all the way, as the file's counts are scaled to fit theirs.
+TEST_F(CopyDialog, TheFileBarFollowsAFileBeyondFourGibibytes) {
+    for (LONGLONG size : {2000LL, (2LL << 30) + 5, (6LL << 30) + 7}) {
+        SCOPED_TRACE(size);
+        Open();
+        ctx.currentItemSize = size;
+        struct Step {
+            LONGLONG bytes;
+            int lit;
+        } steps[] = {{0, 0}, {size / 4, 5}, {size / 2, 10}, {size / 10 * 9, 18}, {size, 20}};
+        for (const Step &step : steps) {
+            Report(IDC_FILE_PROGRESS, (LONG)FileProgressBytes(step.bytes));
+            EXPECT_EQ(FileBar(), Lit(step.lit)) << step.bytes;
+        }
+        TearDown();
+    }
+}
+
 // Within one tick of GetTickCount the queue is looked at once: a click that
 // comes after the tick's look waits for the next tick, or for the next file,
 // whose first report (0 bytes) always looks.

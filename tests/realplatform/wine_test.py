@@ -187,6 +187,16 @@ SCENARIOS = [
      "small drive": ("E", 64), "rules": []},
     {"name": "unattended-win10", "setup": "uninstallable", "windows": "win10", "setup arguments": UNATTENDED,
      "log": "C:/setup.log", "registry key": UNINSTALL_KEY, "rules": []},
+    # A product as real ones are: the sample with a tree of 500 files in 40 folders
+    # of long names below the application directory (the second format); installed,
+    # installed again over itself, and uninstalled.
+    {"name": "tree", "setup": "tree", "windows": "win98",
+     "rules": [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "tree-again", "setup": "tree", "windows": "win98", "before": "tree",
+     "rules": ['on box "Existing Program Found" : answer YES', 'on box "Sample Editor 2.0" : answer IGNORE'] +
+     [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
+    {"name": "tree-uninstall", "setup": "tree", "windows": "win98", "before": "tree",
+     "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -233,6 +243,18 @@ def make_products(top, host, win, work):
     big = manifest[:first_file] + "app/big.dat, app, common, file, , 1996-05-17 14:30:00\n" + manifest[first_file:]
     with open(os.path.join(product, "big.ini"), "w") as f:
         f.write(big)
+    # The tree: ten parts of three topics each, 500 pages spread over the 40 folders.
+    folders = []
+    for part in range(10):
+        folders.append("Part %d" % part)
+        folders += ["Part %d/Topic %d" % (part, topic) for topic in range(3)]
+    for i in range(500):
+        folder = os.path.join(product, "tree", folders[i % 40])
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Page %d.htm" % (1000 + i)), "w") as f:
+            f.write("page %d\n" % i + "p" * (i % 7 * 300))
+    with open(os.path.join(product, "tree.ini"), "w") as f:
+        f.write(manifest + "tree/, app, common, file, , 1996-05-17 14:30:00\n")
     mksetup = os.path.join(host, "tools", "mksetup", "mksetup")
     builds = {"sim": (os.path.join(host, "driver", "setup"), os.path.join(host, "probe", "verprobe"),
                       os.path.join(host, "unsetup", "unsetup")),
@@ -241,7 +263,8 @@ def make_products(top, host, win, work):
     files = {}
     for side, (program, probe, uninstaller) in builds.items():
         for name, manifest_name, extra in (("sample", "sample.ini", []), ("big", "big.ini", []),
-                                           ("uninstallable", "sample.ini", ["--uninstaller", uninstaller])):
+                                           ("uninstallable", "sample.ini", ["--uninstaller", uninstaller]),
+                                           ("tree", "tree.ini", ["--uninstaller", uninstaller])):
             out = os.path.join(work, "setup-files", side, name + ".exe")
             os.makedirs(os.path.dirname(out), exist_ok=True)
             subprocess.run([mksetup, os.path.join(product, manifest_name), "--program", program, "--probe", probe,
