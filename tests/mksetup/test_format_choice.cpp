@@ -70,10 +70,18 @@ TEST(FirstFormat, AManifestItHoldsGivesTheBytesOfBefore) {
     std::string dir = support::NewDirectory("first-format");
     std::string manifest = WriteFixedProduct(dir);
     for (const char *format : {"", "1"}) {
-        std::vector<std::string> argv = {support::BuilderProgram(), manifest,          "--program",
-                                         dir + "/program.img",      "--probe",         dir + "/probe.img",
-                                         "--uninstaller",           dir + "/unsetup.img", "-D",
-                                         "VERSION=2.0",             "--quiet",         "-o",
+        std::vector<std::string> argv = {support::BuilderProgram(),
+                                         manifest,
+                                         "--program",
+                                         dir + "/program.img",
+                                         "--probe",
+                                         dir + "/probe.img",
+                                         "--uninstaller",
+                                         dir + "/unsetup.img",
+                                         "-D",
+                                         "VERSION=2.0",
+                                         "--quiet",
+                                         "-o",
                                          dir + "/SETUP.EXE"};
         if (*format != 0) {
             argv.push_back("--format");
@@ -161,8 +169,8 @@ TEST(FirstFormat, AskedForItRefusesAManifestItCannotHold) {
         EXPECT_FALSE(support::Exists(dir + "/SETUP.EXE.part"));
         EXPECT_FALSE(support::Exists(dir + "/SETUP.EXE.uninstaller"));
     }
-    support::ToolRun wrong = support::RunToolApart({support::BuilderProgram(), dir + "/manifest.ini", "--format",
-                                                    "3", "-o", dir + "/SETUP.EXE"});
+    support::ToolRun wrong = support::RunToolApart(
+        {support::BuilderProgram(), dir + "/manifest.ini", "--format", "3", "-o", dir + "/SETUP.EXE"});
     EXPECT_EQ(wrong.code, 2);
     EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n')), "mksetup: --format wants 1 or 2");
 }

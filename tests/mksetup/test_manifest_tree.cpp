@@ -107,8 +107,7 @@ TEST(ManifestTree, EachFileOfALineTakesItsFields) {
     EXPECT_NE(manifest.entries[1].dosDate, manifest.entries[0].dosDate);
     manifest = Read(dir, "files/*.dll, app, 32, file, , 1999-12-31 23:59:58\n", &error);
     ASSERT_EQ(manifest.entries.size(), 2u);
-    for (const mksetup::ManifestEntry &entry : manifest.entries)
-        EXPECT_EQ(entry.dosDate, (19 << 9) | (12 << 5) | 31);
+    for (const mksetup::ManifestEntry &entry : manifest.entries) EXPECT_EQ(entry.dosDate, (19 << 9) | (12 << 5) | 31);
 }
 
 // The same tree gives the same table whatever order its files were made in.
@@ -149,7 +148,8 @@ TEST(ManifestTree, NamesThatCannotBeHeldAreRefusedAtTheirLine) {
         {"empty/, app, 32, file, \n", "folder '" + dir + "/empty' holds no file"},
         {"gone/, app, 32, file, \n", "cannot read folder '" + dir + "/gone': No such file or directory"},
         {"files/c.txt/, app, 32, file, \n", "cannot read folder '" + dir + "/files/c.txt': it is not a folder"},
-        {"linked/, app, 32, file, \n", "'" + dir + "/linked/back' in folder '" + dir + "/linked' is a link to a folder"},
+        {"linked/, app, 32, file, \n",
+         "'" + dir + "/linked/back' in folder '" + dir + "/linked' is a link to a folder"},
         {"tree/, system, 32, file, \n", "'Help/User Guide.pdf': the Windows and System directories take no folders"},
         {f + "system\\x, 32, file, \n", "destination 'system\\x': the Windows and System directories take no folders"},
         {f + "windows/x, 32, file, \n", "destination 'windows/x': the Windows and System directories take no folders"},
@@ -213,14 +213,17 @@ TEST(ManifestTree, OneTargetTwiceIsRefused) {
         {"tree/, app\\docs, 32, file, \nfiles/c.txt, app\\DOCS\\help, 32, file, , name=index.htm\n",
          ":8: DOCS\\help\\INDEX.HTM goes into the application directory twice (line 7 installs it too): leave one out, "
          "or give one another name with name=NAME"},
-        {"files/c.txt, windows, 32, file, , name=Caf\xC3\xA9.ini\nfiles/a.dll, windows, 32, file, , name=CAF\xC3\x89.INI\n",
-         ":8: CAF\xC3\x89.INI goes into the Windows directory twice (line 7 installs it too): leave one out, or give one "
+        {"files/c.txt, windows, 32, file, , name=Caf\xC3\xA9.ini\nfiles/a.dll, windows, 32, file, , "
+         "name=CAF\xC3\x89.INI\n",
+         ":8: CAF\xC3\x89.INI goes into the Windows directory twice (line 7 installs it too): leave one out, or give "
+         "one "
          "another name with name=NAME"},
         {"files/c.txt, app, 32, file, , name=help\ntree/, app, 32, file, \n",
          ":8: 'Help' in the application directory is a folder of 'Help\\User Guide.pdf' and the file of line 7: "
          "rename one of them"},
         {"files/c.txt, app\\x\\y, 32, file, \nfiles/c.txt, app, 32, file, , name=X\n",
-         ":7: 'x' in the application directory is a folder of 'x\\y\\C.TXT' and the file of line 8: rename one of them"},
+         ":7: 'x' in the application directory is a folder of 'x\\y\\C.TXT' and the file of line 8: rename one of "
+         "them"},
         {"files/*.dll, app, 16, file, \nfiles/*.dll, app, 32, file, \n", ""},
         {"files/c.txt, app\\x, 32, file, \nfiles/c.txt, system, 32, file, , name=X\n", ""},
     };

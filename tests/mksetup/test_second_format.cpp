@@ -1,6 +1,6 @@
 // mksetup's second format: what only it holds is written in it, by itself or
-// with --format 2; its trailer, directory and streams read back with the
-// archive's own decoders, each stream inflated and checked against its record.
+// with --format 2; read back by setup's own reader, each stream inflated and
+// checked against its record, and listed by mksetup --list.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,46 +20,24 @@
 
 namespace {
 
-// A second-format file decoded: its trailer, header and records, and where each
-// entry's stream begins.
-struct Archive2 {
-    ArchiveTrailer2 trailer;
-    ArchiveHeader2 header;
+// A setup file as setup's reader authenticates it: the format, where its blocks
+// lie, and its entries with their streams' offsets.
+struct Read {
+    ArchiveContents contents;
     std::vector<ArchiveEntry> entries;
 };
 
-::testing::AssertionResult Decode2(const std::string &bytes, Archive2 *archive) {
-    if (bytes.size() < TRAILER2_SIZE) return ::testing::AssertionFailure() << "too short";
-    const unsigned char *tail = (const unsigned char *)bytes.data() + bytes.size() - TRAILER2_SIZE;
-    if (!IsFormat2Magic(tail + TRAILER2_MAGIC)) return ::testing::AssertionFailure() << "no magic";
-    DecodeTrailer2(tail, &archive->trailer);
-    const ArchiveTrailer2 &trailer = archive->trailer;
-    if (trailer.fileLength != bytes.size()) return ::testing::AssertionFailure() << "length " << trailer.fileLength;
-    if (trailer.fileCrc != fixture::Crc(bytes.substr(0, bytes.size() - TRAILER2_SIZE)))
-        return ::testing::AssertionFailure() << "CRC";
-    if (trailer.directoryOffset + trailer.directorySize > bytes.size())
-        return ::testing::AssertionFailure() << "directory outside";
-    std::string directory = bytes.substr(trailer.directoryOffset, trailer.directorySize);
-    KeyStream keys;
-    ResetKeyStream(&keys);
-    UnscrambleBytes(&keys, (unsigned char *)&directory[0], (uint32_t)directory.size());
-    DecodeHeader2((const unsigned char *)directory.data(), &archive->header);
-    if (archive->header.tableSize + HEADER2_SIZE != directory.size())
-        return ::testing::AssertionFailure() << "table size " << archive->header.tableSize;
-    uint64_t data = trailer.directoryOffset + trailer.directorySize + archive->header.base.soundSize;
-    for (uint32_t at = HEADER2_SIZE; at < directory.size();) {
-        ArchiveEntry entry;
-        uint32_t size = DecodeEntryRecord2((const unsigned char *)directory.data() + at,
-                                           (uint32_t)directory.size() - at, &entry);
-        if (size == 0) return ::testing::AssertionFailure() << "record at " << at;
-        entry.dataOffset = data;
-        data += entry.compressedSize;
-        archive->entries.push_back(entry);
-        at += size;
-    }
-    if ((int32_t)archive->entries.size() != archive->header.base.entryCount)
-        return ::testing::AssertionFailure() << "count " << archive->entries.size();
-    if (data != bytes.size() - TRAILER2_SIZE) return ::testing::AssertionFailure() << "streams end at " << data;
+::testing::AssertionResult ReadAs(int format, const std::string &bytes, Read *read) {
+    fixture::Authentication authentication = fixture::Authenticate(bytes);
+    if (authentication.check != ARCHIVE_AUTHENTIC)
+        return ::testing::AssertionFailure() << "the reader refuses it: " << authentication.check;
+    if (authentication.contents.format != format)
+        return ::testing::AssertionFailure() << "format " << authentication.contents.format;
+    const unsigned char *tail = (const unsigned char *)bytes.data() + bytes.size() - FORMAT2_MAGIC_SIZE;
+    if ((IsFormat2Magic(tail) != 0) != (format == 2)) return ::testing::AssertionFailure() << "the magic";
+    read->contents = authentication.contents;
+    read->entries = authentication.entries;
+    read->contents.entries = nullptr;
     return ::testing::AssertionSuccess();
 }
 
@@ -97,9 +75,16 @@ Product WriteProduct(const std::string &manifestFiles) {
                        "[Setup]\nProductName = Sample\nIniFile = SAMPLE.INI\nDefaultDir = C:\\SAMPLE\n"
                        "Sound = start.wav\n[Files]\n" +
                            manifestFiles);
-    product.images = {dir + "/manifest.ini",  "--program", dir + "/program.img", "--probe",
-                      dir + "/probe.img",     "--uninstaller", dir + "/unsetup.img", "--quiet",
-                      "-o",                   dir + "/SETUP.EXE"};
+    product.images = {dir + "/manifest.ini",
+                      "--program",
+                      dir + "/program.img",
+                      "--probe",
+                      dir + "/probe.img",
+                      "--uninstaller",
+                      dir + "/unsetup.img",
+                      "--quiet",
+                      "-o",
+                      dir + "/SETUP.EXE"};
     return product;
 }
 
@@ -122,16 +107,14 @@ TEST(SecondFormat, ATreeOfLongNamesIsWrittenAndReadsBack) {
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string &dir = product.dir;
     std::string bytes = support::ReadFile(dir + "/SETUP.EXE");
-    Archive2 archive;
-    ASSERT_TRUE(Decode2(bytes, &archive));
-    EXPECT_EQ(archive.trailer.probeOffset, 3002u);
-    EXPECT_EQ(archive.trailer.directoryOffset, 3002u + 1002u);
-    EXPECT_EQ(std::string(archive.header.base.productName), "Sample");
-    EXPECT_EQ(std::string(archive.header.base.iniFileName), "SAMPLE.INI");
-    EXPECT_EQ(archive.header.formatVersion, (uint32_t)FORMAT2_VERSION);
-    EXPECT_EQ(archive.header.base.soundSize, 304u);
-    EXPECT_EQ(bytes.substr(archive.trailer.directoryOffset + archive.trailer.directorySize, 304),
-              support::ReadFile(dir + "/start.wav"));
+    Read archive;
+    ASSERT_TRUE(ReadAs(2, bytes, &archive));
+    EXPECT_EQ(archive.contents.probeOffset, 3002u);
+    EXPECT_EQ(archive.contents.directoryOffset, 3002u + 1002u);
+    EXPECT_EQ(std::string(archive.contents.header.productName), "Sample");
+    EXPECT_EQ(std::string(archive.contents.header.iniFileName), "SAMPLE.INI");
+    EXPECT_EQ(archive.contents.header.soundSize, 304u);
+    EXPECT_EQ(bytes.substr(archive.contents.soundOffset, 304), support::ReadFile(dir + "/start.wav"));
     ASSERT_EQ(archive.entries.size(), 1u + 1 + 30 + 1 + 1);
     std::vector<std::string> paths;
     for (const ArchiveEntry &entry : archive.entries) paths.push_back(entry.fileName);
@@ -160,6 +143,16 @@ TEST(SecondFormat, ATreeOfLongNamesIsWrittenAndReadsBack) {
               std::string::npos);
     EXPECT_NE(record.find(" Sample Library.dll\n"), std::string::npos);
 
+    // mksetup --list reads it as setup does.
+    support::ToolRun listed =
+        support::RunToolApart({support::BuilderProgram(), "--list", "--json", dir + "/SETUP.EXE"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\"format\": 2,"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("{\"index\": 12, \"name\": \"Sample Files\\\\Folder 1\\\\File 1.txt\", "
+                              "\"destination\": \"app\", \"package\": \"common\""),
+              std::string::npos)
+        << listed.out;
+
     // --format 1 cannot, and the same build on one thread gives the same bytes.
     support::ToolRun first = Build(product, {"--format", "1"});
     EXPECT_EQ(first.code, 1);
@@ -170,8 +163,8 @@ TEST(SecondFormat, ATreeOfLongNamesIsWrittenAndReadsBack) {
     ASSERT_TRUE(mksetup::AddUninstaller(&manifest, dir + "/unsetup.img", dir + "/recorded.img", &error)) << error;
     mksetup::BuildOptions options;
     options.threads = 1;
-    ASSERT_TRUE(mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/ONE.EXE", &error,
-                                        options))
+    ASSERT_TRUE(
+        mksetup::WriteSetupFile(manifest, dir + "/program.img", dir + "/probe.img", dir + "/ONE.EXE", &error, options))
         << error;
     EXPECT_TRUE(support::ReadFile(dir + "/ONE.EXE") == bytes);
 }
@@ -182,16 +175,16 @@ TEST(SecondFormat, AskedForItTakesAnyManifest) {
     Product product = WriteProduct("big.bin, app, 32, file, , 1996-05-17 14:30:00\n");
     ASSERT_EQ(Build(product).code, 0);
     std::string first = support::ReadFile(product.dir + "/SETUP.EXE");
-    fixture::Archive archive1 = fixture::Decode(first);
-    ASSERT_EQ(archive1.header.entryCount, 2);
+    Read archive1;
+    ASSERT_TRUE(ReadAs(1, first, &archive1));
+    ASSERT_EQ(archive1.entries.size(), 2u);
     support::ToolRun run = Build(product, {"--format", "2"});
     ASSERT_EQ(run.code, 0) << run.err;
     std::string second = support::ReadFile(product.dir + "/SETUP.EXE");
-    Archive2 archive2;
-    ASSERT_TRUE(Decode2(second, &archive2));
+    Read archive2;
+    ASSERT_TRUE(ReadAs(2, second, &archive2));
     ASSERT_EQ(archive2.entries.size(), 2u);
-    size_t streams1 = archive1.trailer.headerOffset + HEADER_SIZE + 2 * ENTRY_SIZE + 304;
-    size_t streams2 = archive2.trailer.directoryOffset + archive2.trailer.directorySize + 304;
+    uint64_t streams1 = archive1.entries[0].dataOffset, streams2 = archive2.entries[0].dataOffset;
     EXPECT_TRUE(first.substr(streams1, first.size() - TRAILER_SIZE - streams1) ==
                 second.substr(streams2, second.size() - TRAILER2_SIZE - streams2));
     EXPECT_EQ(std::string(archive2.entries[1].fileName), "BIG.BIN");
@@ -207,8 +200,8 @@ TEST(SecondFormat, TwentyFourEntriesAndTheUninstaller) {
     Product product = WriteProduct(files);
     support::ToolRun run = Build(product);
     ASSERT_EQ(run.code, 0) << run.err;
-    Archive2 archive;
-    ASSERT_TRUE(Decode2(support::ReadFile(product.dir + "/SETUP.EXE"), &archive));
+    Read archive;
+    ASSERT_TRUE(ReadAs(2, support::ReadFile(product.dir + "/SETUP.EXE"), &archive));
     ASSERT_EQ(archive.entries.size(), 25u);
     EXPECT_EQ(std::string(archive.entries[0].fileName), "UNSETUP.EXE");
     EXPECT_EQ(std::string(archive.entries[24].fileName), "F23.TXT");
@@ -246,8 +239,8 @@ TEST(SecondFormat, AFileOfTwoGibibytes) {
     support::ToolRun run = Build(product);
     ASSERT_EQ(run.code, 0) << run.err;
     std::string bytes = support::ReadFile(product.dir + "/SETUP.EXE");
-    Archive2 archive;
-    ASSERT_TRUE(Decode2(bytes, &archive));
+    Read archive;
+    ASSERT_TRUE(ReadAs(2, bytes, &archive));
     ASSERT_EQ(archive.entries.size(), 2u);
     EXPECT_EQ((uint64_t)archive.entries[1].size, zeros + end.size());
     EXPECT_EQ(ZerosCrc(3), 0xFF41D912u);
@@ -259,8 +252,7 @@ TEST(SecondFormat, InstallChecksHold) {
     Product product = WriteProduct("tree/, app\\Files, common, file, \n");
     support::ToolRun run = Build(product);
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err.substr(0, run.err.find(',')),
-              product.dir + "/manifest.ini:6: no entry is of package 32");
+    EXPECT_EQ(run.err.substr(0, run.err.find(',')), product.dir + "/manifest.ini:6: no entry is of package 32");
     EXPECT_FALSE(support::Exists(product.dir + "/SETUP.EXE"));
     EXPECT_EQ(Build(product, {"--no-install-checks"}).code, 0);
 }

@@ -45,7 +45,8 @@ std::string EntryProblem(const Manifest &manifest, const ManifestEntry &entry)
     if (entry.fileName.find('\\') != std::string::npos)
         return At(manifest, entry.line) + "'" + AnsiToUtf8(entry.fileName) + "' lies in a folder" + CannotHold;
     if (!IsDosName(entry.fileName))
-        return At(manifest, entry.line) + "file name '" + AnsiToUtf8(entry.fileName) + "' is not an 8.3 name" + CannotHold;
+        return At(manifest, entry.line) + "file name '" + AnsiToUtf8(entry.fileName) + "' is not an 8.3 name" +
+               CannotHold;
     if (entry.sourceSize > (uint64_t)INT32_MAX)
         return At(manifest, entry.line) + "source file '" + entry.source + "' is 2 GiB or larger" + CannotHold;
     return "";

@@ -97,8 +97,8 @@ std::string TwiceProblem(const Manifest &manifest, const TargetMap &targets)
                 if (!SamePackages(first, entry) || (!problem.empty() && same[later] >= problemIndex))
                     continue;
                 problemIndex = same[later];
-                problem = At(manifest, entry.line) + AnsiToUtf8(entry.fileName) + " goes into " + Places[entry.destination] +
-                          " twice (line " + std::to_string(first.line) +
+                problem = At(manifest, entry.line) + AnsiToUtf8(entry.fileName) + " goes into " +
+                          Places[entry.destination] + " twice (line " + std::to_string(first.line) +
                           " installs it too): leave one out, or give one another name with name=NAME";
             }
         }
@@ -118,8 +118,8 @@ std::string FileAndFolderProblem(const Manifest &manifest, const TargetMap &targ
                 continue;
             const ManifestEntry &other = manifest.entries[file->second[0]];
             return At(manifest, entry.line) + "'" + AnsiToUtf8(folder.fileName) + "' in " + Places[entry.destination] +
-                   " is a folder of '" + AnsiToUtf8(entry.fileName) + "' and the file of line " + std::to_string(other.line) +
-                   ": rename one of them";
+                   " is a folder of '" + AnsiToUtf8(entry.fileName) + "' and the file of line " +
+                   std::to_string(other.line) + ": rename one of them";
         }
     }
     return "";

@@ -307,8 +307,7 @@ std::string StoredName(const std::string &name)
 
 // Appends names of the host (UTF-8) to the archive path *path, each checked as
 // what ("file name", "folder name"); the reason when one cannot be taken.
-std::string AppendNames(const std::vector<std::string> &names, const std::string &what, bool counted,
-                        std::string *path)
+std::string AppendNames(const std::vector<std::string> &names, const std::string &what, bool counted, std::string *path)
 {
     for (std::string name : names) {
         std::string problem = AnsiText(what + " '" + name + "'", &name);
@@ -535,8 +534,8 @@ std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::str
     names.back() = StoredName(names.back());
     if (names.size() > 1 && entry.destination != FOLDER_DESTINATION)
         return "'" + file.relative + "': the Windows and System directories take no folders";
-    std::string problem = AppendNames(std::vector<std::string>(names.begin(), names.end() - 1), "folder name", false,
-                                      &entry.fileName);
+    std::string problem =
+        AppendNames(std::vector<std::string>(names.begin(), names.end() - 1), "folder name", false, &entry.fileName);
     if (problem.empty())
         problem = AppendNames({ names.back() }, "file name", entry.destination != FOLDER_DESTINATION, &entry.fileName);
     if (problem.empty() && entry.fileName.size() > ENTRY_PATH_MAX)
@@ -626,7 +625,8 @@ void PlaceProductIniBeforeCountedEntries(Manifest *manifest)
 
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry)
 {
-    return entry.destination == 0 && !manifest.iniFile.empty() && FoldedName(entry.fileName) == FoldedName(manifest.iniFile);
+    return entry.destination == 0 && !manifest.iniFile.empty() &&
+           FoldedName(entry.fileName) == FoldedName(manifest.iniFile);
 }
 
 // Windows-1252's letters: ASCII, the accented ones from 0xE0 (but the division

@@ -65,9 +65,8 @@ std::vector<std::string> Components(const std::string &relative)
 
 void SortByPath(std::vector<SourceFile> *files)
 {
-    std::sort(files->begin(), files->end(), [](const SourceFile &a, const SourceFile &b) {
-        return Components(a.relative) < Components(b.relative);
-    });
+    std::sort(files->begin(), files->end(),
+              [](const SourceFile &a, const SourceFile &b) { return Components(a.relative) < Components(b.relative); });
 }
 
 std::string FolderTree(const std::string &folder, std::vector<SourceFile> *files)
@@ -79,7 +78,7 @@ std::string FolderTree(const std::string &folder, std::vector<SourceFile> *files
     fs::recursive_directory_iterator walk(folder, failed), end;
     for (; !failed && walk != end; walk.increment(failed)) {
         const fs::directory_entry &item = *walk;
-        std::string relative = item.path().lexically_relative(folder).generic_string();
+        std::string relative = item.path().lexically_relative(folder).generic_u8string();
         // A link to a folder could lead back up the tree: it is not followed.
         if (item.is_symlink(failed) && item.is_directory(failed))
             return "'" + item.path().string() + "' in folder '" + folder + "' is a link to a folder";
@@ -101,9 +100,10 @@ std::string PatternFiles(const std::string &source, size_t nameStart, std::vecto
     std::error_code failed;
     fs::directory_iterator list(folder, failed), end;
     for (; !failed && list != end; list.increment(failed)) {
-        std::string name = list->path().filename().string();
+        // The name as UTF-8, as the manifest is; the path as the host opens it.
+        std::string name = list->path().filename().u8string();
         if (Matches(pattern, name) && !list->is_directory(failed))
-            files->push_back({ source.substr(0, nameStart) + name, name });
+            files->push_back({ source.substr(0, nameStart) + list->path().filename().string(), name });
     }
     if (failed)
         return "cannot read folder '" + folder + "': " + failed.message();
