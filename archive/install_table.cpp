@@ -57,7 +57,6 @@ BOOL BuildInstallTable(LPCSTR programPath)
         AskUser(ctx.currentDialog, OutOfMemoryText, "Setup Error", MB_OK | MB_ICONERROR, IDOK);
         return FALSE;
     }
-    ctx.archiveFormat = archiveReader.contents.format;
     CopyHeaderTexts(&archiveReader.contents.header);
     for (LONG i = 0; i < ctx.itemCount; i++)
         AddItem(i, ArchiveEntryAt(i));

@@ -139,9 +139,6 @@ struct SetupContext {
     LONG itemCount;
     InstallItem *items;  // itemCount items (AllocateInstallPlan), NULL while there is no plan
     HGLOBAL itemsMemory;
-    // The setup file's format, 1 or 2, once it is read: the uninstall log names
-    // the files of the second format by their full paths.
-    int archiveFormat;
     LONG readmeIndex;
     LONG licenseIndex;
     BOOL has16BitPackage;

@@ -37,7 +37,7 @@ static void ShowLicense(HWND dialog)
     HGLOBAL memory = GlobalAlloc(GMEM_FIXED, LICENSE_BLOCK_BYTES);
     char *block = memory ? (char *)GlobalLock(memory) : NULL;
     if (!block) {
-        problem = "Cannot allocate enough memory to complete SETUP.\nPlease end some other programs first.";
+        problem = OutOfMemoryText;
     } else {
         wsprintfA(block, "%s License Check", ctx.productName);
         SetWindowTextA(dialog, block);

@@ -121,6 +121,17 @@ static BOOL PlaceItem(const InstallItem *item, const char *kindDirectory)
     return answer != LOCATE_ABORTED;
 }
 
+// The file routines of the install (OpenFile) take paths shorter than
+// OFS_MAXPATHNAME: the file's own path and its temporary file's must fit them.
+// A path beyond is never cut short: the file cannot be made there.
+static BOOL FitsTheFileRoutines(const char *directory, const char *name)
+{
+    char path[PATH_CHARS];
+    char temporary[PATH_CHARS];
+    return JoinPath(path, directory, name) && TempFilePath(temporary, directory, 0) &&
+           lstrlenA(path) < OFS_MAXPATHNAME && lstrlenA(temporary) < OFS_MAXPATHNAME;
+}
+
 void OnNextFileCommand(void)
 {
     ctx.bytesDone += ctx.currentItemSize;
@@ -163,10 +174,7 @@ void OnNextFileCommand(void)
     const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
     BOOL existed = TargetExists(ctx.fileTargetDir, name);
-    // A target path too long for the platform is never cut short: the file
-    // cannot be made there.
-    char target[PATH_CHARS];
-    BOOL fits = JoinPath(target, ctx.fileTargetDir, name);
+    BOOL fits = FitsTheFileRoutines(ctx.fileTargetDir, name);
     InstallResult result;
     do
         result = fits ? InstallFile(ctx.fileTargetDir, name) : VIF_CANNOTCREATE;

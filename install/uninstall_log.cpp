@@ -70,7 +70,7 @@ void LogInstalledFile(LONG index)
     const InstallItem *item = &ctx.items[index];
     char path[PATH_CHARS];
     const char *name = item->fileName;
-    if (ctx.archiveFormat == 2) {
+    if (archiveReader.contents.format == 2) {
         // The install refuses a target path that would not fit.
         if (!JoinPath(path, KindDirectory(item->destination), item->fileName))
             return;

@@ -320,4 +320,59 @@ TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
     EXPECT_TRUE(sandbox.List(host).empty());
 }
 
+// Below a long directory: a folder that fits is made (and logged), but a file
+// whose path would not fit the install's file routines (OpenFile takes fewer
+// than 128 characters) is refused with the failure box, never cut short; a
+// folder whose path would not fit a path stops setup with the destination
+// check's box.
+TEST(CopyDestination, AnItemPathTooLongBelowTheDirectoryIsRefusedCleanly) {
+    std::string directory = "C:";
+    while (directory.size() < 90) directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    directory.resize(90);
+    const std::string longName(40, 'n');
+    const std::string longFolder(170, 'f');
+    const struct {
+        const char *what;
+        std::string name;
+        std::string destination;
+        std::string lastBox;
+        int exitCode;
+        bool folderMade;
+    } cases[] = {
+        {"a file that fits", "Fits here.txt", "app\\Sub", "", EXIT_DONE, true},
+        {"the file", longName, "app\\Sub",
+         "Installation Failed|Install failed for the following reasons:\nSub\\" + longName + "\n"
+         "  Cannot create file",
+         EXIT_FILE_NOT_INSTALLED, true},
+        {"its folder", "Fits here.txt", "app\\" + longFolder,
+         "Destination Check|Could not create directory\n" + directory + "\\" + longFolder.substr(0, 168) +
+             "\nSetup canceled.",
+         EXIT_ABORTED, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        support::Sandbox sandbox;
+        support::DesktopFile desktop = support::UsualDesktop(directory);
+        support::ProductFile file = File(c.name, "long", c.destination);
+        support::RunResult run =
+            RunWith(sandbox, {File("SAMPLE.EXE", "program", "app", "32"), file}, desktop, c.exitCode);
+        std::vector<std::string> expected = {CreateQuery(directory)};
+        if (c.lastBox.empty()) {
+            expected.push_back(kCompleted);
+        } else {
+            expected.push_back(c.lastBox);
+            expected.push_back(kNotInstalled);
+        }
+        EXPECT_EQ(run.transcript.BoxLines(), expected);
+        std::string host = "c";
+        for (size_t i = 2; i < directory.size(); i++) host += directory[i] == '\\' ? '/' : directory[i];
+        EXPECT_EQ(sandbox.Read(host + "/SAMPLE.EXE"), "program");
+        EXPECT_EQ(sandbox.Exists(host + "/Sub"), c.folderMade);
+        EXPECT_EQ(sandbox.Exists(host + "/Sub/Fits here.txt"), c.lastBox.empty());
+        std::string log = sandbox.Read(host + "/ZLINSTAL.LOG");
+        EXPECT_EQ(log.find("FOLDER " + directory + "\\Sub\r\n") != std::string::npos, c.folderMade) << log;
+        EXPECT_TRUE(copytest::TempFiles(sandbox, host).empty());
+    }
+}
+
 }  // namespace

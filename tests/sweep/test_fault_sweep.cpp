@@ -39,7 +39,10 @@ const char kIniV2[] = "[Main]\r\nHelpLoc=C:\\SAMPLE\\SAMPLE.HLP\r\nVersion=2\r\n
 
 // Version 1 is installed first; version 2 goes over it. NEWER.DLL of version 1
 // is newer than version 2's, SAMPLE.FON is the same in both (and read-only on the
-// disk), SHARED.DLL is counted by another product as well.
+// disk), SHARED.DLL is counted by another product as well. Version 2 brings
+// folders below the application directory, which its install creates and its
+// uninstall removes, and so a setup file of the second format and a log whose
+// blocks are of both.
 support::Product ProductVersion(int version) {
     support::Product product;
     product.productName = "Sample Product";
@@ -60,6 +63,10 @@ support::Product ProductVersion(int version) {
         File("SAMPLE.FON", "font\n", "system", "common", "", kOldDate),
         File("SAMPLE.INI", two ? kIniV2 : kIniV1, "windows", "common", "", two ? kNewDate : kOldDate),
     };
+    if (two) {
+        product.files.push_back(File("INDEX.HTM", "index page\n", "app\\Docs", "common", "", kNewDate));
+        product.files.push_back(File("GUIDE.HLP", "guide\n", "app\\Docs\\English", "common", "Guide", kNewDate));
+    }
     return product;
 }
 
@@ -67,7 +74,8 @@ support::Product ProductVersion(int version) {
 const std::vector<std::string> &ProductTargets() {
     static const std::vector<std::string> targets = {
         "c/SAMPLE/UNSETUP.EXE", "c/SAMPLE/SAMPLE.EXE", "c/SAMPLE/SAMPLE.HLP",
-        "c/WINDOWS/SYSTEM/SHARED.DLL", "c/WINDOWS/SYSTEM/NEWER.DLL", "c/WINDOWS/SYSTEM/SAMPLE.FON"};
+        "c/WINDOWS/SYSTEM/SHARED.DLL", "c/WINDOWS/SYSTEM/NEWER.DLL", "c/WINDOWS/SYSTEM/SAMPLE.FON",
+        "c/SAMPLE/Docs/INDEX.HTM", "c/SAMPLE/Docs/English/GUIDE.HLP"};
     return targets;
 }
 
@@ -287,6 +295,8 @@ std::string TempFilesLeft(const support::Sandbox &sandbox, const support::RunRes
         if (e->Number("error") == 0) queued.insert(e->Text("path"));
     std::string left;
     const char *dirs[][2] = {{"c/SAMPLE", "C:\\SAMPLE\\"},
+                             {"c/SAMPLE/Docs", "C:\\SAMPLE\\Docs\\"},
+                             {"c/SAMPLE/Docs/English", "C:\\SAMPLE\\Docs\\English\\"},
                              {"c/WINDOWS", "C:\\WINDOWS\\"},
                              {"c/WINDOWS/SYSTEM", "C:\\WINDOWS\\SYSTEM\\"},
                              {"c/TEMP", "C:\\TEMP\\"}};
@@ -495,11 +505,22 @@ Shapes &TheShapes() {
     return shapes;
 }
 
+bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
+    for (const Point &p : points)
+        if (p.op == op && p.at == at) return true;
+    return false;
+}
+
 TEST_P(FaultSweep, EveryFaultPointLeavesAConsistentInstallation) {
     int shard = GetParam();
     Shapes &shapes = TheShapes();
     if (!shapes.built) BuildShapes(shapes);
     ASSERT_EQ(shapes.failure, "");
+    // The folders that version 2 brings are made and removed under the faults too.
+    for (const char *folder : {"C:\\SAMPLE\\Docs", "C:\\SAMPLE\\Docs\\English"}) {
+        ASSERT_TRUE(Reaches(shapes.installPoints[0], "mkdir", folder)) << folder;
+        ASSERT_TRUE(Reaches(shapes.uninstallPoints[0], "rmdir", folder)) << folder;
+    }
     int runs = 0;
     for (int way = 0; way < kAnswerWays; way++) {
         ASSERT_GT(shapes.installPoints[way].size(), 50u);

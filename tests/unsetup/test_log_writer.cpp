@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "archive/entry_record_file.h"
 #include "archive/install_records.h"
 #include "archive/setup_context.h"
@@ -48,7 +49,7 @@ protected:
     // One run of the writer as the copy pass calls it: the head, each folder the
     // run creates before its file's line, the group, the end.
     void WriteRun(int format, const std::vector<PlannedFile> &files, const std::vector<std::string> &createdFolders) {
-        ctx.archiveFormat = format;
+        archiveReader.contents.format = format;
         ASSERT_TRUE(AllocateInstallPlan((LONG)files.size()));
         ctx.itemCount = (LONG)files.size();
         for (size_t i = 0; i < files.size(); i++) {
