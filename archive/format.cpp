@@ -532,17 +532,15 @@ static int TrailerEndsThere(const unsigned char *stored, uint32_t end)
 }
 
 // The trailer of trailerSize bytes of a signed file, before the signer's padding
-// and table, that isEnd accepts; the source rewound. *end is where the file's own
-// bytes end.
+// and table, that isEnd accepts, into stored; the source rewound. The trailer's
+// length field says where the file's own bytes end.
 static int ReadSignedTail(const ArchiveSource *source, unsigned char *buffer, uint32_t trailerSize, OwnEndTest isEnd,
                           unsigned char *stored, ArchiveContents *contents)
 {
     uint32_t end = 0;
-    if (ReadSignatureLayout(source, buffer, &contents->signature) != SIGNATURE_READ ||
-        !FindOwnEnd(source, &contents->signature, trailerSize, isEnd, stored, &end) ||
-        source->seek(source->file, 0, 0) < 0)
-        return 0;
-    return 1;
+    return ReadSignatureLayout(source, buffer, &contents->signature) == SIGNATURE_READ &&
+           FindOwnEnd(source, &contents->signature, trailerSize, isEnd, stored, &end) &&
+           source->seek(source->file, 0, 0) >= 0;
 }
 
 // The CRC covers everything before the trailer of trailerSize bytes, and the file

@@ -187,12 +187,16 @@ static int DirectoryInPlace(const ArchiveTrailer2 *trailer)
            trailer->directorySize <= trailerOffset - trailer->directoryOffset;
 }
 
+// No more entries than the table's bytes can hold records, so that no forged
+// count makes the reader ask for more memory than the file's size warrants.
 static int Header2Acceptable(const ArchiveHeader2 *header, const unsigned char *plain, uint32_t directorySize)
 {
     static const unsigned char zeros[HEADER2_RESERVED_SIZE] = {};
     return header->formatVersion == FORMAT2_VERSION && memcmp(plain + HEADER2_RESERVED, zeros, sizeof zeros) == 0 &&
            header->tableSize == directorySize - HEADER2_SIZE && header->base.entryCount >= 0 &&
-           header->base.entryCount <= ARCHIVE2_MAX_ENTRIES && HeaderTextsAcceptable(&header->base);
+           header->base.entryCount <= ARCHIVE2_MAX_ENTRIES &&
+           (uint32_t)header->base.entryCount <= header->tableSize / RECORD2_FIXED_SIZE &&
+           HeaderTextsAcceptable(&header->base);
 }
 
 static int Entry2Acceptable(const ArchiveEntry *entry)

@@ -65,6 +65,10 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
     fixture::Archive crafted = fixture::Decode(bytes);
     crafted.header.entryCount = 25;
     std::string readsBefore = std::to_string(bytes.size() / 2);
+    fixture::Archive2 second = fixture::EmptyArchive2();
+    fixture::Add(&second, "docs\\Read me.txt", 2, "read me");
+    fixture::Changes2 manyEntries;
+    manyEntries.directory = [](std::string &d) { PutLE32((unsigned char *)&d[HEADER_ENTRY_COUNT], 100000); };
     struct Case {
         const char *what;
         std::string file;  // the setup file's content, or "-" for none at all
@@ -83,6 +87,10 @@ TEST_F(OpenArchiveTest, EachFailureShowsItsOneMessage) {
         {"output buffer", bytes, "alloc 1 = fail\n", MemoryText, false},
         {"input buffer", bytes, "alloc 2 = fail\n", MemoryText, false},
         {"entry array", bytes, "alloc 3 = fail\n", MemoryText, true},
+        {"second format: entry array", fixture::Encode2(second), "alloc 3 = fail\n", MemoryText, true},
+        // The count is refused before any memory is asked for it.
+        {"second format: more entries than records", fixture::Encode2(second, manyEntries), "alloc 3 = fail\n",
+         CorruptText, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

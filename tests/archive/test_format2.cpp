@@ -396,6 +396,8 @@ TEST(Format2Reading, TheDirectorysSizesAndRecordsMustAgree) {
         {"entry count one less", add32(HEADER_ENTRY_COUNT, -1)},
         {"entry count negative", put32(HEADER_ENTRY_COUNT, 0xFFFFFFFFu)},
         {"entry count past the limit", put32(HEADER_ENTRY_COUNT, ARCHIVE2_MAX_ENTRIES + 1)},
+        {"entry count at the limit", put32(HEADER_ENTRY_COUNT, ARCHIVE2_MAX_ENTRIES)},
+        {"more entries than the table's bytes hold records", put32(HEADER_ENTRY_COUNT, 1000)},
         {"a record's size one more", add16(first + RECORD2_SIZE_FIELD, 1)},
         {"a record's size one less", add16(first + RECORD2_SIZE_FIELD, -1)},
         {"a record's path length one more", add16(first + RECORD2_PATH_LENGTH, 1)},

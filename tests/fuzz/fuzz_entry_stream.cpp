@@ -3,11 +3,13 @@
 // past the CRC) and a zlib stream. It becomes the one entry of a setup file
 // that mksetup built, with the table and the file's CRC made to match, and
 // setup's extraction into a file and into a text must equal an independent
-// inflate.
+// inflate. An entry of a size that is not negative is then the one entry of a
+// file of the second format too, with the same result.
 #include <zlib.h>
 
 #include <cstring>
 
+#include "tests/archive/setup_fixture.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -43,6 +45,24 @@ int32_t DeclaredSize(uint32_t word) {
     return (int32_t)(word % ((1u << 20) + 1));
 }
 
+// The entry as the license of a file of the second format, in a folder.
+void CheckInSecondFormat(const ArchiveEntry &entry, const std::string &stream) {
+    fixture::Archive2 archive = fixture::EmptyArchive2();
+    fixture::Add(&archive, "docs\\License.txt", 2, "", "License");
+    ArchiveEntry &second = archive.entries[0];
+    second.role = entry.role;
+    second.size = entry.size;
+    second.crc = entry.crc;
+    second.compressedSize = stream.size();
+    archive.streams[0] = stream;
+    std::string bytes = fixture::Encode2(archive);
+    ArchiveContents contents;
+    fuzz::Require(fuzz::CheckReaders(bytes, &contents) == ARCHIVE_AUTHENTIC,
+                  "an entry stream in the second format is authentic");
+    fuzz::CheckExtractions(bytes, contents);
+    ReleaseArchiveContents(&contents);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -68,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Require(fuzz::CheckReaders(bytes, &contents) == ARCHIVE_AUTHENTIC, "a forged entry stream is authentic");
     fuzz::CheckExtractions(bytes, contents);
     ReleaseArchiveContents(&contents);
+    if (entry.size >= 0) CheckInSecondFormat(entry, stream);
     return 0;
 }

@@ -546,9 +546,10 @@ TEST_F(BuiltSetup, EntryWithoutADateTakesTheSourcesModificationTimeInUtc) {
     EXPECT_EQ(archive.entries[0].dosTime, (14 << 11) | (30 << 5));
 }
 
-std::string Listing(const std::string &path, std::string *error) {
+std::string Listing(const std::string &path, std::string *error,
+                    mksetup::ListingFormat format = mksetup::LISTING_TEXT) {
     std::FILE *out = std::tmpfile();
-    bool listed = mksetup::ListSetupFile(path, mksetup::LISTING_TEXT, out, error);
+    bool listed = mksetup::ListSetupFile(path, format, out, error);
     std::string text;
     std::rewind(out);
     char buffer[4096];
@@ -556,6 +557,49 @@ std::string Listing(const std::string &path, std::string *error) {
     while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, got);
     std::fclose(out);
     return listed ? text : "";
+}
+
+// A file of the second format is listed with its format, its 64-bit layout and
+// each entry's whole path; a damaged one gets the reader's message.
+TEST(ListingSecondFormat, ListsTheLayoutAndEveryPath) {
+    fixture::Archive2 archive = fixture::EmptyArchive2();
+    archive.sound = "RIFF";
+    fixture::Add(&archive, "Sample Editor.exe", 2, "MZ editor", "Sample Editor");
+    fixture::Add(&archive, "help\\de\\Handbuch f\xFCr Anf\xE4nger.html", 2, std::string(5000, 'h'));
+    fixture::Add(&archive, "Shared Library.dll", 1, "library");
+    std::string bytes = fixture::Encode2(archive);
+    std::string path = support::NewDirectory("list2") + "/SETUP.EXE";
+    support::WriteFile(path, bytes);
+    fixture::Layout2 layout = fixture::LayoutOf(archive);
+    std::string error;
+    std::string text = Listing(path, &error);
+    ASSERT_EQ(error, "");
+    char head[512];
+    std::snprintf(head, sizeof head,
+                  "setup file:    %s\nformat:        2\nlength:        %zu bytes, CRC-32 %08x\n"
+                  "program image: 0, 14 bytes\nprobe image:   14, 11 bytes\nheader:        25\n"
+                  "sound:         %u, 4 bytes\n",
+                  path.c_str(), bytes.size(), fixture::Crc(bytes.substr(0, bytes.size() - TRAILER2_SIZE)),
+                  (unsigned)layout.soundOffset);
+    EXPECT_EQ(text.substr(0, std::strlen(head)), head);
+    EXPECT_NE(text.find("entries:       3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0   Sample Editor.exe  app      common   file"), std::string::npos) << text;
+    EXPECT_NE(text.find("1   help\\de\\Handbuch f\xC3\xBCr Anf\xC3\xA4nger.html  app "), std::string::npos) << text;
+    EXPECT_NE(text.find("2   Shared Library.dll  system "), std::string::npos) << text;
+
+    std::string json = Listing(path, &error, mksetup::LISTING_JSON);
+    EXPECT_NE(json.find("  \"format\": 2,\n  \"length\": " + std::to_string(bytes.size()) + ",\n"), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"name\": \"help\\\\de\\\\Handbuch f\xC3\xBCr Anf\xC3\xA4nger.html\", \"destination\": \"app\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"entryCount\": 3,"), std::string::npos) << json;
+
+    std::string damaged = bytes;
+    damaged[layout.firstStream] ^= 1;
+    support::WriteFile(path, damaged);
+    EXPECT_EQ(Listing(path, &error), "");
+    EXPECT_EQ(error, ArchiveCheckText(ARCHIVE_CORRUPT));
 }
 
 TEST_F(BuiltSetup, ListsTheHeaderAndTable) {
