@@ -51,10 +51,12 @@ BOOL FileExists(LPCSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// DeleteFileA, not OpenFile: OpenFile takes no path longer than its record's
+// 127 characters, and the files of a tree of folders can have longer ones.
 UINT DeleteNamedFile(LPCSTR path)
 {
-    OFSTRUCT of;
-    if (OpenFile(path, &of, OF_DELETE) == HFILE_ERROR)
-        return of.nErrCode ? of.nErrCode : ERROR_ACCESS_DENIED;
-    return 0;
+    if (DeleteFileA(path))
+        return 0;
+    DWORD error = GetLastError();
+    return error ? (UINT)error : ERROR_ACCESS_DENIED;
 }

@@ -23,6 +23,8 @@
 #define UN_INI_FILE_NAME_CHARS (INI_FILE_NAME_MAX + 1)
 static_assert(UN_ITEM_TITLE_CHARS > ITEM_TITLE_MAX, "a logged title must fit its buffer");
 #define LOG_LINE_CHARS 400
+static_assert(LOG_LINE_CHARS > sizeof "FILE 0  \"\"\r\n" + PATH_CHARS + UN_ITEM_TITLE_CHARS,
+              "the longest line that setup logs, a file's full path and title, fits a line of the reader");
 #define UN_MESSAGE_CHARS 2048
 #define MAX_LOGGED_GROUPS 16
 #define MAX_KEPT 48

@@ -201,6 +201,20 @@ TEST_F(LoggedFolders, ALogWithoutMemoryForItsTablesIsRefused) {
     EXPECT_EQ(Differences(installed, StateOf(sandbox)), "");
 }
 
+// The longest path that setup can log, with the longest title, is a line that
+// the reader takes; its folder too.
+TEST_F(LoggedFolders, TheLongestPathIsTakenWhole) {
+    std::string folder = "C:\\APP\\" + std::string(200, 'f');
+    std::string path = folder + "\\" + std::string(259 - folder.size() - 1, 'n');
+    ASSERT_EQ(path.size(), 259u);
+    std::string lines = "FOLDER " + folder + "\nFILE 2 " + path + " \"" + std::string(31, 't') + "\"\n";
+    sandbox.Write("c/APP/ZLINSTAL.LOG", Block(lines));
+    sandbox.Write("c/APP/" + std::string(200, 'f') + "/" + path.substr(folder.size() + 1), "longest");
+    support::RunResult run = Uninstall();
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(Differences(before, StateOf(sandbox)), "");
+}
+
 // A long name of the System directory is counted under its key as any name:
 // its blanks and dots underscores.
 TEST_F(LoggedFolders, ALongSharedNameLosesItsCount) {
