@@ -4,7 +4,8 @@
 // dir>.created": one line per change, the FILETIME in decimal (or "-" when the
 // file's entry goes), a tab, the file's path relative to the drive directory.
 // The table is only appended to, so that an update never rewrites it; the last
-// line for a path holds.
+// line for a path holds. Each process keeps what it has read of a table and reads
+// only the lines added since, by any process, before each answer.
 #include "kernel/files.h"
 #include "desktop/text.h"
 
@@ -34,21 +35,79 @@ bool DriveOf(const std::string &host, std::string &table, std::string &relative)
     return false;
 }
 
-std::map<std::string, uint64_t> ReadTable(const std::string &table) {
+void ApplyLine(std::map<std::string, uint64_t> &entries, const std::string &line) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) return;
+    std::string relative = line.substr(tab + 1);
+    uint64_t t = 0;
+    if (line.compare(0, tab, "-") == 0)
+        entries.erase(relative);
+    else if (ParseUnsigned(line.substr(0, tab), t))
+        entries[relative] = t;
+}
+
+// What this process has read of one table: its whole lines up to consumed.
+struct ReadTable {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t consumed = 0;
+    std::string lastLine;  // the last line read, with its newline
     std::map<std::string, uint64_t> entries;
-    std::ifstream in(table);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        std::string relative = line.substr(tab + 1);
-        uint64_t t = 0;
-        if (line.compare(0, tab, "-") == 0)
-            entries.erase(relative);
-        else if (ParseUnsigned(line.substr(0, tab), t))
-            entries[relative] = t;
+};
+
+std::map<std::string, ReadTable> &ReadTables() {
+    static std::map<std::string, ReadTable> tables;
+    return tables;
+}
+
+void ForgetReadTables() { ReadTables().clear(); }
+const bool registered = (RegisterReset(ForgetReadTables), true);
+
+std::string ReadFrom(int fd, off_t at) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = pread(fd, buffer, sizeof buffer, at);
+        if (got <= 0) return text;
+        text.append(buffer, (size_t)got);
+        at += got;
     }
-    return entries;
+}
+
+// Whether the file is still the one read so far: the same file, and what was read
+// still where it was (a table removed and written anew starts again).
+bool StillTheSame(int fd, const struct stat &st, const ReadTable &read) {
+    if (st.st_dev != read.device || st.st_ino != read.inode || st.st_size < read.consumed) return false;
+    if (read.lastLine.empty()) return true;
+    std::string tail(read.lastLine.size(), '\0');
+    off_t at = read.consumed - (off_t)tail.size();
+    return pread(fd, &tail[0], tail.size(), at) == (ssize_t)tail.size() && tail == read.lastLine;
+}
+
+// The table's entries as its whole lines give them now.
+const std::map<std::string, uint64_t> &CurrentEntries(const std::string &table) {
+    ReadTable &read = ReadTables()[table];
+    int fd = open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        read = ReadTable();
+        return read.entries;
+    }
+    if (!StillTheSame(fd, st, read)) {
+        read = ReadTable();
+        read.device = st.st_dev;
+        read.inode = st.st_ino;
+    }
+    std::string added = ReadFrom(fd, read.consumed);
+    close(fd);
+    size_t start = 0;
+    for (size_t end; (end = added.find('\n', start)) != std::string::npos; start = end + 1) {
+        read.lastLine = added.substr(start, end + 1 - start);
+        ApplyLine(read.entries, added.substr(start, end - start));
+    }
+    read.consumed += (off_t)start;  // a line still being written is read once it is whole
+    return read.entries;
 }
 
 // Records one file's entry (set, or erased when time is null); a table that does
@@ -83,7 +142,7 @@ void StoreCreationTime(const std::string &host, uint64_t fileTime) { UpdateTable
 bool LoadCreationTime(const std::string &host, uint64_t &fileTime) {
     std::string table, relative;
     if (!DriveOf(host, table, relative)) return false;
-    std::map<std::string, uint64_t> entries = ReadTable(table);
+    const std::map<std::string, uint64_t> &entries = CurrentEntries(table);
     auto it = entries.find(relative);
     if (it == entries.end()) return false;
     fileTime = it->second;

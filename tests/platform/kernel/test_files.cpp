@@ -2,6 +2,12 @@
 // calls, faults, moves, deletes, directories, times, temporary names, disk space.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
 #include <windows.h>
 
 #include <sys/stat.h>
@@ -340,6 +346,73 @@ TEST_F(Files, FileTimesAreKeptAndReadBack) {
                    {(WORD)((17 << 9) | (1 << 5) | 1), (WORD)(24 << 11)},
                    {(WORD)((17 << 9) | (1 << 5) | 1), 30}};
     for (const auto &d : invalid) EXPECT_FALSE(DosDateTimeToFileTime(d.date, d.time, &w)) << d.date << " " << d.time;
+}
+
+// The creation time of a file as GetFileTime gives it.
+uint64_t CreationTimeOf(const char *path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    FILETIME c = {0, 0}, a, w;
+    EXPECT_TRUE(h != INVALID_HANDLE_VALUE && GetFileTime(h, &c, &a, &w)) << path;
+    CloseHandle(h);
+    return (uint64_t)c.dwHighDateTime << 32 | c.dwLowDateTime;
+}
+
+void SetCreationTime(const char *path, uint64_t t) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    FILETIME created = {(DWORD)t, (DWORD)(t >> 32)};
+    EXPECT_TRUE(h != INVALID_HANDLE_VALUE && SetFileTime(h, &created, NULL, NULL)) << path;
+    CloseHandle(h);
+}
+
+// Creation times that another process of the desktop sets, moves or drops are the
+// ones read next, however often they were read before.
+TEST_F(Files, CreationTimesFollowOtherProcesses) {
+    const uint64_t kFirst = 125108559300000000ULL, kSecond = kFirst + 10000000;
+    const struct Case {
+        const char *what;
+        std::function<void(const std::string &table)> change;  // in another process
+        uint64_t oneTime, twoTime;  // of C:\APP\ONE.DLL and C:\APP\TWO.DLL afterwards
+    } cases[] = {
+        {"a time set", [&](const std::string &) { SetCreationTime("C:\\APP\\ONE.DLL", kSecond); }, kSecond, kFirst},
+        {"a file moved away",
+         [&](const std::string &) { MoveFileA("C:\\APP\\ONE.DLL", "C:\\APP\\GONE.DLL"); }, 0, kFirst},
+        {"the table written anew in its place, as long as before",
+         [&](const std::string &table) {
+             std::string text = support::ReadFile(table);
+             std::string now = std::to_string(kSecond) + "\tAPP/ONE.DLL\n" + std::to_string(kSecond) + "\tAPP/TWO.DLL\n";
+             now.resize(std::max(now.size(), text.size()), '\n');
+             support::WriteFile(table, now);
+         },
+         kSecond, kSecond},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("APP/ONE.DLL", "1");
+        Put("APP/TWO.DLL", "2");
+        SetCreationTime("C:\\APP\\ONE.DLL", kFirst);
+        SetCreationTime("C:\\APP\\TWO.DLL", kFirst);
+        EXPECT_EQ(CreationTimeOf("C:\\APP\\ONE.DLL"), kFirst);
+        EXPECT_EQ(CreationTimeOf("C:\\APP\\TWO.DLL"), kFirst);
+        const std::string table = sandbox + "/c.created";
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            c.change(table);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (c.oneTime) {
+            EXPECT_EQ(CreationTimeOf("C:\\APP\\ONE.DLL"), c.oneTime);
+        } else {
+            // Without a time of its own a file's creation time is its write time.
+            Put("APP/ONE.DLL", "new");
+            EXPECT_NE(CreationTimeOf("C:\\APP\\ONE.DLL"), kFirst);
+        }
+        EXPECT_EQ(CreationTimeOf("C:\\APP\\TWO.DLL"), c.twoTime);
+        unlink((sandbox + "/c/APP/GONE.DLL").c_str());
+    }
 }
 
 TEST_F(Files, TemporaryNamesFollowThePlatformsPattern) {
