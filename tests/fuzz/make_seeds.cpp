@@ -1,7 +1,8 @@
 // Makes the seed corpora of the fuzz targets from mksetup's own output:
 //   fuzz_make_seeds CORPUS_DIR
-// writes CORPUS_DIR/archive_bytes (setup files, one of them signed, and one of
-// the second format, signed too), forged_archive (the unsigned ones in their
+// writes CORPUS_DIR/archive_bytes (setup files, one of them signed; "tree", which
+// mksetup writes in the second format, and one more of the second format built
+// apart, signed too), forged_archive (the unsigned ones in their
 // plain form), entry_stream (declared size, CRC 0 and a zlib stream) and manifest
 // (the manifests they were built from).
 #include <zlib.h>
@@ -36,6 +37,12 @@ const Seed Seeds[] = {
     {"large",
      "[Setup]\nProductName = Large\nIniFile = LARGE.INI\nDefaultDir = C:\\LARGE\n[Files]\n"
      "sub/c.dat, app, 32, file, Large, 2000-02-29 23:59:58\n"},
+    // Long names and a folder: mksetup writes the second format.
+    {"tree",
+     "[Setup]\nProductName = Tree\nIniFile = Tree Settings.ini\nDefaultDir = C:\\TREE\n[Files]\n"
+     "a.txt, app\\Help\\en, common, file, \"Read Me\", 1996-05-17 14:30:00, name=Read Me First.txt\n"
+     "sub/, app\\Data, common, file, , 1996-05-17 14:30:00\n"
+     "b.dll, system, 32, file, , 1996-05-17 14:30:00, name=Tree Library.dll\n"},
 };
 
 void Write(const std::string &path, const std::string &bytes) {

@@ -135,6 +135,7 @@ TEST(ManifestTree, NamesThatCannotBeHeldAreRefusedAtTheirLine) {
     support::WriteFile(dir + "/odd/we?rd.txt", "odd");
     support::WriteFile(dir + "/colon/a:b.txt", "colon");
     support::WriteFile(dir + "/own/zlask.ini", "own");
+    support::WriteFile(dir + "/slash/a\\b.txt", "a backslash in a name of the host");
     symlink((dir + "/tree").c_str(), (dir + "/loop").c_str());
     support::WriteFile(dir + "/linked/a.txt", "a");
     symlink((dir + "/linked").c_str(), (dir + "/linked/back").c_str());
@@ -182,6 +183,7 @@ TEST(ManifestTree, NamesThatCannotBeHeldAreRefusedAtTheirLine) {
         {"odd/, app\\x, 32, file, \n", "file name 'we?rd.txt' holds one of * ? \" < > | [ ]"},
         {"colon/, app, 32, file, \n", "file name 'a:b.txt' holds a colon"},
         {"own/, app, 32, file, \n", "file name 'ZLASK.INI' is one of setup's own files"},
+        {"slash/, app, 32, file, \n", "file name 'a\\b.txt' holds a path separator"},
         {"files/*.dll, app, 32, file, , name=X.DLL\n", "name= names one file, not the files of a folder or a wildcard"},
         {"tree/, app, 32, file, , name=X.DLL\n", "name= names one file, not the files of a folder or a wildcard"},
     };

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "archive/format.h"
+#include "archive/format2.h"
 #include "tests/support/cases.h"
 #include "tests/support/host_files.h"
 #include "tests/support/setup_file.h"
@@ -108,6 +109,15 @@ std::vector<SignedCase> SignedCases() {
         {"signed by mksetup with a PKCS12 file and its password",
          [](Signing *t) { return t->Build("P12.EXE", t->Pkcs12Signing()); }, 0, 1},
         {"signed by osslsigncode after mksetup", signedAfterwards, 0, 1},
+        {"of the second format, signed by mksetup",
+         [](Signing *t) {
+             std::vector<std::string> line = t->PemSigning();
+             line.insert(line.end(), {"--format", "2"});
+             std::string path = t->Build("SECOND.EXE", line), bytes = support::ReadFile(path);
+             EXPECT_NE(bytes.find(FORMAT2_MAGIC), std::string::npos) << "the second format's trailer";
+             return path;
+         },
+         0, 1},
         {"signed twice",
          [signedByMksetup](Signing *t) {
              std::string once = signedByMksetup(t), output;

@@ -197,6 +197,12 @@ SCENARIOS = [
      [r.replace("MYGRPSEL : click 1", "MYGRPSEL : click 5") for r in SAMPLE_RULES]},
     {"name": "tree-uninstall", "setup": "tree", "windows": "win98", "before": "tree",
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    # A folder of the tree that was there before the install, with a file of the
+    # user's: setup does not log it, so the uninstall removes its logged folders
+    # below it and keeps it, and the application directory that holds it.
+    {"name": "tree-uninstall-kept", "setup": "tree", "windows": "win98", "before": "tree",
+     "dirs": ["SAMPLE/Part 3"], "files": {"SAMPLE/Part 3/notes.txt": "the user's notes\r\n"},
+     "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
