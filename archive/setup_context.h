@@ -189,6 +189,9 @@ struct SetupContext {
     // the item is done goes then (RemoveLeftoverTempFiles).
     char itemTempPath[PATH_CHARS];
     char itemAsidePath[PATH_CHARS];
+    // The last look at the application directory found no temporary name, and
+    // no item's install has used that directory since: no look is due.
+    BOOL appDirFreeOfTempFiles;
     // An installed copy that was moved aside and could not be put back: the only
     // copy left, which no sweep of temporary files deletes.
     char strandedCopyPath[PATH_CHARS];

@@ -20,20 +20,14 @@ static BOOL ChooseTempName(const char *targetDir)
 }
 
 // Creation, last-access and last-write time all become the entry's DOS date and
-// time, taken as they stand.
-static BOOL SetEntryTime(const char *path)
+// time, taken as they stand. They are set through the handle the entry was
+// written with, before it is closed: no write follows to move them.
+static BOOL SetEntryTime(HANDLE file)
 {
     const ArchiveEntry *entry = ArchiveEntryAt(ctx.currentItem);
     FILETIME time;
-    if (!entry || !DosDateTimeToFileTime(entry->dosDate, entry->dosTime, &time))
-        return FALSE;
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL done = SetFileTime(file, &time, &time, &time);
-    CloseHandle(file);
-    return done;
+    return entry && DosDateTimeToFileTime(entry->dosDate, entry->dosTime, &time) &&
+           SetFileTime(file, &time, &time, &time);
 }
 
 // Only a copy that is known not to be there is passed over: one whose test fails
@@ -84,8 +78,9 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
         ctx.tempFilePath[0] = 0;
         return INSTALL_ABANDONED;
     }
+    BOOL timed = SetEntryTime(handle);
     CloseHandle(handle);
-    if (!SetEntryTime(ctx.tempFilePath))
+    if (!timed)
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     if (ctx.fileCurrentDir[0] == 0)
         return 0;

@@ -37,28 +37,35 @@ static BOOL IsTempName(const char *name)
 }
 
 // Every temporary name in the application directory, in one look at it, whatever
-// gaps the numbers have.
-static void SweepApplicationDirectory(void)
+// gaps the numbers have. TRUE when the look was whole and found none.
+static BOOL SweepApplicationDirectory(void)
 {
     char pattern[PATH_CHARS];
     char path[PATH_CHARS];
     WIN32_FIND_DATAA found;
     if (!JoinPath(pattern, ctx.appDir, TEMP_NAME_PATTERN))
-        return;
+        return FALSE;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    BOOL none = TRUE;
     do {
         if (IsTempName(found.cFileName) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            JoinPath(path, ctx.appDir, found.cFileName))
+            JoinPath(path, ctx.appDir, found.cFileName)) {
             RemoveTempFile(path);
+            none = FALSE;
+        }
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    return none;
 }
 
 // The temporary files that the item's install made go wherever they lie (the
 // Windows and System directories included), and the application directory is
-// swept of every temporary name.
+// swept of every temporary name. Setup's own temporary names come into that
+// directory only through an item installed there, so once a look has found it
+// free of them, items installed elsewhere (its subfolders) need no look; a name
+// found, or a look that failed, makes the next item look again.
 void RemoveLeftoverTempFiles(void)
 {
     if (ctx.itemTempPath[0])
@@ -67,5 +74,6 @@ void RemoveLeftoverTempFiles(void)
         RemoveTempFile(ctx.itemAsidePath);
     ctx.itemTempPath[0] = 0;
     ctx.itemAsidePath[0] = 0;
-    SweepApplicationDirectory();
+    if (!ctx.appDirFreeOfTempFiles || SameDirectory(ctx.fileTargetDir, ctx.appDir))
+        ctx.appDirFreeOfTempFiles = SweepApplicationDirectory();
 }
