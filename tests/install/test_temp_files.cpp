@@ -76,4 +76,39 @@ TEST_F(TempSweep, AStrandedCopyStays) {
     EXPECT_EQ(support::ReadFile(Host("APP/ZLINSTAL.002")), "the old program");
 }
 
+// A look at the application directory that found none of setup's temporary
+// names is not repeated for items installed elsewhere; an item installed there,
+// or a name that would not go, makes the next one look again.
+TEST_F(TempSweep, TheApplicationDirectoryIsLookedAtAgainWhenATemporaryNameMayBeThere) {
+    size_t seen = 0;
+    auto newLooks = [&seen]() {
+        std::vector<support::Event> events = support::RecordedEvents("fault point");
+        int looks = 0;
+        for (; seen < events.size(); seen++)
+            looks += events[seen].Text("op") == "find";
+        return looks;
+    };
+    support::WriteFile(Host("APP/README.TXT"), "the product's");
+    RemoveLeftoverTempFiles();
+    EXPECT_EQ(newLooks(), 1);
+    RemoveLeftoverTempFiles();
+    EXPECT_EQ(newLooks(), 0);
+
+    // An item of the application directory itself: its leftover goes.
+    support::WriteFile(Host("APP/ZLINSTAL.007"), "left by the item");
+    lstrcpyA(ctx.fileTargetDir, "C:\\APP\\");
+    RemoveLeftoverTempFiles();
+    EXPECT_EQ(newLooks(), 1);
+    EXPECT_EQ(support::ListDirectory(Host("APP")), (std::vector<std::string>{"README.TXT"}));
+
+    // A held one stays until the restart, so the items after look again.
+    support::WriteFile(Host("APP/ZLINSTAL.050"), "held");
+    RemoveLeftoverTempFiles();
+    EXPECT_EQ(newLooks(), 1);
+    lstrcpyA(ctx.fileTargetDir, "C:\\WINDOWS\\SYSTEM");
+    RemoveLeftoverTempFiles();
+    EXPECT_EQ(newLooks(), 1);
+    EXPECT_EQ(support::RecordedEvents("delete at restart").size(), 2u);
+}
+
 }  // namespace
