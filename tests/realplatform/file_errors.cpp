@@ -1,0 +1,12 @@
+// file_errors: runs the cases of file_error_cases.h on the real platform in
+// C:\FILEERR, one line per case and path; the exit code is the number of lines
+// that are not as the layer gives them.
+#include <windows.h>
+
+#include "tests/realplatform/file_error_cases.h"
+
+int main()
+{
+    CreateDirectoryA("C:\\FILEERR", NULL);
+    return file_errors::RunCases("C:\\FILEERR", stdout);
+}
