@@ -21,23 +21,30 @@ struct Case {
     const char *what;
     State state;
     Call call;
-    DWORD error;  // 0: the call succeeds
+    DWORD error;           // 0: the call succeeds
+    bool openFileDiffers;  // OpenFile's code is not compared (docs/realplatform.md)
+    bool asUserOnly;       // the real platform gives it only to a user who is not the host's administrator
 };
 
 const Case kCases[] = {
     {"open a missing file", ABSENT, OPEN_EXCLUSIVE, ERROR_FILE_NOT_FOUND},
     {"test a missing file", ABSENT, OPEN_TO_TEST, ERROR_FILE_NOT_FOUND},
     {"delete a missing file", ABSENT, DELETE_FILE, ERROR_FILE_NOT_FOUND},
-    {"open in a missing folder", NO_FOLDER, OPEN_EXCLUSIVE, ERROR_PATH_NOT_FOUND},
-    {"test in a missing folder", NO_FOLDER, OPEN_TO_TEST, ERROR_PATH_NOT_FOUND},
+    // Wine's OpenFile looks for the file first and finds a missing folder a file
+    // not found, where the layer's gives the path's code; the install's mapping
+    // and its tests take both codes alike.
+    {"open in a missing folder", NO_FOLDER, OPEN_EXCLUSIVE, ERROR_PATH_NOT_FOUND, true},
+    {"test in a missing folder", NO_FOLDER, OPEN_TO_TEST, ERROR_PATH_NOT_FOUND, true},
     {"create in a missing folder", NO_FOLDER, CREATE_EXCLUSIVE, ERROR_PATH_NOT_FOUND},
-    {"delete in a missing folder", NO_FOLDER, DELETE_FILE, ERROR_PATH_NOT_FOUND},
+    {"delete in a missing folder", NO_FOLDER, DELETE_FILE, ERROR_PATH_NOT_FOUND, true},
     {"open a file", PLAIN, OPEN_EXCLUSIVE, 0},
     {"create over a file", PLAIN, CREATE_EXCLUSIVE, 0},
     {"delete a file", PLAIN, DELETE_FILE, 0},
-    {"open a read-only file", READ_ONLY, OPEN_EXCLUSIVE, ERROR_ACCESS_DENIED},
+    // Wine leaves the read-only attribute to the host file's mode, which does not
+    // stop the host's administrator from writing (CI runs as root).
+    {"open a read-only file", READ_ONLY, OPEN_EXCLUSIVE, ERROR_ACCESS_DENIED, false, true},
     {"test a read-only file", READ_ONLY, OPEN_TO_TEST, 0},
-    {"create over a read-only file", READ_ONLY, CREATE_EXCLUSIVE, ERROR_ACCESS_DENIED},
+    {"create over a read-only file", READ_ONLY, CREATE_EXCLUSIVE, ERROR_ACCESS_DENIED, false, true},
     {"delete a read-only file", READ_ONLY, DELETE_FILE, ERROR_ACCESS_DENIED},
     {"open a held file", HELD, OPEN_EXCLUSIVE, ERROR_SHARING_VIOLATION},
     {"test a held file", HELD, OPEN_TO_TEST, ERROR_SHARING_VIOLATION},
@@ -114,12 +121,13 @@ inline void CleanUp(HANDLE held, const char *path)
     DeleteFileA(path);
 }
 
-// Runs every case in top (which exists) and in a deep folder below it, and writes
+// Runs every case (or, with asAdministrator, those that hold for the host's
+// administrator) in top (which exists) and in a deep folder below it, and writes
 // one line per case and path (of 200 characters or more below the deep folder):
 // its number, "short" or "long", the code, OpenFile's
 // code on the short path, then "ok" when both are as expected. Returns the number
 // of lines that are not "ok".
-inline int RunCases(const std::string &top, std::FILE *out)
+inline int RunCases(const std::string &top, bool asAdministrator, std::FILE *out)
 {
     int wrong = 0;
     const std::string deep = DeepFolder(top);
@@ -129,6 +137,8 @@ inline int RunCases(const std::string &top, std::FILE *out)
     }
     for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; i++) {
         const Case &c = kCases[i];
+        if (asAdministrator && c.asUserOnly)
+            continue;
         for (int isLong = 0; isLong < 2; isLong++) {
             char name[16];
             std::sprintf(name, "\\F%02d.DAT", (int)i);
@@ -143,7 +153,7 @@ inline int RunCases(const std::string &top, std::FILE *out)
                 openFile = OpenFileError(c.call, path.c_str());
                 CleanUp(held, path.c_str());
             }
-            bool ok = error == c.error && openFile == c.error && (isLong ? path.size() >= 200 : path.size() < OFS_MAXPATHNAME);
+            bool ok = error == c.error && (openFile == c.error || c.openFileDiffers) && (isLong ? path.size() >= 200 : path.size() < OFS_MAXPATHNAME);
             std::fprintf(out, "%2d %s %lu %lu %s\n", (int)i, isLong ? "long" : "short", (unsigned long)error,
                          (unsigned long)openFile, ok ? "ok" : "WRONG");
             wrong += ok ? 0 : 1;

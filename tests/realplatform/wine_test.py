@@ -79,9 +79,9 @@ KNOWN_DIFFERENCES = [
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleEditor20"
 UNATTENDED = "/S /D=C:\\Program Files\\Sample Editor /LOG=C:\\setup.log"
 # An application directory of 150 characters, and a file of the product whose
-# path below it makes 200.
-LONG_APP_DIR = ("C:\\Program Files\\Sample Editor" +
-                "".join("\\Long Application Directory %d" % i for i in range(5)))[:150]
+# path below it makes 200. The directory has no blanks: the uninstall scenario
+# takes its log's path as the command line as it stands.
+LONG_APP_DIR = ("C:\\Sample_Editor" + "".join("\\Long_Application_Directory_%d" % i for i in range(6)))[:150]
 DEEP_FOLDER = "Plug-ins\\Filters"
 DEEP_NAME = ("Colour Filter Settings" + "x" * 200)[:200 - len(LONG_APP_DIR) - len(DEEP_FOLDER) - 2 - 4] + ".dat"
 

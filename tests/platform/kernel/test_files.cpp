@@ -42,7 +42,7 @@ protected:
 // on one of 200 characters, and OpenFile's on the short one.
 TEST_F(Files, TheInstallsFileCallsGiveThePlatformsErrorCodes) {
     support::MakeDirs(Host("FILEERR"));
-    EXPECT_EQ(file_errors::RunCases("C:\\FILEERR", stdout), 0);
+    EXPECT_EQ(file_errors::RunCases("C:\\FILEERR", false, stdout), 0);
 }
 
 TEST_F(Files, OpenFileReportsThePlatformsErrorCodes) {
