@@ -27,29 +27,29 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"open a missing file", ABSENT, OPEN_EXCLUSIVE, ERROR_FILE_NOT_FOUND},
-    {"test a missing file", ABSENT, OPEN_TO_TEST, ERROR_FILE_NOT_FOUND},
-    {"delete a missing file", ABSENT, DELETE_FILE, ERROR_FILE_NOT_FOUND},
+    {"open a missing file", ABSENT, OPEN_EXCLUSIVE, ERROR_FILE_NOT_FOUND, false, false},
+    {"test a missing file", ABSENT, OPEN_TO_TEST, ERROR_FILE_NOT_FOUND, false, false},
+    {"delete a missing file", ABSENT, DELETE_FILE, ERROR_FILE_NOT_FOUND, false, false},
     // Wine's OpenFile looks for the file first and finds a missing folder a file
     // not found, where the layer's gives the path's code; the install's mapping
     // and its tests take both codes alike.
-    {"open in a missing folder", NO_FOLDER, OPEN_EXCLUSIVE, ERROR_PATH_NOT_FOUND, true},
-    {"test in a missing folder", NO_FOLDER, OPEN_TO_TEST, ERROR_PATH_NOT_FOUND, true},
-    {"create in a missing folder", NO_FOLDER, CREATE_EXCLUSIVE, ERROR_PATH_NOT_FOUND},
-    {"delete in a missing folder", NO_FOLDER, DELETE_FILE, ERROR_PATH_NOT_FOUND, true},
-    {"open a file", PLAIN, OPEN_EXCLUSIVE, 0},
-    {"create over a file", PLAIN, CREATE_EXCLUSIVE, 0},
-    {"delete a file", PLAIN, DELETE_FILE, 0},
+    {"open in a missing folder", NO_FOLDER, OPEN_EXCLUSIVE, ERROR_PATH_NOT_FOUND, true, false},
+    {"test in a missing folder", NO_FOLDER, OPEN_TO_TEST, ERROR_PATH_NOT_FOUND, true, false},
+    {"create in a missing folder", NO_FOLDER, CREATE_EXCLUSIVE, ERROR_PATH_NOT_FOUND, false, false},
+    {"delete in a missing folder", NO_FOLDER, DELETE_FILE, ERROR_PATH_NOT_FOUND, true, false},
+    {"open a file", PLAIN, OPEN_EXCLUSIVE, 0, false, false},
+    {"create over a file", PLAIN, CREATE_EXCLUSIVE, 0, false, false},
+    {"delete a file", PLAIN, DELETE_FILE, 0, false, false},
     // Wine leaves the read-only attribute to the host file's mode, which does not
     // stop the host's administrator from writing (CI runs as root).
     {"open a read-only file", READ_ONLY, OPEN_EXCLUSIVE, ERROR_ACCESS_DENIED, false, true},
-    {"test a read-only file", READ_ONLY, OPEN_TO_TEST, 0},
+    {"test a read-only file", READ_ONLY, OPEN_TO_TEST, 0, false, false},
     {"create over a read-only file", READ_ONLY, CREATE_EXCLUSIVE, ERROR_ACCESS_DENIED, false, true},
-    {"delete a read-only file", READ_ONLY, DELETE_FILE, ERROR_ACCESS_DENIED},
-    {"open a held file", HELD, OPEN_EXCLUSIVE, ERROR_SHARING_VIOLATION},
-    {"test a held file", HELD, OPEN_TO_TEST, ERROR_SHARING_VIOLATION},
-    {"create over a held file", HELD, CREATE_EXCLUSIVE, ERROR_SHARING_VIOLATION},
-    {"delete a held file", HELD, DELETE_FILE, ERROR_SHARING_VIOLATION},
+    {"delete a read-only file", READ_ONLY, DELETE_FILE, ERROR_ACCESS_DENIED, false, false},
+    {"open a held file", HELD, OPEN_EXCLUSIVE, ERROR_SHARING_VIOLATION, false, false},
+    {"test a held file", HELD, OPEN_TO_TEST, ERROR_SHARING_VIOLATION, false, false},
+    {"create over a held file", HELD, CREATE_EXCLUSIVE, ERROR_SHARING_VIOLATION, false, false},
+    {"delete a held file", HELD, DELETE_FILE, ERROR_SHARING_VIOLATION, false, false},
 };
 
 // The call as the install makes it; its error code, 0 when it succeeded.
