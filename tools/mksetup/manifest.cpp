@@ -282,20 +282,6 @@ std::string SoundProblem(const std::string &path)
     return problem;
 }
 
-// Splits a path at each of the separators.
-std::vector<std::string> SplitPath(const std::string &path, const char *separators)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    for (size_t at = 0; at <= path.size(); at++) {
-        if (at == path.size() || (path[at] != 0 && std::strchr(separators, path[at]) != nullptr)) {
-            names.push_back(path.substr(start, at - start));
-            start = at + 1;
-        }
-    }
-    return names;
-}
-
 // An entry's name as the archive holds it: an 8.3 name in upper case, as the
 // platform's short names are (and as the first format always held them), any
 // other name as written.
@@ -622,6 +608,19 @@ void PlaceProductIniBeforeCountedEntries(Manifest *manifest)
 }
 
 }  // namespace
+
+std::vector<std::string> SplitPath(const std::string &path, const char *separators)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t at = 0; at <= path.size(); at++) {
+        if (at == path.size() || (path[at] != 0 && std::strchr(separators, path[at]) != nullptr)) {
+            names.push_back(path.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    return names;
+}
 
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry)
 {

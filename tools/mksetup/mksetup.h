@@ -96,6 +96,10 @@ std::string AddDefine(const std::string &text, Defines *defines);
 // defined, else what is wrong.
 std::string ExpandDefines(const std::string &text, const Defines &defines, std::string *expanded);
 
+// The names of a path between each of the separators ("a/b" gives "a" and "b",
+// "" gives one empty name).
+std::vector<std::string> SplitPath(const std::string &path, const char *separators);
+
 // What a [Files] line's source names: one file; the files of a folder whose
 // last name holds * or ?; or, written with a separator at its end, a folder's
 // whole tree.
