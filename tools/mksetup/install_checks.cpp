@@ -14,11 +14,6 @@ namespace {
 const int PackageCommon = 0, Package32 = 2;
 const int RoleReadme = 1, RoleLicense = 2;
 
-std::string At(const Manifest &manifest, int line)
-{
-    return manifest.path + ":" + std::to_string(line) + ": ";
-}
-
 // Setup installs the 32-bit package with the common files on every Windows that
 // it installs on (it goes no further than its Windows check on NT 3.51), so
 // without an entry of that package every install stops with "No 32-bit

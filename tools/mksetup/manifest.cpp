@@ -645,6 +645,11 @@ std::string FoldedName(const std::string &name)
     return folded;
 }
 
+std::string At(const Manifest &manifest, int line)
+{
+    return manifest.path + ":" + std::to_string(line) + ": ";
+}
+
 std::string Printable(const std::string &text)
 {
     std::string printable;

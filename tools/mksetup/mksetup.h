@@ -69,6 +69,8 @@ struct Manifest {
     Brand brand;
 };
 
+// Where a problem of the manifest lies, "MANIFEST:LINE: ", for the message after it.
+std::string At(const Manifest &manifest, int line);
 // A message with its control characters written as \xNN, so that none is cut
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
