@@ -84,6 +84,8 @@ InstallResult DeleteFileByName(LPCSTR path);
 // Deletes a file, or asks the platform to delete it when the machine restarts
 // when it cannot go now; FALSE when neither can be done.
 BOOL DeleteNowOrAtRestart(LPCSTR path);
+// 0 when the file can be opened for reading, else the error that stopped it.
+DWORD ExistenceError(LPCSTR path);
 // Whether a file exists, by the platform's own test.
 BOOL FileExists(LPCSTR path);
 

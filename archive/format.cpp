@@ -448,23 +448,33 @@ int ArchiveTextsAcceptable(const ArchiveHeader *header, const ArchiveEntry *entr
     return 1;
 }
 
-// The offsets are summed in 64 bits, so that no forged size wraps past the
-// trailer. Each entry is given its stream's offset on the way.
+int PlaceStreams(ArchiveContents *contents, uint64_t *stop)
+{
+    uint64_t end = contents->streamsEnd;
+    if (contents->soundOffset > end || contents->header.soundSize > end - contents->soundOffset)
+        return 0;
+    uint64_t at = contents->soundOffset + contents->header.soundSize;
+    for (int32_t i = 0; i < contents->header.entryCount; i++) {
+        ArchiveEntry *entry = &contents->entries[i];
+        if (entry->compressedSize > end - at)
+            return 0;
+        entry->dataOffset = at;
+        at += entry->compressedSize;
+    }
+    *stop = at;
+    return 1;
+}
+
+// The probe lies behind the setup image and before the header, and the sound
+// and the streams behind the table, before the trailer.
 static int ArchiveBlocksInOrder(ArchiveContents *contents)
 {
     const ArchiveTrailer *trailer = &contents->trailer;
-    uint64_t trailerOffset = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
     if (trailer->probeOffset == 0 || trailer->probeOffset > trailer->headerOffset)
         return 0;
-    uint64_t soundOffset =
-        (uint64_t)trailer->headerOffset + HEADER_SIZE + ENTRY_SIZE * (uint64_t)contents->header.entryCount;
-    uint64_t end = soundOffset + contents->header.soundSize;
-    for (int32_t i = 0; i < contents->header.entryCount; i++) {
-        contents->entries[i].dataOffset = end;
-        end += contents->entries[i].compressedSize;
-    }
-    contents->streamsEnd = trailerOffset;
-    return soundOffset <= trailerOffset && end <= trailerOffset;
+    contents->streamsEnd = trailer->fileLength > TRAILER_SIZE ? trailer->fileLength - TRAILER_SIZE : 0;
+    uint64_t stop = 0;
+    return PlaceStreams(contents, &stop);
 }
 
 enum CrcPass {
@@ -614,7 +624,7 @@ static int LoadEntryTable(const ArchiveSource *source, unsigned char *buffer, Ar
     if (!ReadSourceExactly(source, buffer, tableSize))
         return ARCHIVE_CORRUPT;
     contents->directoryOffset = contents->trailer.headerOffset;
-    contents->soundOffset = contents->trailer.headerOffset + HEADER_SIZE + tableSize;
+    contents->soundOffset = (uint64_t)contents->trailer.headerOffset + HEADER_SIZE + tableSize;
     contents->probeOffset = contents->trailer.probeOffset;
     contents->probeSize = contents->trailer.headerOffset - contents->trailer.probeOffset;
     if (!AllocateEntries(source, contents, count))

@@ -325,6 +325,11 @@ void ReleaseArchiveContents(ArchiveContents *contents);
 int HeaderTextsAcceptable(const ArchiveHeader *header);
 // 1 when the source gave all count bytes.
 int ReadSourceExactly(const ArchiveSource *source, unsigned char *buffer, uint32_t count);
+// Gives each entry its stream's offset: the sound lies at soundOffset, the first
+// stream behind it and each other behind the one before it. 1 when all of them
+// end at streamsEnd or before, with *stop where the last ends; 0 when one passes
+// streamsEnd (no sum wraps).
+int PlaceStreams(ArchiveContents *contents, uint64_t *stop);
 // contents->entries: count zeroed entries (room for one at least) from the
 // source's allocator; 0 when it had none. count is at most ARCHIVE2_MAX_ENTRIES.
 int AllocateEntries(const ArchiveSource *source, ArchiveContents *contents, uint32_t count);

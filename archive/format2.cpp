@@ -236,22 +236,11 @@ static int LoadRecords(const ArchiveSource *source, unsigned char *buffer, uint3
     return unread == 0 && taken == held;
 }
 
-// Each stream starts where the one before it ends, the first behind the sound,
-// and the last ends at the trailer; no sum may pass it.
+// The last stream ends exactly at the trailer.
 static int StreamsInOrder(ArchiveContents *contents)
 {
-    uint64_t end = contents->streamsEnd;
-    if (contents->soundOffset > end || contents->header.soundSize > end - contents->soundOffset)
-        return 0;
-    uint64_t at = contents->soundOffset + contents->header.soundSize;
-    for (int32_t i = 0; i < contents->header.entryCount; i++) {
-        ArchiveEntry *entry = &contents->entries[i];
-        if (entry->compressedSize > end - at)
-            return 0;
-        entry->dataOffset = at;
-        at += entry->compressedSize;
-    }
-    return at == end;
+    uint64_t stop = 0;
+    return PlaceStreams(contents, &stop) && stop == contents->streamsEnd;
 }
 
 int LoadSecondDirectory(const ArchiveSource *source, unsigned char *buffer, const ArchiveTrailer2 *trailer,

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #define PATH_CHARS 260  // 259 characters and the terminating zero
+// The file calls (CreateFileA and its kin) take no longer path.
+static_assert(PATH_CHARS == MAX_PATH, "a path is what the file calls take");
 
 // Joins a directory and a name with one backslash.
 BOOL JoinPath(LPSTR output, LPCSTR directory, LPCSTR name);

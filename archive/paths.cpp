@@ -28,12 +28,12 @@ BOOL ItemTargetPath(LPSTR output, LONG index)
     return JoinPath(output, directory, ctx.items[index].fileName);
 }
 
+// The file routines take the 32-bit calls, not OpenFile: OpenFile holds no path
+// of 128 characters or more, and the files of a tree of folders can have longer
+// ones. They fail with the codes that OpenFile would give.
 InstallResult DeleteFileByName(LPCSTR path)
 {
-    OFSTRUCT of;
-    if (OpenFile(path, &of, OF_DELETE) == HFILE_ERROR)
-        return OpenErrorToResult(&of);
-    return 0;
+    return DeleteFileA(path) ? 0 : FileErrorToResult(GetLastError());
 }
 
 BOOL DeleteNowOrAtRestart(LPCSTR path)
@@ -41,8 +41,21 @@ BOOL DeleteNowOrAtRestart(LPCSTR path)
     return DeleteFileByName(path) == 0 || MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+// Opened for reading and closed again, sharing both ways: OpenFile's test of
+// existence, with the same outcome for a file that another program holds.
+DWORD ExistenceError(LPCSTR path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error ? error : ERROR_ACCESS_DENIED;
+    }
+    CloseHandle(file);
+    return 0;
+}
+
 BOOL FileExists(LPCSTR path)
 {
-    OFSTRUCT of;
-    return OpenFile(path, &of, OF_EXIST) != HFILE_ERROR;
+    return ExistenceError(path) == 0;
 }

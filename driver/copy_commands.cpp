@@ -121,15 +121,13 @@ static BOOL PlaceItem(const InstallItem *item, const char *kindDirectory)
     return answer != LOCATE_ABORTED;
 }
 
-// The file routines of the install (OpenFile) take paths shorter than
-// OFS_MAXPATHNAME: the file's own path and its temporary file's must fit them.
-// A path beyond is never cut short: the file cannot be made there.
-static BOOL FitsTheFileRoutines(const char *directory, const char *name)
+// The file's own path and its temporary file's must fit a path: one beyond is
+// never cut short, since the file cannot be made there.
+static BOOL FitsAPath(const char *directory, const char *name)
 {
     char path[PATH_CHARS];
     char temporary[PATH_CHARS];
-    return JoinPath(path, directory, name) && TempFilePath(temporary, directory, 0) &&
-           lstrlenA(path) < OFS_MAXPATHNAME && lstrlenA(temporary) < OFS_MAXPATHNAME;
+    return JoinPath(path, directory, name) && TempFilePath(temporary, directory, 0);
 }
 
 void OnNextFileCommand(void)
@@ -174,7 +172,7 @@ void OnNextFileCommand(void)
     const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
     BOOL existed = TargetExists(ctx.fileTargetDir, name);
-    BOOL fits = FitsTheFileRoutines(ctx.fileTargetDir, name);
+    BOOL fits = FitsAPath(ctx.fileTargetDir, name);
     InstallResult result;
     do
         result = fits ? InstallFile(ctx.fileTargetDir, name) : VIF_CANNOTCREATE;

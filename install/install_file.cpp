@@ -41,36 +41,50 @@ static BOOL SetEntryTime(const char *path)
 // never replaced without the question.
 static BOOL IsSurelyAbsent(const char *path)
 {
-    OFSTRUCT of;
-    if (OpenFile(path, &of, OF_EXIST) != HFILE_ERROR)
-        return FALSE;
-    return of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND;
+    DWORD error = ExistenceError(path);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Opened with no sharing, as OpenFile's OF_SHARE_EXCLUSIVE opens; the error
+// that stopped it, or 0.
+static HANDLE OpenExclusive(const char *path, DWORD access, DWORD disposition, DWORD *error)
+{
+    HANDLE file = CreateFileA(path, access, 0, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+    *error = 0;
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        if (*error == 0)
+            *error = ERROR_ACCESS_DENIED;
+    }
+    return file;
 }
 
 // Steps up to the comparison with the existing copy. Returns 0 to go on with the
 // replacement, or the final result.
 static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 {
-    OFSTRUCT of;
+    DWORD error;
     ctx.existingCopyPath[0] = 0;
     if (!ChooseTempName(targetDir))
         return VIF_CANNOTCREATE;
-    HFILE file = OpenFile(ctx.tempFilePath, &of, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE);
-    if (file == HFILE_ERROR) {
+    HANDLE handle = OpenExclusive(ctx.tempFilePath, GENERIC_WRITE, CREATE_ALWAYS, &error);
+    if (handle == INVALID_HANDLE_VALUE) {
         ctx.tempFilePath[0] = 0;
-        return OpenErrorToResult(&of);
+        return FileErrorToResult(error);
     }
+    // The file functions that the extraction writes with take the handle as it is.
+    HFILE file = (HFILE)(INT_PTR)handle;
     lstrcpynA(ctx.itemTempPath, ctx.tempFilePath, PATH_CHARS);
     ctx.fileBytesDone = 0;
     // A Cancel confirmed while the entry was inflated (the progress bars let it
     // through) leaves the file uninstalled as well.
     if (!ExtractEntry(ctx.currentItem, file) || ctx.aborting) {
-        _lclose(file);
+        CloseHandle(handle);
         DeleteFileByName(ctx.tempFilePath);
         ctx.tempFilePath[0] = 0;
         return INSTALL_ABANDONED;
     }
-    _lclose(file);
+    CloseHandle(handle);
     if (!SetEntryTime(ctx.tempFilePath))
         return VIF_CANNOTREADDST | VIF_TEMPFILE;
     if (ctx.fileCurrentDir[0] == 0)
@@ -96,17 +110,17 @@ static InstallResult RemovalProblem(const char *path, BOOL *present)
     *present = TRUE;
     if (IsWriteProtected(path))
         return VIF_WRITEPROT;
-    OFSTRUCT of;
-    HFILE file = OpenFile(path, &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-    if (file != HFILE_ERROR) {
-        _lclose(file);
+    DWORD error;
+    HANDLE file = OpenExclusive(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &error);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
         return 0;
     }
-    if (of.nErrCode == ERROR_FILE_NOT_FOUND || of.nErrCode == ERROR_PATH_NOT_FOUND) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         *present = FALSE;
         return 0;
     }
-    return of.nErrCode == ERROR_SHARING_VIOLATION ? VIF_FILEINUSE : OpenErrorToResult(&of);
+    return error == ERROR_SHARING_VIOLATION ? VIF_FILEINUSE : FileErrorToResult(error);
 }
 
 // The copy found elsewhere than the target directory goes when the mode asks for

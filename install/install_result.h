@@ -13,14 +13,15 @@ typedef WORD InstallFlags;
 
 // The cause has been reported already or has no text of its own.
 #define INSTALL_ABANDONED 0x1000000u
-// OpenFile failed with an error code outside the table.
+// A file call failed with an error code outside the table.
 #define INSTALL_OTHER_ERROR 0x2000000u
-// OpenFile failed with error code 81.
+// A file call failed with error code 81.
 #define INSTALL_ERROR_81 0x4000000u
 // The existing copy has the new file's size and modification time.
 #define INSTALL_IDENTICAL 0x8000000u
 
-// The InstallResult for the error code that a failed OpenFile left in of.
-InstallResult OpenErrorToResult(const OFSTRUCT *of);
+// The InstallResult for the error code that a failed file call left
+// (GetLastError).
+InstallResult FileErrorToResult(DWORD code);
 
 #endif

@@ -95,16 +95,19 @@ static BOOL CarrySection(const char *section, HFILE file)
 }
 
 // Written with the file functions, so that every failure is seen here and not
-// later, when the platform writes out its cache of profile files.
+// later, when the platform writes out its cache of profile files. The file is
+// opened by CreateFileA, which takes the longest paths, and written through its
+// handle as it is.
 BOOL CarryMarksInto(const char *newIniPath)
 {
-    OFSTRUCT of;
-    HFILE file = OpenFile(newIniPath, &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-    if (file == HFILE_ERROR)
+    HANDLE handle = CreateFileA(newIniPath, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
         return FALSE;
+    HFILE file = (HFILE)(INT_PTR)handle;
     BOOL carried = _llseek(file, 0, FILE_END) != HFILE_ERROR && CarrySection(CountSection(DEST_WINDOWS), file) &&
                    CarrySection(CountSection(DEST_SYSTEM), file);
-    _lclose(file);
+    CloseHandle(handle);
     return carried;
 }
 

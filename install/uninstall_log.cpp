@@ -54,12 +54,6 @@ BOOL BeginCopy(void)
     return TRUE;
 }
 
-// The directory of a destination kind, as the DIR line of its number names it.
-static const char *KindDirectory(LONG destination)
-{
-    return destination == DEST_WINDOWS ? ctx.windowsDir : destination == DEST_SYSTEM ? ctx.systemDir : ctx.appDir;
-}
-
 // The first format's files by their bare names, the second's by their full
 // paths: a path of folders tells an older uninstaller that the log is not one
 // that it can read, and it touches nothing.
@@ -72,7 +66,7 @@ void LogInstalledFile(LONG index)
     const char *name = item->fileName;
     if (archiveReader.contents.format == 2) {
         // The install refuses a target path that would not fit.
-        if (!JoinPath(path, KindDirectory(item->destination), item->fileName))
+        if (!ItemTargetPath(path, index))
             return;
         name = path;
     }

@@ -73,8 +73,8 @@ static BOOL DeleteLoggedFile(const LoggedFile *file)
 // The file may be gone already; what stays is its count.
 static void KeepCount(const LoggedFile *file)
 {
-    char what[PATH_CHARS];
-    if (wsprintfA(what, "Shared-file count of %s", file->name) > 0)
+    char what[KEPT_WHAT_CHARS];
+    if (wsprintfA(what, KEPT_COUNT_WORDS "%s", file->name) > 0)
         Keep(what, KEPT_COUNT_NOT_UPDATED);
 }
 

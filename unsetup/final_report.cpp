@@ -32,7 +32,7 @@ void Keep(LPCSTR what, const char *why)
         return;
     }
     KeptThing *kept = &uninstall.kept[uninstall.keptCount++];
-    lstrcpynA(kept->what, what, PATH_CHARS);
+    lstrcpynA(kept->what, what, KEPT_WHAT_CHARS);
     kept->why = why;
 }
 
@@ -65,7 +65,7 @@ static void AppendKeptLines(char *text, int reserve)
     int notListed = uninstall.keptNotListed;
     for (int i = 0; i < uninstall.keptCount; i++) {
         // Room for the longest thing kept and the longest reason.
-        char line[PATH_CHARS + 128];
+        char line[KEPT_WHAT_CHARS + 128];
         wsprintfA(line, "%s (%s)\n", uninstall.kept[i].what, uninstall.kept[i].why);
         if (lstrlenA(text) + lstrlenA(line) + reserve >= UN_MESSAGE_CHARS || !Append(text, line))
             notListed++;

@@ -154,6 +154,14 @@ static BOOL IsFullPathText(const char *text)
     return text[0] && text[1] == ':' && text[2] == '\\';
 }
 
+// The rest of a full path below the block's directory of a kind, into
+// *relative, held to setup's rules for an entry's path.
+static int TakeRelativePath(const LogBlock *block, int kind, const char *named, const char **relative)
+{
+    *relative = PathBelow(block->dirs[kind], named);
+    return *relative ? RelativePathVerdict(*relative, kind) : LOG_OUTSIDE;
+}
+
 // The name below its directory of a FILE line's name: a bare name, held to the
 // rules of the first format's names, or a full path below the directory of its
 // kind, a Windows or System directory file right in it.
@@ -163,10 +171,8 @@ static int TakeFileName(const LogBlock *block, int kind, const char *named, char
         lstrcpynA(name, named, UN_FILE_NAME_CHARS);
         return NameVerdict(EntryFileNameProblem(named, LOG_LINE_CHARS));
     }
-    const char *relative = PathBelow(block->dirs[kind], named);
-    if (!relative)
-        return LOG_OUTSIDE;
-    int verdict = RelativePathVerdict(relative, kind);
+    const char *relative = NULL;
+    int verdict = TakeRelativePath(block, kind, named, &relative);
     if (verdict != LOG_GOOD)
         return verdict;
     lstrcpynA(name, relative, UN_FILE_NAME_CHARS);
@@ -231,10 +237,8 @@ static int ReadFolderLine(LogReading *reading, const char *named)
         return LOG_DAMAGED;
     if (!IsFullPathText(named))
         return LOG_DAMAGED;
-    const char *relative = PathBelow(block->dirs[KIND_APP], named);
-    if (!relative)
-        return LOG_OUTSIDE;
-    int verdict = RelativePathVerdict(relative, KIND_APP);
+    const char *relative = NULL;
+    int verdict = TakeRelativePath(block, KIND_APP, named, &relative);
     if (verdict != LOG_GOOD)
         return verdict;
     char path[PATH_CHARS];

@@ -62,9 +62,15 @@ struct RecordEntry {
     WORD dosTime;
 };
 
+// A kept thing: a path, or the count of a logged file named by these words and
+// the file's name below its directory.
+#define KEPT_COUNT_WORDS "Shared-file count of "
+#define KEPT_WHAT_CHARS (sizeof KEPT_COUNT_WORDS - 1 + UN_FILE_NAME_CHARS)
+static_assert(KEPT_WHAT_CHARS >= PATH_CHARS, "a kept path fits");
+
 // What the uninstall left in place, and why; shown at the end.
 struct KeptThing {
-    char what[PATH_CHARS];
+    char what[KEPT_WHAT_CHARS];
     const char *why;
 };
 

@@ -182,7 +182,7 @@ SCENARIOS = [
     {"name": "quiet-uninstall", "setup": "uninstallable", "windows": "win98", "before": "unattended-no-group",
      "quiet uninstall": True, "registry key": UNINSTALL_KEY, "gone": "C:\\Program Files\\Sample Editor", "rules": []},
     # Drive E: holds 64 KB (a tmpfs of that size under Wine): the unattended install
-    # of the 24 MiB setup file there ends with the disk-space code.
+    # of the 64 MiB setup file there ends with the disk-space code.
     {"name": "disk-full", "setup": "big", "windows": "win98", "setup arguments": "/S /D=E:\\APP",
      "small drive": ("E", 64), "rules": []},
     {"name": "unattended-win10", "setup": "uninstallable", "windows": "win10", "setup arguments": UNATTENDED,
@@ -241,7 +241,7 @@ def make_products(top, host, win, work):
                    check=True)
     noise = random.Random(11)
     with open(os.path.join(product, "app", "big.dat"), "wb") as f:
-        f.write(noise.randbytes(24 * 1024 * 1024))
+        f.write(noise.randbytes(64 * 1024 * 1024))
     with open(os.path.join(product, "sample.ini")) as f:
         manifest = f.read()
     first_file = manifest.index("[Files]")

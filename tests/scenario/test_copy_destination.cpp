@@ -320,17 +320,20 @@ TEST(CopyDestination, ADirectoryTooLongForItsFilesIsRefusedCleanly) {
     EXPECT_TRUE(sandbox.List(host).empty());
 }
 
-// Below a long directory: a folder that fits is made (and logged), but a file
-// whose path would not fit the install's file routines (OpenFile takes fewer
-// than 128 characters) is refused with the failure box, never cut short; a
-// folder whose path would not fit a path stops setup with the destination
-// check's box.
+// Below a long directory: a folder that fits is made (and logged), and so is a
+// file whose path is longer than 127 characters; but a file whose path, or its
+// temporary file's, would not fit a path is refused with the failure box, never
+// cut short; a folder whose path would not fit a path stops setup with the
+// destination check's box.
 TEST(CopyDestination, AnItemPathTooLongBelowTheDirectoryIsRefusedCleanly) {
     std::string directory = "C:";
     while (directory.size() < 90) directory += "\\ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     directory.resize(90);
     const std::string longName(40, 'n');
+    const std::string tooLongName(165, 'n');     // 260 characters with the directory and Sub
+    const std::string deepFolder(152, 'd');      // 247 characters: A.TXT fits in it, ZLINSTAL.000 does not
     const std::string longFolder(170, 'f');
+    const std::string refused = "Installation Failed|Install failed for the following reasons:\n";
     const struct {
         const char *what;
         std::string name;
@@ -340,10 +343,11 @@ TEST(CopyDestination, AnItemPathTooLongBelowTheDirectoryIsRefusedCleanly) {
         bool folderMade;
     } cases[] = {
         {"a file that fits", "Fits here.txt", "app\\Sub", "", EXIT_DONE, true},
-        {"the file", longName, "app\\Sub",
-         "Installation Failed|Install failed for the following reasons:\nSub\\" + longName + "\n"
-         "  Cannot create file",
+        {"a file of 135 characters", longName, "app\\Sub", "", EXIT_DONE, true},
+        {"the file", tooLongName, "app\\Sub", refused + "Sub\\" + tooLongName + "\n  Cannot create file",
          EXIT_FILE_NOT_INSTALLED, true},
+        {"its temporary file", "A.TXT", "app\\Sub\\" + deepFolder,
+         refused + "Sub\\" + deepFolder + "\\A.TXT\n  Cannot create file", EXIT_FILE_NOT_INSTALLED, true},
         {"its folder", "Fits here.txt", "app\\" + longFolder,
          "Destination Check|Could not create directory\n" + directory + "\\" + longFolder.substr(0, 168) +
              "\nSetup canceled.",
@@ -368,7 +372,10 @@ TEST(CopyDestination, AnItemPathTooLongBelowTheDirectoryIsRefusedCleanly) {
         for (size_t i = 2; i < directory.size(); i++) host += directory[i] == '\\' ? '/' : directory[i];
         EXPECT_EQ(sandbox.Read(host + "/SAMPLE.EXE"), "program");
         EXPECT_EQ(sandbox.Exists(host + "/Sub"), c.folderMade);
-        EXPECT_EQ(sandbox.Exists(host + "/Sub/Fits here.txt"), c.lastBox.empty());
+        std::string folder = host + "/" + c.destination.substr(4);
+        for (char &ch : folder) ch = ch == '\\' ? '/' : ch;
+        EXPECT_EQ(sandbox.Read(folder + "/" + c.name), c.lastBox.empty() ? "long" : "");
+        EXPECT_TRUE(copytest::TempFiles(sandbox, folder).empty());
         std::string log = sandbox.Read(host + "/ZLINSTAL.LOG");
         EXPECT_EQ(log.find("FOLDER " + directory + "\\Sub\r\n") != std::string::npos, c.folderMade) << log;
         EXPECT_TRUE(copytest::TempFiles(sandbox, host).empty());

@@ -233,6 +233,26 @@ TEST_F(LoggedFolders, ALongSharedNameLosesItsCount) {
     EXPECT_EQ(Differences(before, after), "");
 }
 
+// The count of a System file whose name makes the longest path cannot be
+// lowered: the report names the count by the whole name, and the file and its
+// count stay for the next run.
+TEST_F(LoggedFolders, ACountThatCannotBeLoweredIsReportedByTheWholeName) {
+    std::string name = std::string(259 - sizeof "C:\\WINDOWS\\SYSTEM\\" + 1 - 4, 'L') + ".dll";
+    ASSERT_EQ(("C:\\WINDOWS\\SYSTEM\\" + name).size(), 259u);
+    std::string key = name.substr(0, name.size() - 4) + "_dll";
+    sandbox.Write("c/WINDOWS/SYSTEM/" + name, "shared");
+    sandbox.Write("c/WINDOWS/ZLASK.INI", "[WinSysCnt]\r\n" + key + "=1\r\n");
+    sandbox.Write("c/WINDOWS/SAMPLE.INI", "[WinSysCnt]\r\n" + key + "=1\r\n");
+    std::string lines = "INIFILE SAMPLE.INI\nFILE 1 C:\\WINDOWS\\SYSTEM\\" + name + " \"\"\n";
+    WriteTree(Block(lines + kTreeLines));
+    support::RunResult run = Uninstall({"ini C:\\WINDOWS\\ZLASK.INI = fail"});
+    std::string report = BoxText(run, "Uninstall Incomplete");
+    EXPECT_NE(report.find("\nShared-file count of " + name + " (could not be updated)\n"), std::string::npos)
+        << run.transcript.Dump();
+    EXPECT_TRUE(sandbox.Exists("c/WINDOWS/SYSTEM/" + name));
+    EXPECT_EQ(support::IniValue(support::ReadFile(sandbox.Host("c/WINDOWS/ZLASK.INI")), "WinSysCnt", key), "1");
+}
+
 // The record behind the installed uninstaller names the entries by their paths
 // below their directories, hundreds of them: each logged file finds the
 // entries of its path, so an unchanged file goes without a question and a

@@ -1,13 +1,14 @@
-// setup_base: OpenErrorToResult, turns the system error code of a failed OpenFile
-// into the InstallResult bit that the problem reports understand.
+// setup_base: FileErrorToResult, turns the system error code of a failed file
+// call (CreateFileA, DeleteFileA: the codes that OpenFile also gives) into the
+// InstallResult bit that the problem reports understand.
 #include "install/install_result.h"
 
-struct OpenErrorRow {
-    WORD code;
+struct FileErrorRow {
+    DWORD code;
     InstallResult result;
 };
 
-static const OpenErrorRow OpenErrorTable[] = {
+static const FileErrorRow FileErrorTable[] = {
     { 0, 0 },
     { 2, INSTALL_ABANDONED },     // file not found
     { 3, INSTALL_ABANDONED },     // path not found
@@ -30,11 +31,11 @@ static const OpenErrorRow OpenErrorTable[] = {
     { 81, INSTALL_ERROR_81 },
 };
 
-InstallResult OpenErrorToResult(const OFSTRUCT *of)
+InstallResult FileErrorToResult(DWORD code)
 {
-    for (UINT i = 0; i < sizeof OpenErrorTable / sizeof OpenErrorTable[0]; i++) {
-        if (OpenErrorTable[i].code == of->nErrCode)
-            return OpenErrorTable[i].result;
+    for (UINT i = 0; i < sizeof FileErrorTable / sizeof FileErrorTable[0]; i++) {
+        if (FileErrorTable[i].code == code)
+            return FileErrorTable[i].result;
     }
     return INSTALL_OTHER_ERROR;
 }
