@@ -13,6 +13,9 @@
 static const char TruncatedText[] = "SETUP file is truncated";
 static const char ExtractionErrorText[] = "Extraction error";
 static const char CorruptText[] = "File is corrupted";
+static const char WriteFailedText[] = "Cannot create temporary extracted file";
+static const char CrcMismatchText[] = "Extracted file is corrupt";
+static const char NoMemoryText[] = "No memory to extract file";
 
 // The bars take their byte counts as unsigned 32-bit values: a count beyond is
 // given as the largest, and a negative one as 0.
@@ -76,11 +79,19 @@ void ReportExtractProgress(LONG count)
 // An entry's path holds at most ENTRY_PATH_MAX characters and the reasons are
 // short, so the message always fits. A failure that is not the target's (a
 // write) is the setup file's.
+#define EXTRACT_WORDS " cannot be extracted.\n"
 #define EXTRACT_REASON_MAX 64
+static_assert(sizeof EXTRACT_WORDS + sizeof TruncatedText <= EXTRACT_REASON_MAX &&
+                  sizeof EXTRACT_WORDS + sizeof ExtractionErrorText <= EXTRACT_REASON_MAX &&
+                  sizeof EXTRACT_WORDS + sizeof CorruptText <= EXTRACT_REASON_MAX &&
+                  sizeof EXTRACT_WORDS + sizeof WriteFailedText <= EXTRACT_REASON_MAX &&
+                  sizeof EXTRACT_WORDS + sizeof CrcMismatchText <= EXTRACT_REASON_MAX &&
+                  sizeof EXTRACT_WORDS + sizeof NoMemoryText <= EXTRACT_REASON_MAX,
+              "the message's words and every reason fit beside the longest path");
 static void ShowExtractError(const ArchiveEntry *entry, LPCSTR reason)
 {
     char message[ENTRY_PATH_CHARS + EXTRACT_REASON_MAX];
-    wsprintfA(message, "%s cannot be extracted.\n%s", entry != NULL ? entry->fileName : "", reason);
+    wsprintfA(message, "%s" EXTRACT_WORDS "%s", entry != NULL ? entry->fileName : "", reason);
     NoteFailure(EXIT_DAMAGED);
     AskUser(ctx.currentDialog, message, "Install Suspended", MB_OK | MB_ICONERROR, IDOK);
 }
@@ -113,7 +124,7 @@ static LPCSTR DeliverChunk(HFILE file, UINT count)
     if (written != count)
         NoteFailure(GetLastError() == ERROR_DISK_FULL ? EXIT_DISK_FULL : EXIT_FILE_NOT_INSTALLED);
     ReportExtractProgress((LONG)count);
-    return written == count ? NULL : "Cannot create temporary extracted file";
+    return written == count ? NULL : WriteFailedText;
 }
 
 static BOOL CanExtract(const ArchiveEntry *entry, HFILE file)
@@ -159,7 +170,7 @@ static int InflateEntry(z_stream *stream, const ArchiveEntry *entry, HFILE file,
         }
         status = inflate(stream, Z_PARTIAL_FLUSH);
         if (status == Z_MEM_ERROR) {
-            *reason = "No memory to extract file";
+            *reason = NoMemoryText;
         } else if (status == Z_OK || status == Z_STREAM_END) {
             UINT count = WORK_CHUNK - stream->avail_out;
             produced += count;
@@ -204,7 +215,7 @@ BOOL ExtractEntry(LONG index, HFILE file)
     if (status == Z_STREAM_END) {
         if ((DWORD)crc == entry->crc)
             return TRUE;
-        reason = "Extracted file is corrupt";
+        reason = CrcMismatchText;
     }
     ShowExtractError(entry, reason);
     return FALSE;

@@ -78,6 +78,12 @@ KNOWN_DIFFERENCES = [
 # its letters and digits) and the unattended install of the deployment checks.
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleEditor20"
 UNATTENDED = "/S /D=C:\\Program Files\\Sample Editor /LOG=C:\\setup.log"
+# An application directory of 150 characters, and a file of the product whose
+# path below it makes 200. The directory has no blanks: the uninstall scenario
+# takes its log's path as the command line as it stands.
+LONG_APP_DIR = ("C:\\Sample_Editor" + "".join("\\Long_Application_Directory_%d" % i for i in range(6)))[:150]
+DEEP_FOLDER = "Plug-ins\\Filters"
+DEEP_NAME = ("Colour Filter Settings" + "x" * 200)[:200 - len(LONG_APP_DIR) - len(DEEP_FOLDER) - 2 - 4] + ".dat"
 
 SAMPLE_RULES = [
     'on dialog MYLICCHK : click 1',
@@ -203,6 +209,12 @@ SCENARIOS = [
     {"name": "tree-uninstall-kept", "setup": "tree", "windows": "win98", "before": "tree",
      "dirs": ["SAMPLE/Part 3"], "files": {"SAMPLE/Part 3/notes.txt": "the user's notes\r\n"},
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
+    # A file whose path is 200 characters, below an application directory of 150;
+    # installed unattended, then uninstalled.
+    {"name": "long-path", "setup": "deep", "windows": "win98", "setup arguments": "/S /D=" + LONG_APP_DIR,
+     "rules": []},
+    {"name": "long-path-uninstall", "setup": "deep", "windows": "win98", "before": "long-path",
+     "arguments": LONG_APP_DIR + "\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     {"name": "windows-nt351", "setup": "sample", "windows": "nt351",
      "rules": ['on dialog MYLICCHK : click 1', 'on dialog MYWINCHK : click 1 ; wait 500 ; click 2'] +
      CANCEL_RULES},
@@ -261,6 +273,12 @@ def make_products(top, host, win, work):
             f.write("page %d\n" % i + "p" * (i % 7 * 300))
     with open(os.path.join(product, "tree.ini"), "w") as f:
         f.write(manifest + "tree/, app, common, file, , 1996-05-17 14:30:00\n")
+    deep = os.path.join(product, "deep", *DEEP_FOLDER.split("\\"))
+    os.makedirs(deep, exist_ok=True)
+    with open(os.path.join(deep, DEEP_NAME), "w") as f:
+        f.write("filter settings\n")
+    with open(os.path.join(product, "deep.ini"), "w") as f:
+        f.write(manifest + "deep/, app, common, file, , 1996-05-17 14:30:00\n")
     mksetup = os.path.join(host, "tools", "mksetup", "mksetup")
     builds = {"sim": (os.path.join(host, "driver", "setup"), os.path.join(host, "probe", "verprobe"),
                       os.path.join(host, "unsetup", "unsetup")),
@@ -270,7 +288,8 @@ def make_products(top, host, win, work):
     for side, (program, probe, uninstaller) in builds.items():
         for name, manifest_name, extra in (("sample", "sample.ini", []), ("big", "big.ini", []),
                                            ("uninstallable", "sample.ini", ["--uninstaller", uninstaller]),
-                                           ("tree", "tree.ini", ["--uninstaller", uninstaller])):
+                                           ("tree", "tree.ini", ["--uninstaller", uninstaller]),
+                                           ("deep", "deep.ini", ["--uninstaller", uninstaller])):
             out = os.path.join(work, "setup-files", side, name + ".exe")
             os.makedirs(os.path.dirname(out), exist_ok=True)
             subprocess.run([mksetup, os.path.join(product, manifest_name), "--program", program, "--probe", probe,
@@ -1043,6 +1062,34 @@ def check_path_ellipsis(args, template):
     return not found
 
 
+def check_file_errors(args, template):
+    """The install's file calls give on the real platform the error codes that the
+    layer gives: file_errors.exe runs the table of file_error_cases.h, which the
+    layer's own test (Files.TheInstallsFileCalls...) runs on the simulated
+    desktop, on short paths and on paths of 200 characters, and says of each line
+    whether it is as expected."""
+    side = os.path.join(args.work, "file-errors")
+    shutil.rmtree(side, ignore_errors=True)
+    os.makedirs(side)
+    copy_prefix(template, os.path.join(side, "pfx"))
+    program = z_path(os.path.join(args.win, "tests", "realplatform", "file_errors.exe"))
+    env = wine_env(os.path.join(side, "pfx"))
+    try:
+        run = subprocess.run(["wine", program], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    lines = run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
+    found = [line for line in lines if not line.endswith(" ok")]
+    if run.returncode != 0 or not lines or lines == [""]:
+        found.append("exit code %d, %d lines" % (run.returncode, len(lines)))
+    if not found:
+        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
+    say("%-16s %s" % ("file-errors", "differs\n  " + "\n  ".join(found) if found else
+                      "%d lines of the install's file calls' error codes as the layer gives them" % len(lines)))
+    return not found
+
+
 def check_mksetup_signing(args, files, template, product):
     """mksetup.exe on the real platform starts the signer found on its PATH (here a
     stand-in that records its arguments and signs by copying) with every argument as
@@ -1163,13 +1210,15 @@ def main():
         signing = pool.submit(check_mksetup_signing, args, files, template, os.path.join(args.work, "product"))
         brand = pool.submit(check_brand, args, template, os.path.join(args.work, "product"))
         ellipsis = pool.submit(check_path_ellipsis, args, template)
+        file_errors = pool.submit(check_file_errors, args, template)
         results = list(pool.map(lambda scenario: run_scenario(args, files, template, scenario, by_name), chosen))
     failed = [s["name"] for s, ok in zip(chosen, results) if not ok] + ([] if tool.result() else ["mksetup.exe"])
     failed += [] if brand.result() else ["brand"]
     failed += [] if signing.result() else ["mksetup signing"]
     failed += [] if ellipsis.result() else ["path-ellipsis"]
+    failed += [] if file_errors.result() else ["file-errors"]
     say("%d of %d scenarios the same on both platforms (%.0f s)%s" % (
-        len(chosen) + 4 - len(failed), len(chosen) + 4, time.time() - started,
+        len(chosen) + 5 - len(failed), len(chosen) + 5, time.time() - started,
         "; differing: " + ", ".join(failed) if failed else ""))
     return 1 if failed else 0
 

@@ -18,6 +18,7 @@
 #include "w32test.h"
 #include "tests/support/host_files.h"
 #include "tests/support/recorded.h"
+#include "tests/realplatform/file_error_cases.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ protected:
     void Put(const std::string &relative, const std::string &content) { support::WriteFile(Host(relative), content); }
     std::string sandbox;
 };
+
+// The install's file calls give the real platform's codes, on a short path and
+// on one of 200 characters, and OpenFile's on the short one.
+TEST_F(Files, TheInstallsFileCallsGiveThePlatformsErrorCodes) {
+    support::MakeDirs(Host("FILEERR"));
+    EXPECT_EQ(file_errors::RunCases("C:\\FILEERR", false, stdout), 0);
+}
 
 TEST_F(Files, OpenFileReportsThePlatformsErrorCodes) {
     Put("APP/README.TXT", "hello");
