@@ -226,6 +226,15 @@ TEST(ManifestTree, OneTargetTwiceIsRefused) {
         {"files/c.txt, app\\x\\y, 32, file, \nfiles/c.txt, app, 32, file, , name=X\n",
          ":7: 'x' in the application directory is a folder of 'x\\y\\C.TXT' and the file of line 8: rename one of "
          "them"},
+        // The first entry of the table with an earlier twin is blamed, whatever its name.
+        {"files/c.txt, app, 32, file, , name=a.txt\nfiles/c.txt, app, 32, file, , name=b.txt\n"
+         "files/c.txt, app, 32, file, , name=b.txt\nfiles/c.txt, app, 32, file, , name=a.txt\n",
+         ":9: B.TXT goes into the application directory twice (line 8 installs it too): leave one out, or give one "
+         "another name with name=NAME"},
+        // A twin of another package does not count, a common one after it does.
+        {"files/c.txt, app, 16, file, \nfiles/c.txt, app, 32, file, \nfiles/c.txt, app, common, file, \n",
+         ":9: C.TXT goes into the application directory twice (line 7 installs it too): leave one out, or give one "
+         "another name with name=NAME"},
         {"files/*.dll, app, 16, file, \nfiles/*.dll, app, 32, file, \n", ""},
         {"files/c.txt, app\\x, 32, file, \nfiles/c.txt, system, 32, file, , name=X\n", ""},
     };

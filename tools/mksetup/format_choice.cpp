@@ -12,11 +12,6 @@ namespace {
 
 const char CannotHold[] = ", which the first format cannot hold";
 
-std::string At(const Manifest &manifest, int line)
-{
-    return manifest.path + ":" + std::to_string(line) + ": ";
-}
-
 bool IsUninstallerEntry(const Manifest &manifest, size_t index)
 {
     return index == 0 && !manifest.uninstallerImage.empty();

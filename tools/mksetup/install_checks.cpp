@@ -14,11 +14,6 @@ namespace {
 const int PackageCommon = 0, Package32 = 2;
 const int RoleReadme = 1, RoleLicense = 2;
 
-std::string At(const Manifest &manifest, int line)
-{
-    return manifest.path + ":" + std::to_string(line) + ": ";
-}
-
 // Setup installs the 32-bit package with the common files on every Windows that
 // it installs on (it goes no further than its Windows check on NT 3.51), so
 // without an entry of that package every install stops with "No 32-bit
@@ -78,32 +73,28 @@ const char *const Places[DESTINATION_KIND_COUNT] = { "the Windows directory", "t
 // The entries of each target path, in table order.
 typedef std::map<std::string, std::vector<size_t>> TargetMap;
 
-std::string TargetOf(const ManifestEntry &entry)
+std::string TargetOf(int destination, const std::string &path)
 {
-    return std::to_string(entry.destination) + ":" + FoldedName(entry.fileName);
+    return std::to_string(destination) + ":" + FoldedName(path);
 }
 
+// The first entry of the table that an earlier entry of its target puts there too.
 std::string TwiceProblem(const Manifest &manifest, const TargetMap &targets)
 {
-    // The first entry of the table that has an earlier twin, as a walk of the table finds it.
-    std::string problem;
-    size_t problemIndex = 0;
-    for (const auto &target : targets) {
-        const std::vector<size_t> &same = target.second;
-        for (size_t later = 1; later < same.size(); later++) {
-            for (size_t earlier = 0; earlier < later; earlier++) {
-                const ManifestEntry &entry = manifest.entries[same[later]];
-                const ManifestEntry &first = manifest.entries[same[earlier]];
-                if (!SamePackages(first, entry) || (!problem.empty() && same[later] >= problemIndex))
-                    continue;
-                problemIndex = same[later];
-                problem = At(manifest, entry.line) + AnsiToUtf8(entry.fileName) + " goes into " +
-                          Places[entry.destination] + " twice (line " + std::to_string(first.line) +
-                          " installs it too): leave one out, or give one another name with name=NAME";
-            }
+    for (size_t later = 0; later < manifest.entries.size(); later++) {
+        const ManifestEntry &entry = manifest.entries[later];
+        for (size_t earlier : targets.at(TargetOf(entry.destination, entry.fileName))) {
+            const ManifestEntry &first = manifest.entries[earlier];
+            if (earlier == later)
+                break;
+            if (!SamePackages(first, entry))
+                continue;
+            return At(manifest, entry.line) + AnsiToUtf8(entry.fileName) + " goes into " + Places[entry.destination] +
+                   " twice (line " + std::to_string(first.line) +
+                   " installs it too): leave one out, or give one another name with name=NAME";
         }
     }
-    return problem;
+    return "";
 }
 
 // A file whose path is a folder of another entry's: one install cannot make both.
@@ -111,13 +102,12 @@ std::string FileAndFolderProblem(const Manifest &manifest, const TargetMap &targ
 {
     for (const ManifestEntry &entry : manifest.entries) {
         for (size_t at = entry.fileName.find('\\'); at != std::string::npos; at = entry.fileName.find('\\', at + 1)) {
-            ManifestEntry folder = entry;
-            folder.fileName = entry.fileName.substr(0, at);
-            auto file = targets.find(TargetOf(folder));
+            std::string folder = entry.fileName.substr(0, at);
+            auto file = targets.find(TargetOf(entry.destination, folder));
             if (file == targets.end())
                 continue;
             const ManifestEntry &other = manifest.entries[file->second[0]];
-            return At(manifest, entry.line) + "'" + AnsiToUtf8(folder.fileName) + "' in " + Places[entry.destination] +
+            return At(manifest, entry.line) + "'" + AnsiToUtf8(folder) + "' in " + Places[entry.destination] +
                    " is a folder of '" + AnsiToUtf8(entry.fileName) + "' and the file of line " +
                    std::to_string(other.line) + ": rename one of them";
         }
@@ -129,7 +119,7 @@ std::string TargetProblem(const Manifest &manifest)
 {
     TargetMap targets;
     for (size_t i = 0; i < manifest.entries.size(); i++)
-        targets[TargetOf(manifest.entries[i])].push_back(i);
+        targets[TargetOf(manifest.entries[i].destination, manifest.entries[i].fileName)].push_back(i);
     std::string problem = TwiceProblem(manifest, targets);
     return problem.empty() ? FileAndFolderProblem(manifest, targets) : problem;
 }

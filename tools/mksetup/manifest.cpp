@@ -282,20 +282,6 @@ std::string SoundProblem(const std::string &path)
     return problem;
 }
 
-// Splits a path at each of the separators.
-std::vector<std::string> SplitPath(const std::string &path, const char *separators)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    for (size_t at = 0; at <= path.size(); at++) {
-        if (at == path.size() || (path[at] != 0 && std::strchr(separators, path[at]) != nullptr)) {
-            names.push_back(path.substr(start, at - start));
-            start = at + 1;
-        }
-    }
-    return names;
-}
-
 // An entry's name as the archive holds it: an 8.3 name in upper case, as the
 // platform's short names are (and as the first format always held them), any
 // other name as written.
@@ -333,13 +319,12 @@ private:
     bool FilesLine(const std::string &text, int line, Problem *problem);
     bool BrandLine(const std::string &text, int line, Problem *problem);
     bool EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
-                      std::string *reason);
+                      bool *haveDate, std::string *reason);
     std::string DestinationProblem(const std::string &field, ManifestEntry *entry, std::string *folders);
-    std::string AddEntry(const ManifestEntry &common, const std::string &folders, const SourceFile &file,
-                         const std::string &name);
+    std::string AddEntry(const ManifestEntry &common, bool haveDate, const std::string &folders,
+                         const SourceFile &file, const std::string &name);
 
     Manifest *manifest_;
-    bool haveDate_ = false;  // the [Files] line being read gives a date and time
     std::string section_;
     int setupLine_ = 0;
     std::vector<std::string> keysSeen_;
@@ -482,12 +467,14 @@ bool ManifestReader::SetupLine(const std::string &text, int line, Problem *probl
     return true;
 }
 
+// The fields after the title: *haveDate tells whether they give a date and time.
 bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, ManifestEntry *entry, std::string *name,
-                                  std::string *reason)
+                                  bool *haveDate, std::string *reason)
 {
     bool haveName = false;
+    *haveDate = false;
     for (size_t i = 5; i < fields.size(); i++) {
-        *reason = OptionalFieldProblem(fields[i], haveDate_, haveName);
+        *reason = OptionalFieldProblem(fields[i], *haveDate, haveName);
         if (!reason->empty())
             return false;
         if (Lower(fields[i].substr(0, 5)) == "name=") {
@@ -495,7 +482,7 @@ bool ManifestReader::EntryOptions(const std::vector<std::string> &fields, Manife
             haveName = true;
         } else {
             ParseDosDateTime(fields[i], &entry->dosDate, &entry->dosTime);
-            haveDate_ = true;
+            *haveDate = true;
         }
     }
     if (haveName && KindOfSource(entry->source) != SOURCE_FILE)
@@ -522,8 +509,8 @@ std::string ManifestReader::DestinationProblem(const std::string &field, Manifes
 // One entry of the line's source: its path below the destination and what its
 // source file gives. Names from a folder's tree keep their folders, which the
 // Windows and System directories cannot hold.
-std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::string &folders, const SourceFile &file,
-                                     const std::string &name)
+std::string ManifestReader::AddEntry(const ManifestEntry &common, bool haveDate, const std::string &folders,
+                                     const SourceFile &file, const std::string &name)
 {
     ManifestEntry entry = common;
     entry.source = file.path;
@@ -544,7 +531,7 @@ std::string ManifestReader::AddEntry(const ManifestEntry &common, const std::str
     int64_t modified = 0;
     if (problem.empty())
         problem = SourceProblem(entry.source, &entry.sourceSize, &modified);
-    if (!haveDate_)
+    if (!haveDate)
         UnixTimeToDos(modified, &entry.dosDate, &entry.dosTime);
     if (problem.empty() && manifest_->entries.size() == ARCHIVE2_MAX_ENTRIES)
         problem = "more than " + std::to_string(ARCHIVE2_MAX_ENTRIES) + " entries";
@@ -570,7 +557,6 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
     entry.source = Resolve(manifest_->path, fields[0]);
     entry.package = ParseKind(fields[2], packages, PACKAGE_KIND_COUNT);
     entry.title = fields[4];
-    haveDate_ = false;
     std::string folders;
     std::string name = BaseName(fields[0]);
     std::string reason = DestinationProblem(fields[1], &entry, &folders);
@@ -584,10 +570,11 @@ bool ManifestReader::FilesLine(const std::string &text, int line, Problem *probl
         reason = TextProblemText("title", ShellArgumentProblem(entry.title.data(), Length(entry.title), ITEM_TITLE_MAX),
                                  ITEM_TITLE_MAX);
     std::vector<SourceFile> files;
-    if (reason.empty() && EntryOptions(fields, &entry, &name, &reason))
+    bool haveDate = false;
+    if (reason.empty() && EntryOptions(fields, &entry, &name, &haveDate, &reason))
         reason = ExpandSource(entry.source, &files);
     for (size_t i = 0; reason.empty() && i < files.size(); i++)
-        reason = AddEntry(entry, folders, files[i], name);
+        reason = AddEntry(entry, haveDate, folders, files[i], name);
     if (!reason.empty()) {
         *problem = { reason, line };
         return false;
@@ -623,6 +610,19 @@ void PlaceProductIniBeforeCountedEntries(Manifest *manifest)
 
 }  // namespace
 
+std::vector<std::string> SplitPath(const std::string &path, const char *separators)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t at = 0; at <= path.size(); at++) {
+        if (at == path.size() || (path[at] != 0 && std::strchr(separators, path[at]) != nullptr)) {
+            names.push_back(path.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    return names;
+}
+
 bool IsProductIniEntry(const Manifest &manifest, const ManifestEntry &entry)
 {
     return entry.destination == 0 && !manifest.iniFile.empty() &&
@@ -644,6 +644,11 @@ std::string FoldedName(const std::string &name)
             c = (char)0x9F;
     }
     return folded;
+}
+
+std::string At(const Manifest &manifest, int line)
+{
+    return manifest.path + ":" + std::to_string(line) + ": ";
 }
 
 std::string Printable(const std::string &text)

@@ -69,6 +69,8 @@ struct Manifest {
     Brand brand;
 };
 
+// Where a problem of the manifest lies, "MANIFEST:LINE: ", for the message after it.
+std::string At(const Manifest &manifest, int line);
 // A message with its control characters written as \xNN, so that none is cut
 // short at a zero or spread over lines.
 std::string Printable(const std::string &text);
@@ -95,6 +97,10 @@ std::string AddDefine(const std::string &text, Defines *defines);
 // text with every ${NAME} replaced by the value of NAME; "" when each is
 // defined, else what is wrong.
 std::string ExpandDefines(const std::string &text, const Defines &defines, std::string *expanded);
+
+// The names of a path between each of the separators ("a/b" gives "a" and "b",
+// "" gives one empty name).
+std::vector<std::string> SplitPath(const std::string &path, const char *separators);
 
 // What a [Files] line's source names: one file; the files of a folder whose
 // last name holds * or ?; or, written with a separator at its end, a folder's

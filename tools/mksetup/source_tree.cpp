@@ -50,23 +50,11 @@ bool Matches(const std::string &pattern, const std::string &name)
     return p == pattern.size();
 }
 
-std::vector<std::string> Components(const std::string &relative)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = 0; at <= relative.size(); at++) {
-        if (at == relative.size() || relative[at] == '/') {
-            parts.push_back(relative.substr(start, at - start));
-            start = at + 1;
-        }
-    }
-    return parts;
-}
-
 void SortByPath(std::vector<SourceFile> *files)
 {
-    std::sort(files->begin(), files->end(),
-              [](const SourceFile &a, const SourceFile &b) { return Components(a.relative) < Components(b.relative); });
+    std::sort(files->begin(), files->end(), [](const SourceFile &a, const SourceFile &b) {
+        return SplitPath(a.relative, "/") < SplitPath(b.relative, "/");
+    });
 }
 
 std::string FolderTree(const std::string &folder, std::vector<SourceFile> *files)
