@@ -93,14 +93,12 @@ static const char *KindDirectory(LONG destination)
     }
 }
 
-static void ShowCopyLine(int controlId, const char *directory, const char *fileName, const char *shown)
+static void ShowCopyLine(int controlId, const char *directory, const char *fileName)
 {
     char line[PATH_CHARS];
     if (!JoinPath(line, directory, fileName))
         line[0] = 0;
-    // The line already on show is not drawn again: it would look the same.
-    if (!shown || lstrcmpA(line, shown) != 0)
-        SetDlgItemTextA(ctx.currentDialog, controlId, line);
+    SetDlgItemTextA(ctx.currentDialog, controlId, line);
 }
 
 // Settles fileTargetDir: Windows and System directory files where the platform
@@ -150,7 +148,7 @@ void OnNextFileCommand(void)
         return;
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
-    ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName, NULL);
+    ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
     ItemTargetPath(item->targetPath, ctx.currentItem);
     SetDlgItemTextA(ctx.currentDialog, IDC_COPY_TARGET, item->targetPath);
     const char *kindDirectory = KindDirectory(item->destination);
@@ -163,7 +161,7 @@ void OnNextFileCommand(void)
     }
     if (!PlaceItem(item, kindDirectory))
         return;
-    ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName, item->targetPath);
+    ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return;
