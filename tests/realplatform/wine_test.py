@@ -207,7 +207,7 @@ SCENARIOS = [
     # user's: setup does not log it, so the uninstall removes its logged folders
     # below it and keeps it, and the application directory that holds it.
     {"name": "tree-uninstall-kept", "setup": "tree", "windows": "win98", "before": "tree",
-     "dirs": ["SAMPLE/Part 3"], "files": {"SAMPLE/Part 3/notes.txt": "the user's notes\r\n"},
+     "dirs": ["SAMPLE/Chapter 3"], "files": {"SAMPLE/Chapter 3/notes.txt": "the user's notes\r\n"},
      "arguments": "C:\\SAMPLE\\ZLINSTAL.LOG", "rules": UNINSTALL_RULES},
     # A file whose path is 200 characters, below an application directory of 150;
     # installed unattended, then uninstalled.
@@ -261,11 +261,11 @@ def make_products(top, host, win, work):
     big = manifest[:first_file] + "app/big.dat, app, common, file, , 1996-05-17 14:30:00\n" + manifest[first_file:]
     with open(os.path.join(product, "big.ini"), "w") as f:
         f.write(big)
-    # The tree: ten parts of three topics each, 500 pages spread over the 40 folders.
+    # The tree: ten chapters of three topics each, 500 pages spread over the 40 folders.
     folders = []
     for part in range(10):
-        folders.append("Part %d" % part)
-        folders += ["Part %d/Topic %d" % (part, topic) for topic in range(3)]
+        folders.append("Chapter %d" % part)
+        folders += ["Chapter %d/Topic %d" % (part, topic) for topic in range(3)]
     for i in range(500):
         folder = os.path.join(product, "tree", folders[i % 40])
         os.makedirs(folder, exist_ok=True)

@@ -19,11 +19,11 @@ using support::File;
 
 const int kFiles = 500;
 
-// Ten parts, each with three topics: 40 folders.
+// Ten chapters, each with three topics: 40 folders.
 std::vector<std::string> TreeFolders() {
     std::vector<std::string> folders;
-    for (int part = 0; part < 10; part++) {
-        std::string name = "Part " + std::to_string(part);
+    for (int chapter = 0; chapter < 10; chapter++) {
+        std::string name = "Chapter " + std::to_string(chapter);
         folders.push_back(name);
         for (int topic = 0; topic < 3; topic++) folders.push_back(name + "\\Topic " + std::to_string(topic));
     }
