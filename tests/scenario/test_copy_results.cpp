@@ -11,6 +11,7 @@
 
 #include "test_copy_support.h"
 #include "archive/exit_codes.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -432,6 +433,27 @@ TEST_P(CopiesElsewhere, AskedAboutACopyElsewhereOnTheFirstItemOnly) {
 
 INSTANTIATE_TEST_SUITE_P(CopyLocation, CopiesElsewhere, testing::ValuesIn(CopiesElsewhereTable()),
                          support::NameFromWhat());
+
+// A System file whose installed copy lies in the Windows directory, and the user
+// keeps it there: the copy dialog's target line first names where the entry would
+// go, then where the file is really installed.
+TEST(CopyLocation, TheCopyDialogShowsWhereAFileFoundElsewhereGoes) {
+    support::Sandbox sandbox;
+    PutExisting(sandbox, {"c/WINDOWS/SAMPLE.DLL", "old", -100, false});
+    support::Product product;
+    product.files = {File("SAMPLE.DLL", kNew, "system", "common", "", kDate), File("SAMPLE.EXE", "program", "app", "32")};
+    support::DesktopFile desktop = support::UsualDesktop();
+    desktop.User("on box \"Existing Application\" : answer YES");
+    support::RunResult run = sandbox.Install(product, desktop);
+    ASSERT_EQ(run.transcript.ExitCode(), 0) << run.errors;
+    ASSERT_EQ(sandbox.Read("c/WINDOWS/SAMPLE.DLL"), kNew);
+    const support::Event *copy = run.transcript.Dialog("SETUPCOPY2");
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::string> targets = run.transcript.ControlTexts(copy->Number("hwnd"), IDC_COPY_TARGET);
+    ASSERT_GE(targets.size(), 2u) << run.transcript.Dump();
+    EXPECT_EQ(targets[0], "C:\\WINDOWS\\SYSTEM\\SAMPLE.DLL");
+    EXPECT_EQ(targets[1], "C:\\WINDOWS\\SAMPLE.DLL");
+}
 
 // The first item's query found its installed copy in the Windows directory and the
 // user agreed to delete old copies. An application-directory item after it has no
