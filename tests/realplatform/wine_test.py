@@ -1033,61 +1033,50 @@ def check_brand(args, template, product):
     return not found
 
 
-def check_path_ellipsis(args, template):
-    """DrawTextA's path ellipsis on the real platform gives what the layer gives:
-    draw_path_ellipsis.exe runs the table of path_ellipsis_cases.h, which the
-    layer's own test (Text.PathEllipsis...) runs on the simulated desktop, and
-    says of each line whether it is as expected."""
-    side = os.path.join(args.work, "path-ellipsis")
+def check_case_table(args, template, name, program_name, describe, display):
+    """Runs one of the tables that a layer's test also runs on the simulated
+    desktop, built as program_name, on the real platform; each of its lines says
+    whether that case is as expected there. display: the program draws, so it
+    gets an X server."""
+    side = os.path.join(args.work, name)
     shutil.rmtree(side, ignore_errors=True)
     os.makedirs(side)
     copy_prefix(template, os.path.join(side, "pfx"))
-    program = z_path(os.path.join(args.win, "tests", "realplatform", "draw_path_ellipsis.exe"))
-    xvfb = Xvfb()
-    env = wine_env(os.path.join(side, "pfx"), xvfb.display)
+    program = z_path(os.path.join(args.win, "tests", "realplatform", program_name))
+    xvfb = Xvfb() if display else None
+    env = wine_env(os.path.join(side, "pfx"), xvfb.display if xvfb else None)
     try:
         run = subprocess.run(["wine", program], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        xvfb.stop()
+        if xvfb:
+            xvfb.stop()
     lines = run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
     found = [line for line in lines if not line.endswith(" ok")]
     if run.returncode != 0 or not lines or lines == [""]:
         found.append("exit code %d, %d lines" % (run.returncode, len(lines)))
     if not found:
         shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
-    say("%-16s %s" % ("path-ellipsis", "differs\n  " + "\n  ".join(found) if found else
-                      "%d lines of DrawTextA's path ellipsis as the layer draws them" % len(lines)))
+    say("%-16s %s" % (name, "differs\n  " + "\n  ".join(found) if found else "%d lines of %s" % (len(lines), describe)))
     return not found
+
+
+def check_path_ellipsis(args, template):
+    """DrawTextA's path ellipsis on the real platform gives what the layer gives:
+    the table of path_ellipsis_cases.h, which the layer's own test
+    (Text.PathEllipsis...) runs on the simulated desktop."""
+    return check_case_table(args, template, "path-ellipsis", "draw_path_ellipsis.exe",
+                            "DrawTextA's path ellipsis as the layer draws them", display=True)
 
 
 def check_file_errors(args, template):
     """The install's file calls give on the real platform the error codes that the
-    layer gives: file_errors.exe runs the table of file_error_cases.h, which the
-    layer's own test (Files.TheInstallsFileCalls...) runs on the simulated
-    desktop, on short paths and on paths of 200 characters, and says of each line
-    whether it is as expected."""
-    side = os.path.join(args.work, "file-errors")
-    shutil.rmtree(side, ignore_errors=True)
-    os.makedirs(side)
-    copy_prefix(template, os.path.join(side, "pfx"))
-    program = z_path(os.path.join(args.win, "tests", "realplatform", "file_errors.exe"))
-    env = wine_env(os.path.join(side, "pfx"))
-    try:
-        run = subprocess.run(["wine", program], env=env, capture_output=True, timeout=WINE_TIME_LIMIT)
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    lines = run.stdout.decode("latin-1").replace("\r\n", "\n").strip().split("\n")
-    found = [line for line in lines if not line.endswith(" ok")]
-    if run.returncode != 0 or not lines or lines == [""]:
-        found.append("exit code %d, %d lines" % (run.returncode, len(lines)))
-    if not found:
-        shutil.rmtree(os.path.join(side, "pfx"), ignore_errors=True)
-    say("%-16s %s" % ("file-errors", "differs\n  " + "\n  ".join(found) if found else
-                      "%d lines of the install's file calls' error codes as the layer gives them" % len(lines)))
-    return not found
+    layer gives: the table of file_error_cases.h, which the layer's own test
+    (Files.TheInstallsFileCalls...) runs on the simulated desktop, on short paths
+    and on paths of 200 characters."""
+    return check_case_table(args, template, "file-errors", "file_errors.exe",
+                            "the install's file calls' error codes as the layer gives them", display=False)
 
 
 def check_mksetup_signing(args, files, template, product):
