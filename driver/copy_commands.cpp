@@ -130,7 +130,9 @@ static BOOL FitsAPath(const char *directory, const char *name)
     return JoinPath(path, directory, name) && TempFilePath(temporary, directory, 0);
 }
 
-void OnNextFileCommand(void)
+// Installs the next item of the package, or ends the copy pass after the last.
+// TRUE when the item after it is to follow.
+static BOOL InstallNextItem(void)
 {
     ctx.bytesDone += ctx.currentItemSize;
     if (!AdvanceToNextItem()) {
@@ -138,14 +140,14 @@ void OnNextFileCommand(void)
         ctx.currentItem = -1;
         RegisterUninstall();
         PostSetupCommand(CMD_GROUP);
-        return;
+        return FALSE;
     }
     // The bars' redrawing lets the copy dialog's Cancel through: once it has been
     // confirmed, nothing more is installed.
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, TotalProgressBytes(ctx.bytesDone));
     if (ctx.aborting)
-        return;
+        return FALSE;
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
     ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
@@ -157,21 +159,22 @@ void OnNextFileCommand(void)
         AskUser(ctx.mainWindow, "Error in installation file\nInstallation cannot proceed", "Setup Error",
                 MB_ICONERROR | MB_OK, IDOK);
         AbortSetup();
-        return;
+        return FALSE;
     }
     if (!PlaceItem(item, kindDirectory))
-        return;
+        return FALSE;
     ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
-        return;
+        return FALSE;
     // From here on the file's own folder is the target directory, and the name
     // is the path's last component.
     if (!CreateItemFolders(ctx.fileTargetDir, item->fileName))
-        return;
+        return FALSE;
     const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
-    BOOL existed = TargetExists(ctx.fileTargetDir, name);
+    // Replaced or new matters only to the run log's line.
+    BOOL existed = RunLogIsOpen() && TargetExists(ctx.fileTargetDir, name);
     BOOL fits = FitsAPath(ctx.fileTargetDir, name);
     InstallResult result;
     do
@@ -182,8 +185,21 @@ void OnNextFileCommand(void)
         DiscardTempFile();
     RemoveLeftoverTempFiles();
     if (ctx.aborting)
-        return;
-    if (!CountSharedFile(ctx.currentItem))
-        return;
-    PostSetupCommand(CMD_NEXT_FILE);
+        return FALSE;
+    return CountSharedFile(ctx.currentItem) != 0;
+}
+
+// With the copy dialog each file is a command of its own, so that what waits in
+// the queue (a click on Cancel) comes between files. Without it nothing can
+// wait on the files: the files of one timer tick follow one another in one
+// command, and the queue is still looked at once a tick.
+void OnNextFileCommand(void)
+{
+    DWORD start = GetTickCount();
+    while (InstallNextItem()) {
+        if (ctx.currentDialog != NULL || GetTickCount() != start) {
+            PostSetupCommand(CMD_NEXT_FILE);
+            return;
+        }
+    }
 }
