@@ -93,12 +93,33 @@ static const char *KindDirectory(LONG destination)
     }
 }
 
+// A line of the copy dialog is given its text only when that changes: setting
+// the same text again would have it drawn again, and look the same.
+static void SetCopyLineText(int controlId, const char *text)
+{
+    char shown[PATH_CHARS];
+    if (ctx.currentDialog == NULL)
+        return;
+    if (GetDlgItemTextA(ctx.currentDialog, controlId, shown, PATH_CHARS) == 0 || lstrcmpA(shown, text) != 0)
+        SetDlgItemTextA(ctx.currentDialog, controlId, text);
+}
+
 static void ShowCopyLine(int controlId, const char *directory, const char *fileName)
 {
     char line[PATH_CHARS];
     if (!JoinPath(line, directory, fileName))
         line[0] = 0;
-    SetDlgItemTextA(ctx.currentDialog, controlId, line);
+    SetCopyLineText(controlId, line);
+}
+
+// Both lines are drawn as soon as they name the file, each on its own: the
+// dialog's next look at its queue then finds nothing of theirs to paint.
+static void PaintCopyLines(void)
+{
+    if (ctx.currentDialog == NULL)
+        return;
+    UpdateWindow(GetDlgItem(ctx.currentDialog, IDC_COPY_SOURCE));
+    UpdateWindow(GetDlgItem(ctx.currentDialog, IDC_COPY_TARGET));
 }
 
 // Settles fileTargetDir: Windows and System directory files where the platform
@@ -152,7 +173,7 @@ static BOOL InstallNextItem(void)
     ctx.currentItemSize = item->size;
     ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
     ItemTargetPath(item->targetPath, ctx.currentItem);
-    SetDlgItemTextA(ctx.currentDialog, IDC_COPY_TARGET, item->targetPath);
+    SetCopyLineText(IDC_COPY_TARGET, item->targetPath);
     const char *kindDirectory = KindDirectory(item->destination);
     if (!kindDirectory) {
         NoteFailure(EXIT_DAMAGED);
@@ -164,6 +185,7 @@ static BOOL InstallNextItem(void)
     if (!PlaceItem(item, kindDirectory))
         return FALSE;
     ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
+    PaintCopyLines();
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
         return FALSE;
@@ -189,15 +211,20 @@ static BOOL InstallNextItem(void)
     return CountSharedFile(ctx.currentItem) != 0;
 }
 
+// Without the copy dialog, what waits in the queue meanwhile waits at most this
+// long for a look: Windows 95's timer tick, which a copy with the dialog may
+// take as well.
+#define SILENT_COPY_SPAN_MS 55
+
 // With the copy dialog each file is a command of its own, so that what waits in
-// the queue (a click on Cancel) comes between files. Without it nothing can
-// wait on the files: the files of one timer tick follow one another in one
-// command, and the queue is still looked at once a tick.
+// the queue (a click on Cancel) comes between files. Without it nothing waits
+// on the files: those of one span follow one another in one command, and the
+// queue is looked at between spans.
 void OnNextFileCommand(void)
 {
     DWORD start = GetTickCount();
     while (InstallNextItem()) {
-        if (ctx.currentDialog != NULL || GetTickCount() != start) {
+        if (ctx.currentDialog != NULL || GetTickCount() - start >= SILENT_COPY_SPAN_MS) {
             PostSetupCommand(CMD_NEXT_FILE);
             return;
         }
