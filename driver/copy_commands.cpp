@@ -95,21 +95,21 @@ static const char *KindDirectory(LONG destination)
 
 // A line of the copy dialog is given its text only when that changes: setting
 // the same text again would have it drawn again, and look the same.
-static void SetCopyLineText(int controlId, const char *text)
+static void SetCopyLineText(HWND line, const char *text)
 {
     char shown[PATH_CHARS];
     if (ctx.currentDialog == NULL)
         return;
-    if (GetDlgItemTextA(ctx.currentDialog, controlId, shown, PATH_CHARS) == 0 || lstrcmpA(shown, text) != 0)
-        SetDlgItemTextA(ctx.currentDialog, controlId, text);
+    if (GetWindowTextA(line, shown, PATH_CHARS) == 0 || lstrcmpA(shown, text) != 0)
+        SetWindowTextA(line, text);
 }
 
-static void ShowCopyLine(int controlId, const char *directory, const char *fileName)
+static void ShowCopyLine(HWND line, const char *directory, const char *fileName)
 {
-    char line[PATH_CHARS];
-    if (!JoinPath(line, directory, fileName))
-        line[0] = 0;
-    SetCopyLineText(controlId, line);
+    char text[PATH_CHARS];
+    if (!JoinPath(text, directory, fileName))
+        text[0] = 0;
+    SetCopyLineText(line, text);
 }
 
 // Both lines are drawn as soon as they name the file, each on its own: the
@@ -118,8 +118,8 @@ static void PaintCopyLines(void)
 {
     if (ctx.currentDialog == NULL)
         return;
-    UpdateWindow(GetDlgItem(ctx.currentDialog, IDC_COPY_SOURCE));
-    UpdateWindow(GetDlgItem(ctx.currentDialog, IDC_COPY_TARGET));
+    UpdateWindow(ctx.sourceLine);
+    UpdateWindow(ctx.targetLine);
 }
 
 // Settles fileTargetDir: Windows and System directory files where the platform
@@ -171,9 +171,9 @@ static BOOL InstallNextItem(void)
         return FALSE;
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
-    ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
+    ShowCopyLine(ctx.sourceLine, ctx.sourceDir, item->fileName);
     ItemTargetPath(item->targetPath, ctx.currentItem);
-    SetCopyLineText(IDC_COPY_TARGET, item->targetPath);
+    SetCopyLineText(ctx.targetLine, item->targetPath);
     const char *kindDirectory = KindDirectory(item->destination);
     if (!kindDirectory) {
         NoteFailure(EXIT_DAMAGED);
@@ -184,7 +184,7 @@ static BOOL InstallNextItem(void)
     }
     if (!PlaceItem(item, kindDirectory))
         return FALSE;
-    ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
+    ShowCopyLine(ctx.targetLine, ctx.fileTargetDir, item->fileName);
     PaintCopyLines();
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
