@@ -625,12 +625,14 @@ protected:
     }
 
     // After an unfinished uninstall: a clean run finishes it.
+    // copiesToo: the copies of the uninstaller that the first run left are
+    // none of the second's. keys: the product's key must be gone too.
     std::string CheckSecondRun(const support::RunResult &first, const unsetuptest::DesktopState &before,
-                               bool copiesToo) {
+                               bool copiesToo, bool keys) {
         support::RunResult again = Uninstall(0, {}, false);
         unsetuptest::DesktopState after = Comparable(unsetuptest::StateOf(sandbox), {&first, &again});
         std::string still = unsetuptest::Differences(before, copiesToo ? WithoutCopies(after) : after);
-        if (copiesToo) still += UninstallKeysLeft(sandbox);
+        if (keys) still += UninstallKeysLeft(sandbox);
         return still.empty() ? "" : "after a clean second run:\n" + still + BoxesOf(again);
     }
 
@@ -653,8 +655,8 @@ protected:
         std::string notDone = left + (recordRead ? UninstallKeysLeft(sandbox) : "");
         if ((completed || run.transcript.ExitCode("setup") == 0) && !notDone.empty())
             problems += "the uninstall says it is done, but:\n" + notDone;
-        if (left.empty()) return problems;
-        return problems + CheckSecondRun(run, before, false);
+        if (notDone.empty()) return problems;
+        return problems + CheckSecondRun(run, before, false, recordRead);
     }
 
     // The invariants after a quiet uninstall with one fault: nothing on the
@@ -675,7 +677,7 @@ protected:
         std::string notDone = left + UninstallKeysLeft(sandbox) + CopiesLeft(after);
         if (code == EXIT_DONE && !notDone.empty()) problems += "exit 0, but:\n" + notDone;
         if (left.empty() && UninstallKeysLeft(sandbox).empty()) return problems;
-        return problems + CheckSecondRun(run, before, true);
+        return problems + CheckSecondRun(run, before, true, true);
     }
 };
 
