@@ -152,8 +152,9 @@ std::string Quoted(const std::string &path) { return path.find(' ') == std::stri
 // The fault line that strikes at the point, or "" for a point that no line of
 // this kind can aim at alone.
 std::string FaultLine(const Point &p) {
-    std::string nth = (p.nth ? " #" + std::to_string(p.nth) : "") + (p.by.empty() ? "" : " by " + Quoted(p.by));
-    if (p.op == "alloc") return p.nth == 1 && p.by.empty() ? "alloc " + p.at + " = fail" : "";
+    std::string by = p.by.empty() ? "" : " by " + Quoted(p.by);
+    std::string nth = (p.nth ? " #" + std::to_string(p.nth) : "") + by;
+    if (p.op == "alloc") return p.nth == 1 ? "alloc " + p.at + by + " = fail" : "";
     if (p.op == "file") return "file " + Quoted(p.at) + nth + " = " + p.as;
     if (p.op == "write") return "write " + Quoted(p.at) + " after 0" + nth + " = disk full";
     if (p.op == "read") return "read " + Quoted(p.at) + " after 0" + nth + " = fail";
@@ -174,27 +175,6 @@ void AddPoint(Point p, std::vector<Point> &points) {
     }
 }
 
-// The points of a run in order, those of setup (or unsetup) only: a point that
-// the probe meets as well would be struck in both processes.
-std::vector<Point> PointsOf(const support::RunResult &run) {
-    std::set<std::string> probes;
-    for (const support::Event *e : run.transcript.All("fault point", "probe"))
-        probes.insert(e->Text("op") + "|" + e->Text("at") + "|" + e->Text("as"));
-    std::map<std::string, int> seen;
-    std::vector<Point> points;
-    for (const support::Event *e : run.transcript.All("fault point", "setup")) {
-        Point p;
-        p.op = e->Text("op");
-        p.at = e->Text("at");
-        p.as = e->Text("as");
-        std::string key = p.op + "|" + p.at + "|" + p.as;
-        p.nth = ++seen[key];
-        if (probes.count(key) || FaultLine(p).empty()) continue;
-        AddPoint(p, points);
-    }
-    return points;
-}
-
 // A temporary file's number (after its prefix in TEMP) comes from the clock and
 // so differs from run to run: the file is named by its prefix. A program started
 // from a temporary copy is named so too.
@@ -205,10 +185,10 @@ std::string TempPattern(const std::string &path) {
     return numbered ? temp + path.substr(temp.size(), 3) + "*.TMP" : path;
 }
 
-// The points of every program of a run (the uninstaller and its copies, setup
-// and its probe), each aimed at its program alone; with a path given, only the
-// points at that path.
-std::vector<Point> PointsOfEveryProgram(const support::RunResult &run, const std::string &only = "") {
+// The points of a run in order, of every program of the run (setup and its
+// probe, the uninstaller and its copies), each aimed at its program alone; with
+// a path given, only the points at that path.
+std::vector<Point> PointsOf(const support::RunResult &run, const std::string &only = "") {
     std::map<std::string, int> seen;
     std::vector<Point> points;
     for (const support::Event *e : run.transcript.All("fault point")) {
@@ -557,7 +537,7 @@ protected:
         support::RunResult run = QuietUninstall({}, true);
         if (run.transcript.ExitCode("setup") != 0)
             shapes.failure = "the quiet uninstall did not complete:\n" + run.transcript.Dump();
-        shapes.quietPoints = PointsOfEveryProgram(run);
+        shapes.quietPoints = PointsOf(run);
     }
 
     void FindRunLogPoints(Shapes &shapes) {
@@ -566,7 +546,7 @@ protected:
         support::RunResult run = InstallUnattended({}, true);
         if (run.transcript.ExitCode("setup") != 0)
             shapes.failure = "the unattended install did not complete:\n" + run.transcript.Dump();
-        shapes.unattendedPoints = PointsOfEveryProgram(run);
+        shapes.unattendedPoints = PointsOf(run);
         shapes.unattendedComplete = TargetContents(sandbox);
         // The disk that fills as the log is written: after each line of the
         // log and in the middle of each.
@@ -578,7 +558,7 @@ protected:
         for (int way = 0; way < kAnswerWays; way++) {
             RestoreState(sandbox, "older");
             shapes.loggedPoints[way] =
-                PointsOfEveryProgram(Install(way, {}, true, std::string(" /LOG=") + kRunLog), kRunLog);
+                PointsOf(Install(way, {}, true, std::string(" /LOG=") + kRunLog), kRunLog);
             shapes.complete[way] = TargetContents(sandbox);
         }
     }
