@@ -364,8 +364,10 @@ struct Shapes {
     std::map<std::string, std::string> complete[kAnswerWays];
     std::vector<Point> uninstallPoints[kAnswerWays];
     unsetuptest::DesktopState before;
-    // The quiet uninstall from the installed uninstaller, its copies included.
+    // The quiet uninstall from the installed uninstaller, its copies included,
+    // and the uninstall from the program item, its copy included.
     std::vector<Point> quietPoints;
+    std::vector<Point> itemPoints;
     // The unattended install with its run log, and the points at the run log of
     // the interactive install under each way of answering.
     std::vector<Point> unattendedPoints;
@@ -411,10 +413,14 @@ std::string CopiesLeft(const unsetuptest::DesktopState &state) {
     return left;
 }
 
-unsetuptest::DesktopState WithoutCopies(unsetuptest::DesktopState state) {
-    for (auto it = state.files.begin(); it != state.files.end();)
-        it = it->first.compare(0, 5, "TEMP/") == 0 && IsTempName(it->first.substr(5), true) ? state.files.erase(it)
-                                                                                               : std::next(it);
+// The state without the uninstaller's copies in TEMP; with a report given, only
+// without those that it lists.
+unsetuptest::DesktopState WithoutCopies(unsetuptest::DesktopState state, const std::string *report = nullptr) {
+    for (auto it = state.files.begin(); it != state.files.end();) {
+        bool copy = it->first.compare(0, 5, "TEMP/") == 0 && IsTempName(it->first.substr(5), true);
+        bool listed = !report || report->find("C:\\TEMP\\" + it->first.substr(5) + " (") != std::string::npos;
+        it = copy && listed ? state.files.erase(it) : std::next(it);
+    }
     return state;
 }
 
@@ -474,6 +480,16 @@ protected:
         if (points) desktop.Desktop("fault points", "record");
         for (const std::string &fault : faults) desktop.Fault(fault);
         return unsetuptest::RunUninstall(sandbox, desktop, "C:\\SAMPLE");
+    }
+
+    // The program item's command: the installed uninstaller, which hands the run
+    // to its copy in TEMP; Yes to its questions.
+    support::RunResult UninstallFromItem(const std::vector<std::string> &faults, bool points) {
+        support::DesktopFile desktop = UninstallDesktop(0);
+        desktop.Desktop("program", "C:\\SAMPLE\\UNSETUP.EXE");
+        if (points) desktop.Desktop("fault points", "record");
+        for (const std::string &fault : faults) desktop.Fault(fault);
+        return sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
     }
 
     // The command of the Uninstall key's QuietUninstallString: the installed
@@ -538,6 +554,11 @@ protected:
         if (run.transcript.ExitCode("setup") != 0)
             shapes.failure = "the quiet uninstall did not complete:\n" + run.transcript.Dump();
         shapes.quietPoints = PointsOf(run);
+        RestoreState(sandbox, "installed");
+        run = UninstallFromItem({}, true);
+        if (unsetuptest::BoxText(run, "Uninstall Completed").empty())
+            shapes.failure = "the uninstall from the item did not complete:\n" + run.transcript.Dump();
+        shapes.itemPoints = PointsOf(run);
     }
 
     void FindRunLogPoints(Shapes &shapes) {
@@ -617,8 +638,11 @@ protected:
     }
 
     // The invariants after an uninstall run with one fault, and after the clean
-    // run that finishes it.
-    std::string CheckUninstall(const support::RunResult &run, const unsetuptest::DesktopState &before) {
+    // run that finishes it. Run from its item, the uninstaller hands the run to
+    // its copy, whose report tells (the original's exit code is 0 whatever the
+    // copy finds), and a copy left in TEMP is listed in it.
+    std::string CheckUninstall(const support::RunResult &run, const unsetuptest::DesktopState &before,
+                               bool fromItem = false) {
         std::string problems;
         if (run.timedOut) problems += "unsetup did not end\n";
         problems += CountsAgainstMarks(sandbox);
@@ -627,16 +651,19 @@ protected:
             unsetuptest::BoxText(run, "Uninstall Problem").find("Remove it anyway?") != std::string::npos &&
             run.transcript.First("box", "answer", "NO") != nullptr)
             return problems;
-        std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), {&run}));
-        bool completed = !unsetuptest::BoxText(run, "Uninstall Completed").empty();
+        std::string report = unsetuptest::BoxText(run, "Uninstall Completed");
+        bool completed = !report.empty();
+        if (!completed) report = unsetuptest::BoxText(run, "Uninstall Incomplete");
+        unsetuptest::DesktopState after = Comparable(unsetuptest::StateOf(sandbox), {&run});
+        std::string left = unsetuptest::Differences(before, fromItem ? WithoutCopies(after, &report) : after);
         // The key's name is in the record behind the installed uninstaller: a run
         // that could not read it (its questions say so) cannot find the key.
         bool recordRead = unsetuptest::BoxText(run, "Uninstall Problem").find("cannot tell") == std::string::npos;
         std::string notDone = left + (recordRead ? UninstallKeysLeft(sandbox) : "");
-        if ((completed || run.transcript.ExitCode("setup") == 0) && !notDone.empty())
+        if ((completed || (!fromItem && run.transcript.ExitCode("setup") == 0)) && !notDone.empty())
             problems += "the uninstall says it is done, but:\n" + notDone;
         if (notDone.empty()) return problems;
-        return problems + CheckSecondRun(run, before, false, recordRead);
+        return problems + CheckSecondRun(run, before, fromItem, recordRead);
     }
 
     // The invariants after a quiet uninstall with one fault: nothing on the
@@ -720,13 +747,14 @@ INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweep, testing::Range(0, kShards), ShardNam
 
 // The quiet uninstall that the Uninstall key's command starts: the installed
 // uninstaller, the copy in TEMP that does the work and the copy that deletes the
-// installed uninstaller and its directory once the first has ended. Each point
-// of each of the three is struck in that program alone.
+// installed uninstaller and its directory once the first has ended; and the
+// uninstall from the program item, the installed uninstaller and the copy that
+// it hands the run to. Each point of each program is struck in it alone.
 const int kQuietShards = 8;
 
-class QuietUninstallSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+class UninstallCopiesSweep : public SweepRuns, public testing::WithParamInterface<int> {};
 
-TEST_P(QuietUninstallSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
+TEST_P(UninstallCopiesSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
     int shard = GetParam();
     Shapes &shapes = TheShapes();
     if (!shapes.built) BuildStates(shapes);
@@ -746,11 +774,22 @@ TEST_P(QuietUninstallSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
             << "quiet uninstall, " << Describe(point) << "\n" << run.transcript.Dump();
         runs++;
     }
+    ASSERT_TRUE(Reaches(shapes.itemPoints, "create", "C:\\TEMP\\UNS*.TMP"));
+    ASSERT_TRUE(Reaches(shapes.itemPoints, "rename", "C:\\TEMP\\UNS*.TMP"));
+    for (size_t i = shard; i < shapes.itemPoints.size(); i += kQuietShards) {
+        const Point &point = shapes.itemPoints[i];
+        RestoreState(sandbox, "installed");
+        support::RunResult run = UninstallFromItem({FaultLine(point)}, false);
+        EXPECT_EQ(CheckUninstall(run, shapes.before, true), "")
+            << "uninstall from the item, " << Describe(point) << "\n" << BoxesOf(run);
+        runs++;
+    }
     RecordProperty("runs", runs);
-    std::printf("shard %d: %d runs of %zu quiet uninstall points\n", shard, runs, shapes.quietPoints.size());
+    std::printf("shard %d: %d runs of %zu quiet uninstall points and %zu points of the uninstall from the item\n",
+                shard, runs, shapes.quietPoints.size(), shapes.itemPoints.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, QuietUninstallSweep, testing::Range(0, kQuietShards), ShardName);
+INSTANTIATE_TEST_SUITE_P(Sweep, UninstallCopiesSweep, testing::Range(0, kQuietShards), ShardName);
 
 // The run log of /LOG=: the unattended install that writes it, every point of
 // setup and its probe struck, and the interactive install under each way of
