@@ -351,6 +351,13 @@ std::string BoxesOf(const support::RunResult &run) {
     return boxes;
 }
 
+// Whether the points hold one of that op at that path.
+bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
+    for (const Point &p : points)
+        if (p.op == op && p.at == at) return true;
+    return false;
+}
+
 // ---- The sweep -----------------------------------------------------------------
 
 struct Shapes {
@@ -374,6 +381,10 @@ struct Shapes {
     std::map<std::string, std::string> unattendedComplete;
     std::vector<std::string> logCuts;  // the fault lines of a disk that fills as the log is written
     std::vector<Point> loggedPoints[kAnswerWays];
+    // The install where there was none before it, under each way of answering.
+    bool freshPointsFound = false;
+    std::vector<Point> freshPoints[kAnswerWays];
+    std::map<std::string, std::string> freshComplete[kAnswerWays];
 };
 
 std::map<std::string, std::string> TargetContents(const support::Sandbox &sandbox) {
@@ -509,6 +520,7 @@ protected:
         shapes.built = true;
         WriteOtherProduct(sandbox);
         shapes.before = Comparable(unsetuptest::StateOf(sandbox));
+        SaveState(sandbox, "fresh");
         std::string error;
         if (!sandbox.BuildSetup(ProductVersion(1), &error, "d/V1.EXE") ||
             !sandbox.BuildSetup(ProductVersion(2), &error, "d/SETUP.EXE")) {
@@ -545,6 +557,17 @@ protected:
             RestoreState(sandbox, "installed");
             shapes.uninstallPoints[way] = PointsOf(Uninstall(way, {}, true));
         }
+    }
+
+    void FindFreshPoints(Shapes &shapes) {
+        shapes.freshPointsFound = true;
+        for (int way = 0; way < kAnswerWays; way++) {
+            RestoreState(sandbox, "fresh");
+            shapes.freshPoints[way] = PointsOf(Install(way, {}, true));
+            shapes.freshComplete[way] = TargetContents(sandbox);
+        }
+        if (!Reaches(shapes.freshPoints[0], "mkdir", "C:\\SAMPLE"))
+            shapes.failure = "the install where there was none does not make its directory";
     }
 
     void FindQuietPoints(Shapes &shapes) {
@@ -693,12 +716,6 @@ Shapes &TheShapes() {
     return shapes;
 }
 
-bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
-    for (const Point &p : points)
-        if (p.op == op && p.at == at) return true;
-    return false;
-}
-
 class FaultSweep : public SweepRuns, public testing::WithParamInterface<int> {};
 
 TEST_P(FaultSweep, EveryFaultPointLeavesAConsistentInstallation) {
@@ -790,6 +807,40 @@ TEST_P(UninstallCopiesSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, UninstallCopiesSweep, testing::Range(0, kQuietShards), ShardName);
+
+// The install where there was none before it: the application directory, the
+// product's INI file, the counts and the uninstall log made anew, under each way
+// of answering. What was not there before may only be absent or whole.
+const int kFreshShards = 12;
+
+class FreshInstallSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+
+TEST_P(FreshInstallSweep, EveryFaultPointLeavesNothingOrAConsistentInstallation) {
+    int shard = GetParam();
+    Shapes &shapes = TheShapes();
+    if (!shapes.built) BuildStates(shapes);
+    if (shapes.failure.empty() && !shapes.freshPointsFound) FindFreshPoints(shapes);
+    ASSERT_EQ(shapes.failure, "");
+    int runs = 0;
+    for (int way = 0; way < kAnswerWays; way++) {
+        for (size_t i = shard; i < shapes.freshPoints[way].size(); i += kFreshShards) {
+            const Point &point = shapes.freshPoints[way][i];
+            RestoreState(sandbox, "fresh");
+            std::map<std::string, std::string> nothing = TargetContents(sandbox);
+            support::RunResult run = Install(way, {FaultLine(point)}, false);
+            std::string problems = CheckInstall(run, nothing, shapes.freshComplete[0], shapes.freshComplete[way]);
+            if (problems.empty()) problems = CheckLogAccepted();
+            EXPECT_EQ(problems, "") << "fresh install, answers " << way << ", " << Describe(point) << "\n"
+                                    << BoxesOf(run);
+            runs++;
+        }
+    }
+    RecordProperty("runs", runs);
+    std::printf("shard %d: %d runs of %zu + %zu + %zu points of the install where there was none\n", shard, runs,
+                shapes.freshPoints[0].size(), shapes.freshPoints[1].size(), shapes.freshPoints[2].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FreshInstallSweep, testing::Range(0, kFreshShards), ShardName);
 
 // The run log of /LOG=: the unattended install that writes it, every point of
 // setup and its probe struck, and the interactive install under each way of
