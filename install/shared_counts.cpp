@@ -14,9 +14,12 @@ static_assert(SHARED_KEY_NAME_MAX == ITEM_PATH_CHARS - 1, "every item's name has
 // CarrySection's format are these widths.
 #define MARK_LINE_CHARS (SHARED_KEY_CHARS + VALUE_CHARS + 3)
 static_assert(SHARED_KEY_CHARS == 520 && VALUE_CHARS == 256, "CarrySection's format holds a key and a value whole");
-// Room for the keys of one count section: far more marks than a product of 24
-// entries, installed in many versions, makes.
-#define MARK_KEYS_CHARS 4096
+// The keys of one count section are read into room that starts here and doubles
+// until they fit: a product of thousands of counted files, installed in many
+// versions, leaves that many marks. The ceiling is far past what an INI file of
+// Windows 95, at most 64 KB, can hold.
+#define MARK_KEYS_FIRST_CHARS 4096
+#define MARK_KEYS_MAX_CHARS (64 * 1024 * 1024)
 
 static int AskToContinueUntracked(void)
 {
@@ -69,19 +72,25 @@ static BOOL WriteText(HFILE file, const char *text)
     return _lwrite(file, text, length) == length;
 }
 
-// One section's marks, read whole from the product INI file and appended to the
-// new copy; FALSE when they do not fit or cannot be written. The archive's copy
-// holds no count sections of its own: the marks belong to the installation.
-static BOOL CarrySection(const char *section, HFILE file)
+// The names of a section's keys, each ended by a zero, in memory allocated for
+// them (the caller frees it); NULL when they do not fit the ceiling or no memory is left.
+static char *ReadSectionKeys(const char *section)
 {
-    char keys[MARK_KEYS_CHARS];
+    for (DWORD room = MARK_KEYS_FIRST_CHARS; room <= MARK_KEYS_MAX_CHARS; room *= 2) {
+        char *keys = (char *)GlobalAlloc(GMEM_FIXED, room);
+        if (keys == NULL)
+            return NULL;
+        if (GetPrivateProfileStringA(section, NULL, "", keys, room, ctx.iniPath) < room - 2)
+            return keys;
+        GlobalFree(keys);
+    }
+    return NULL;
+}
+
+static BOOL WriteSectionMarks(const char *section, const char *keys, HFILE file)
+{
     char value[VALUE_CHARS];
     char line[MARK_LINE_CHARS];
-    DWORD length = GetPrivateProfileStringA(section, NULL, "", keys, MARK_KEYS_CHARS, ctx.iniPath);
-    if (length >= MARK_KEYS_CHARS - 2)
-        return FALSE;
-    if (keys[0] == 0)
-        return TRUE;
     wsprintfA(line, "\r\n[%s]\r\n", section);
     if (!WriteText(file, line))
         return FALSE;
@@ -92,6 +101,19 @@ static BOOL CarrySection(const char *section, HFILE file)
             return FALSE;
     }
     return TRUE;
+}
+
+// One section's marks, read whole from the product INI file and appended to the
+// new copy; FALSE when they cannot be read or written. The archive's copy holds
+// no count sections of its own: the marks belong to the installation.
+static BOOL CarrySection(const char *section, HFILE file)
+{
+    char *keys = ReadSectionKeys(section);
+    if (keys == NULL)
+        return FALSE;
+    BOOL carried = keys[0] == 0 || WriteSectionMarks(section, keys, file);
+    GlobalFree(keys);
+    return carried;
 }
 
 // Written with the file functions, so that every failure is seen here and not

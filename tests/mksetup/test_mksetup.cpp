@@ -583,9 +583,17 @@ TEST(ListingSecondFormat, ListsTheLayoutAndEveryPath) {
                   (unsigned)layout.soundOffset);
     EXPECT_EQ(text.substr(0, std::strlen(head)), head);
     EXPECT_NE(text.find("entries:       3\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("0   Sample Editor.exe  app      common   file"), std::string::npos) << text;
-    EXPECT_NE(text.find("1   help\\de\\Handbuch f\xC3\xBCr Anf\xC3\xA4nger.html  app "), std::string::npos) << text;
-    EXPECT_NE(text.find("2   Shared Library.dll  system "), std::string::npos) << text;
+    // The name column is as wide as the longest path, counted in characters.
+    const std::string longest = "help\\de\\Handbuch f\xC3\xBCr Anf\xC3\xA4nger.html";
+    const size_t column = 4 + longest.size() - 2 + 2;
+    EXPECT_NE(text.find("\n#   name" + std::string(column - 8, ' ') + "dest     package"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0   Sample Editor.exe" + std::string(column - 21, ' ') + "app      common   file"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n1   " + longest + "  app      common"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n2   Shared Library.dll" + std::string(column - 22, ' ') + "system   common"),
+              std::string::npos)
+        << text;
 
     std::string json = Listing(path, &error, mksetup::LISTING_JSON);
     EXPECT_NE(json.find("  \"format\": 2,\n  \"length\": " + std::to_string(bytes.size()) + ",\n"), std::string::npos)

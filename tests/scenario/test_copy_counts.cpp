@@ -198,4 +198,33 @@ TEST(CopyCounts, TheMarksSurviveTheProductIniFilesReplacement) {
     EXPECT_EQ(support::IniValue(counter, "WinCnt", "SAMPLE_INI"), "1") << counter;
 }
 
+// Marks left by many counted files, more than a first room for a section's keys
+// holds, all go over with the replaced product INI file.
+TEST(CopyCounts, EveryMarkOfALongSectionSurvivesTheReplacement) {
+    support::Sandbox sandbox;
+    support::Product product;
+    product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
+                     File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
+    support::RunResult first = sandbox.Install(product, support::UsualDesktop());
+    ASSERT_EQ(first.transcript.LastBoxLine(), kCompleted) << first.errors;
+    std::string marks;
+    const int kEarlierMarks = 1000;
+    for (int i = 0; i < kEarlierMarks; i++)
+        marks += "*PLUGINS\\FILTER" + std::to_string(i) + "_DLL=1\r\n";
+    ASSERT_GT(marks.size(), 4096u * 4);
+    std::string own = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    const std::string section = "[WinSysCnt]\r\n";
+    size_t at = own.find(section);
+    ASSERT_NE(at, std::string::npos) << own;
+    sandbox.Write("c/WINDOWS/SAMPLE.INI", own.insert(at + section.size(), marks));
+    support::DesktopFile again = support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {});
+    support::RunResult second = sandbox.RunSetup(again);
+    EXPECT_EQ(second.transcript.LastBoxLine(), kCompleted) << second.errors;
+    std::string replaced = sandbox.Read("c/WINDOWS/SAMPLE.INI");
+    EXPECT_EQ(support::IniValue(replaced, "Main", "Version"), "2");
+    EXPECT_EQ(support::IniValue(replaced, "WinSysCnt", "SYS_DLL"), "1") << replaced;
+    for (int i : {0, kEarlierMarks / 2, kEarlierMarks - 1})
+        EXPECT_EQ(support::IniValue(replaced, "WinSysCnt", "*PLUGINS\\FILTER" + std::to_string(i) + "_DLL"), "1") << i;
+}
+
 }  // namespace

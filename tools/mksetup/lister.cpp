@@ -1,9 +1,11 @@
 // mksetup --list: authenticates a setup file with the reader's own steps and
 // prints where its blocks lie, its signers, its header and its entry table, as
 // text or JSON.
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include <zlib.h>
 
@@ -222,18 +224,44 @@ void PrintHeader(std::FILE *out, const std::string &path, const ArchiveContents 
     std::fprintf(out, "entries:       %" PRId32 "\n", header.entryCount);
 }
 
+// Columns on a terminal: UTF-8 continuation bytes take no column of their own.
+size_t DisplayWidth(const std::string &text)
+{
+    size_t width = 0;
+    for (char c : text)
+        width += ((unsigned char)c & 0xC0) != 0x80;
+    return width;
+}
+
+std::string PaddedTo(const std::string &text, size_t width)
+{
+    size_t shown = DisplayWidth(text);
+    return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+// The index and name columns widen to the longest of their kind, so that long
+// paths keep the other columns in line; a first-format table fits the minimums.
 void PrintTable(std::FILE *out, const ArchiveContents &contents)
 {
-    if (contents.header.entryCount == 0)
+    int32_t count = contents.header.entryCount;
+    if (count == 0)
         return;
-    std::fprintf(out, "\n%-2s  %-12s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", "#", "name", "dest", "package",
-                 "role", "size", "compressed", "crc", "date/time", "title");
-    for (int32_t i = 0; i < contents.header.entryCount; i++) {
+    std::vector<std::string> names((size_t)count);
+    size_t nameWidth = 12;
+    for (int32_t i = 0; i < count; i++) {
+        names[(size_t)i] = FieldText(contents.entries[i].fileName, ENTRY_PATH_CHARS);
+        nameWidth = std::max(nameWidth, DisplayWidth(names[(size_t)i]));
+    }
+    int indexWidth = std::max(2, (int)std::to_string(count - 1).size());
+    std::fprintf(out, "\n%-*s  %s  %-7s  %-7s  %-7s  %10s  %10s  %-8s  %-19s  %s\n", indexWidth, "#",
+                 PaddedTo("name", nameWidth).c_str(), "dest", "package", "role", "size", "compressed", "crc",
+                 "date/time", "title");
+    for (int32_t i = 0; i < count; i++) {
         const ArchiveEntry &entry = contents.entries[i];
-        std::fprintf(out, "%-2d  %-12s  %-7s  %-7s  %-7s  %10" PRId64 "  %10" PRIu64 "  %08" PRIx32 "  %s  %s\n",
-                     (int)i, FieldText(entry.fileName, ENTRY_PATH_CHARS).c_str(), DestinationName(entry).c_str(),
-                     PackageName(entry).c_str(), RoleName(entry.role).c_str(), entry.size, entry.compressedSize,
-                     entry.crc, DateTimeText(entry).c_str(),
+        std::fprintf(out, "%-*d  %s  %-7s  %-7s  %-7s  %10" PRId64 "  %10" PRIu64 "  %08" PRIx32 "  %s  %s\n",
+                     indexWidth, (int)i, PaddedTo(names[(size_t)i], nameWidth).c_str(),
+                     DestinationName(entry).c_str(), PackageName(entry).c_str(), RoleName(entry.role).c_str(),
+                     entry.size, entry.compressedSize, entry.crc, DateTimeText(entry).c_str(),
                      FieldText(entry.itemTitle, ENTRY_ITEM_TITLE_WIDTH).c_str());
     }
 }
