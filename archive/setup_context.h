@@ -139,6 +139,9 @@ struct SetupContext {
     LONG itemCount;
     InstallItem *items;  // itemCount items (AllocateInstallPlan), NULL while there is no plan
     HGLOBAL itemsMemory;
+    // The first item that the platform places (the Windows or System directory's,
+    // the product INI file aside); itemCount when there is none.
+    LONG firstPlacedItem;
     LONG readmeIndex;
     LONG licenseIndex;
     BOOL has16BitPackage;
