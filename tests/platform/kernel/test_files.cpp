@@ -563,6 +563,24 @@ TEST_F(Files, TheFaultPointsOfARunAreRecorded) {
                                                  "ini C:\\APP\\X.INI"}));
 }
 
+// A line "by PROGRAM" fits only the calls of a program that appears where it says,
+// and counts only those; each recorded point names the program that met it.
+TEST_F(Files, AFaultByAProgramStrikesOnlyThere) {
+    Load("fault points = record\n[faults]\ndelete C:\\APP\\* #2 by C:\\SETUP\\S*.EXE = fail\n"
+         "delete C:\\APP\\* by C:\\TEMP\\*.TMP = fail\n");
+    Put("APP/A.TXT", "a");
+    Put("APP/B.TXT", "b");
+    Put("APP/C.TXT", "c");
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\A.TXT"));
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\B.TXT"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\B.TXT"));
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\C.TXT"));
+    std::vector<support::Event> points = support::RecordedEvents("fault point");
+    ASSERT_FALSE(points.empty());
+    for (const support::Event &e : points) EXPECT_EQ(e.Text("by"), "C:\\SETUP\\SETUP.EXE");
+}
+
 // One look at a directory gives every name that fits, in the order of the names;
 // a "find" fault makes the look fail.
 TEST_F(Files, FindingTheNamesThatFitAPattern) {
