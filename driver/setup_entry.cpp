@@ -1,5 +1,5 @@
 // setup's entry point on Windows. setup is linked without the C runtime's start-up,
-// which would be a tenth of its file: the platform's C runtime DLL initialises
+// which would be nearly a tenth of its file: the platform's C runtime DLL initialises
 // itself, and what setup needs of the start-up is done here.
 #include <windows.h>
 
