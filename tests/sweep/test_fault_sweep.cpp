@@ -381,6 +381,11 @@ struct Shapes {
     std::map<std::string, std::string> unattendedComplete;
     std::vector<std::string> logCuts;  // the fault lines of a disk that fills as the log is written
     std::vector<Point> loggedPoints[kAnswerWays];
+    // The uninstall on a shell of folders, and the desktop before the product
+    // came as that shell shows it (its groups' folders).
+    bool folderPointsFound = false;
+    std::vector<Point> folderPoints[kAnswerWays];
+    unsetuptest::DesktopState folderBefore;
     // The install where there was none before it, under each way of answering.
     bool freshPointsFound = false;
     std::vector<Point> freshPoints[kAnswerWays];
@@ -486,8 +491,16 @@ protected:
         return sandbox.RunSetup(desktop);
     }
 
+    // The uninstalls on a shell that keeps its groups as folders of the Start
+    // menu, each item a link, and does not answer a request of a group's items.
+    bool folderShell = false;
+
     support::RunResult Uninstall(int way, const std::vector<std::string> &faults, bool points) {
         support::DesktopFile desktop = UninstallDesktop(way);
+        if (folderShell) {
+            desktop.Add("shell", "group replies = no");
+            desktop.Add("shell", "folders = C:\\WINDOWS\\Start Menu\\Programs");
+        }
         if (points) desktop.Desktop("fault points", "record");
         for (const std::string &fault : faults) desktop.Fault(fault);
         return unsetuptest::RunUninstall(sandbox, desktop, "C:\\SAMPLE");
@@ -557,6 +570,27 @@ protected:
             RestoreState(sandbox, "installed");
             shapes.uninstallPoints[way] = PointsOf(Uninstall(way, {}, true));
         }
+    }
+
+    void FindFolderPoints(Shapes &shapes) {
+        shapes.folderPointsFound = true;
+        for (int way = 0; way < 2; way++) {
+            RestoreState(sandbox, "installed");
+            support::RunResult run = Uninstall(way, {}, true);
+            shapes.folderPoints[way] = PointsOf(run);
+            if (way > 0) continue;
+            if (unsetuptest::BoxText(run, "Uninstall Completed").rfind("Sample Product was removed.", 0) != 0)
+                shapes.failure = "the uninstall on a shell of folders did not complete:\n" + BoxesOf(run);
+            shapes.folderBefore = Comparable(unsetuptest::StateOf(sandbox), {&run});
+            unsetuptest::DesktopState withoutMenu = shapes.folderBefore;
+            for (auto it = withoutMenu.files.begin(); it != withoutMenu.files.end();)
+                it = it->first.compare(0, 19, "WINDOWS/Start Menu/") == 0 ? withoutMenu.files.erase(it) : std::next(it);
+            if (!unsetuptest::Differences(shapes.before, withoutMenu).empty())
+                shapes.failure = "the uninstall on a shell of folders left:\n" +
+                                 unsetuptest::Differences(shapes.before, withoutMenu);
+        }
+        if (!Reaches(shapes.folderPoints[0], "read", "C:\\WINDOWS\\Start Menu\\Programs\\Sample Group\\Sample Help.lnk"))
+            shapes.failure = "the uninstall on a shell of folders reads no link";
     }
 
     void FindFreshPoints(Shapes &shapes) {
@@ -807,6 +841,39 @@ TEST_P(UninstallCopiesSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, UninstallCopiesSweep, testing::Range(0, kQuietShards), ShardName);
+
+// The uninstall on a shell that keeps its groups as folders and does not answer
+// a request of a group's items: each group is read as its folder, each item as
+// its link, under both answers to its questions.
+const int kFolderShards = 4;
+
+class FolderShellSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+
+TEST_P(FolderShellSweep, EveryFaultPointOfAnUninstallOnAShellOfFoldersEndsConsistent) {
+    int shard = GetParam();
+    folderShell = true;
+    Shapes &shapes = TheShapes();
+    if (!shapes.built) BuildStates(shapes);
+    if (shapes.failure.empty() && !shapes.folderPointsFound) FindFolderPoints(shapes);
+    ASSERT_EQ(shapes.failure, "");
+    int runs = 0;
+    for (int way = 0; way < 2; way++) {
+        for (size_t i = shard; i < shapes.folderPoints[way].size(); i += kFolderShards) {
+            const Point &point = shapes.folderPoints[way][i];
+            RestoreState(sandbox, "installed");
+            support::RunResult run = Uninstall(way, {FaultLine(point)}, false);
+            EXPECT_EQ(CheckUninstall(run, shapes.folderBefore), "")
+                << "uninstall on a shell of folders, answers " << way << ", " << Describe(point) << "\n"
+                << BoxesOf(run);
+            runs++;
+        }
+    }
+    RecordProperty("runs", runs);
+    std::printf("shard %d: %d runs of %zu + %zu points of the uninstall on a shell of folders\n", shard, runs,
+                shapes.folderPoints[0].size(), shapes.folderPoints[1].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FolderShellSweep, testing::Range(0, kFolderShards), ShardName);
 
 // The install where there was none before it: the application directory, the
 // product's INI file, the counts and the uninstall log made anew, under each way
