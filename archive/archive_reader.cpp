@@ -66,6 +66,11 @@ static void ReleaseEntryArray(void *memory)
     GlobalFree((HGLOBAL)memory);
 }
 
+// The program file as the format's reader sees it; constant, so that it is no
+// writable data in the program's file.
+static const ArchiveSource programFileSource = { &archiveReader.archiveFile, SeekProgramFile, ReadProgramFile,
+                                                 AllocateEntryArray, ReleaseEntryArray };
+
 BOOL SeekArchive(ULONGLONG offset)
 {
     return SeekProgramFile(&archiveReader.archiveFile, (int64_t)offset, 0) >= 0;
@@ -92,10 +97,8 @@ BOOL OpenArchive(LPCSTR programPath)
         ShowArchiveError(ArchiveCheckText(ARCHIVE_UNREADABLE));
         return FALSE;
     }
-    ArchiveSource source = { &archiveReader.archiveFile, SeekProgramFile, ReadProgramFile, AllocateEntryArray,
-                             ReleaseEntryArray };
     ReleaseArchiveContents(&archiveReader.contents);
-    int check = AuthenticateArchive(&source, archiveReader.inputBuffer, &archiveReader.contents);
+    int check = AuthenticateArchive(&programFileSource, archiveReader.inputBuffer, &archiveReader.contents);
     if (check == ARCHIVE_UNREADABLE) {
         _lclose(archiveReader.archiveFile);
         archiveReader.archiveFile = HFILE_ERROR;

@@ -14,6 +14,7 @@ static const ExitCodeRow Rows[] = {
     { EXIT_ABORTED, "custom", "setup gave up for another reason" },
     { EXIT_LEFT_OVER, "custom", "the uninstaller left something for a later run" },
     { EXIT_LOG_REFUSED, "custom", "the uninstaller refused its log" },
+    { EXIT_RUN_LOG_FAILED, "custom", "installed, but the run log could not be written to its end" },
 };
 
 const ExitCodeRow *ExitCodeTable(int *count)

@@ -18,7 +18,8 @@ enum ExitCode {
     EXIT_ALREADY_RUNNING = 8,     // another setup is running
     EXIT_ABORTED = 9,             // setup gave up for another reason (reported)
     EXIT_LEFT_OVER = 10,          // the uninstaller ran and something is left for a later run
-    EXIT_LOG_REFUSED = 11         // the uninstaller refused its log; nothing was removed
+    EXIT_LOG_REFUSED = 11,        // the uninstaller refused its log; nothing was removed
+    EXIT_RUN_LOG_FAILED = 12      // installed, but the run log (/LOG=) could not be written to its end
 };
 
 // One row of the table: the code, the package manager's name for the outcome

@@ -45,6 +45,16 @@ static void AddItem(LONG i, const ArchiveEntry *entry)
         ctx.licenseIndex = i;
 }
 
+// Kept once for the plan, so that the copy's question per item costs the same at
+// the ten-thousandth item as at the first.
+static void NoteFirstPlacedItem(void)
+{
+    LONG i = 0;
+    while (i < ctx.itemCount && (ctx.items[i].destination == DEST_APP || IsProductIniItem(i)))
+        i++;
+    ctx.firstPlacedItem = i;
+}
+
 BOOL BuildInstallTable(LPCSTR programPath)
 {
     ctx.iniFileName[0] = 0;
@@ -60,6 +70,7 @@ BOOL BuildInstallTable(LPCSTR programPath)
     CopyHeaderTexts(&archiveReader.contents.header);
     for (LONG i = 0; i < ctx.itemCount; i++)
         AddItem(i, ArchiveEntryAt(i));
+    NoteFirstPlacedItem();
     return TRUE;
 }
 
@@ -83,10 +94,5 @@ BOOL IsProductIniItem(LONG index)
 
 BOOL IsLeadingItem(LONG index)
 {
-    if (IsProductIniItem(index))
-        return FALSE;
-    for (LONG earlier = 0; earlier < index; earlier++)
-        if (ctx.items[earlier].destination != DEST_APP && !IsProductIniItem(earlier))
-            return FALSE;
-    return TRUE;
+    return !IsProductIniItem(index) && index <= ctx.firstPlacedItem;
 }

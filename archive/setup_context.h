@@ -139,6 +139,9 @@ struct SetupContext {
     LONG itemCount;
     InstallItem *items;  // itemCount items (AllocateInstallPlan), NULL while there is no plan
     HGLOBAL itemsMemory;
+    // The first item that the platform places (the Windows or System directory's,
+    // the product INI file aside); itemCount when there is none.
+    LONG firstPlacedItem;
     LONG readmeIndex;
     LONG licenseIndex;
     BOOL has16BitPackage;
@@ -215,6 +218,7 @@ struct SetupContext {
     char commandGroup[GROUP_NAME_CHARS];  // /GROUP=, empty when not given
     BOOL noGroup;                         // /NOGROUP
     HFILE runLog;                         // /LOG=, HFILE_ERROR when there is none
+    BOOL runLogFailed;                    // a write of the run log failed, which ended it
     int failureCode;                      // the exit code of the first failure, 0 while none
     BOOL installed;                       // the run reached its completion
 

@@ -65,6 +65,9 @@ void DrawLogoText(HDC dc, LPCSTR text, int length, int x, int y);
 // ORs a rectangle of the logo buffer onto dc at the same place; nothing
 // without the buffer.
 void CopyLogoBuffer(HDC dc, int x, int y, int width, int height);
+// The part of dc that drawing can reach (its clip box), the whole screen when
+// the platform cannot tell.
+void ReachableArea(HDC dc, RECT *area);
 // Gives a window's DC the current logo font and white text on pure blue
 // cells; returns the font it had.
 HGDIOBJ SelectLogoText(HDC dc);
@@ -90,6 +93,8 @@ LRESULT RealizeBackdropPalette(UINT message, WPARAM wParam);
 void LoadBackdropTile(HDC windowDc, int paletteBuilt);
 // Covers the range with tiles, shaded across the range when there is a palette.
 void PaintTiles(HDC dc, int left, int top, int right, int bottom);
+// The same, but only the tiles that meet `visible` are drawn.
+void PaintTilesMeeting(HDC dc, const RECT *range, const RECT *visible);
 // WM_TIMER: one tick of the twinkle.
 LRESULT OnTwinkleTimer(void);
 

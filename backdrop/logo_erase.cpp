@@ -46,15 +46,25 @@ static void DrawLinesJoined(HDC dc)
                    2 * layout->wordHeight + 10);
 }
 
+// Only the part of the screen being repainted is composed in the buffer (the
+// twinkle's repaint of one tile would otherwise clear, draw and copy the whole
+// screen); what lies outside that part never reaches the screen. Once the lines
+// rest in their corners the animation's clip region is free to bound it.
 static void DrawFinalLogo(HDC dc)
 {
     const LogoLayout *layout = &ctx.logoLayout;
     SelectClipRgn(dc, NULL);
-    RemoveBufferClip();
+    RECT reach;
+    ReachableArea(dc, &reach);
+    if (HasLogoBuffer()) {
+        SetRectRgn(ctx.logoAnimation.clipRegion, reach.left, reach.top, reach.right, reach.bottom);
+        SelectClipRgn(ctx.logoBuffer.dc, ctx.logoAnimation.clipRegion);
+    }
     ClearLogoBuffer();
     DrawLogoText(dc, LINE_ONE, 0, layout->cornerTop);
     DrawLogoText(dc, LINE_TWO, layout->cornerLeft, ctx.screenHeight - layout->wordHeight - 5);
-    CopyLogoBuffer(dc, 0, 0, ctx.screenWidth, ctx.screenHeight);
+    CopyLogoBuffer(dc, reach.left, reach.top, reach.right - reach.left, reach.bottom - reach.top);
+    RemoveBufferClip();
 }
 
 // What stays on the background in each phase: the words that are at rest.
@@ -89,7 +99,7 @@ static void DrawLogoAtRest(HDC dc)
     }
 }
 
-// The tiles for the whole screen (the platform clips them to what is invalid),
+// The tiles for the whole screen (those that meet the part being repainted),
 // and the buffer made ready for white text on black; without the buffer a
 // plain blue fill.
 static HPALETTE PaintBackground(HDC dc, BOOL *paletteSelected)
@@ -107,7 +117,10 @@ static HPALETTE PaintBackground(HDC dc, BOOL *paletteSelected)
         RealizePalette(dc);
         *paletteSelected = TRUE;
     }
-    PaintTiles(dc, 0, 0, ctx.screenWidth, ctx.screenHeight);
+    RECT screen = { 0, 0, ctx.screenWidth, ctx.screenHeight };
+    RECT reach;
+    ReachableArea(dc, &reach);
+    PaintTilesMeeting(dc, &screen, &reach);
     HDC buffer = ctx.logoBuffer.dc;
     SelectObject(buffer, ctx.logoFonts[ctx.logoAnimation.fontIndex]);
     SetBkColor(buffer, RGB(0, 0, 0));

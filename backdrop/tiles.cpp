@@ -43,12 +43,18 @@ static COLORREF FieldShade(int x, int y, DWORD rangeSpan)
     return PALETTEINDEX((WORD)(FIRST_SHADE_ENTRY + shade));
 }
 
-void PaintTiles(HDC dc, int left, int top, int right, int bottom)
+// The tiles of the range that meet `visible`: a tile outside it would be
+// clipped away whole. The shade still runs across the whole range.
+void PaintTilesMeeting(HDC dc, const RECT *range, const RECT *visible)
 {
     const BackdropTile *tile = &ctx.backdropTile;
     COLORREF textColour = GetTextColor(dc);
     COLORREF backgroundColour = GetBkColor(dc);
-    DWORD rangeSpan = (DWORD)(bottom + right / 3);
+    DWORD rangeSpan = (DWORD)(range->bottom + range->right / 3);
+    int top = range->top > visible->top ? range->top : visible->top;
+    int left = range->left > visible->left ? range->left : visible->left;
+    int bottom = range->bottom < visible->bottom ? range->bottom : visible->bottom;
+    int right = range->right < visible->right ? range->right : visible->right;
     for (int y = (top / tile->tileHeight) * tile->tileHeight; y < bottom; y += tile->tileHeight) {
         for (int x = (left / tile->tileWidth) * tile->tileWidth; x < right; x += tile->tileWidth) {
             if (ctx.backdropPalette != NULL) {
@@ -60,4 +66,10 @@ void PaintTiles(HDC dc, int left, int top, int right, int bottom)
     }
     SetTextColor(dc, textColour);
     SetBkColor(dc, backgroundColour);
+}
+
+void PaintTiles(HDC dc, int left, int top, int right, int bottom)
+{
+    RECT range = { left, top, right, bottom };
+    PaintTilesMeeting(dc, &range, &range);
 }

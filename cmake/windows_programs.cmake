@@ -23,9 +23,15 @@ set(SETUP_PLATFORM_DLLS KERNEL32 USER32 GDI32 COMDLG32 SHELL32 WINMM VERSION ADV
 # windows_product_code(<target>...): code that needs no C++ library: it sees the C
 # headers only, and so formats with the platform's C runtime rather than with the
 # printf family that the C++ library's headers ask MinGW to link in. Its programs
-# carry no unwind tables (cmake/discard_unwind_tables.ld).
+# carry no unwind tables (cmake/discard_unwind_tables.ld). A release build is
+# optimised at link time as one program: across the rooms' libraries the compiler
+# sees every caller of a routine, and inlines it or drops what no caller uses
+# (a twentieth of setup's file).
 function(windows_product_code)
   foreach(target ${ARGN})
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+    endif()
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-nostdinc++ -fno-exceptions -fno-rtti>
                                              -fno-asynchronous-unwind-tables)
     target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)

@@ -250,9 +250,12 @@ static LPCSTR MeaningOf(int exitCode)
     return "installed";
 }
 
+// An install that is complete but whose log is not says so: whoever asked for
+// the log must not take a log cut short for the whole run. Any other failure
+// is the run's own, and its code stands.
 int FinishRun(int exitCode)
 {
     LogStep("setup: exit code %d: %s", exitCode, MeaningOf(exitCode));
     CloseRunLog();
-    return exitCode;
+    return exitCode == EXIT_DONE && ctx.runLogFailed ? EXIT_RUN_LOG_FAILED : exitCode;
 }

@@ -68,6 +68,8 @@ void LogStep(LPCSTR format, ...)
     at = AppendEscaped(line, at, text);
     line[at++] = '\r';
     line[at++] = '\n';
-    if (_lwrite(ctx.runLog, line, (UINT)at) != (UINT)at)
+    if (_lwrite(ctx.runLog, line, (UINT)at) != (UINT)at) {
+        ctx.runLogFailed = TRUE;
         CloseRunLog();
+    }
 }

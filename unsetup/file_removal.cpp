@@ -56,6 +56,10 @@ static BOOL DeleteLoggedFile(const LoggedFile *file)
     int change = IsUninstallerFile(file) || IsProductIni(file) ? CHANGE_NONE : ChangeSinceInstall(file);
     if (change != CHANGE_NONE && !AgreesToRemoveChanged(file, change)) {
         Keep(file->path, change == CHANGE_UNKNOWN ? KEPT_MAYBE_CHANGED : KEPT_CHANGED);
+        // Nobody was asked about a file that may be unchanged, the product's own:
+        // it is left, with the log, for a run that can ask.
+        if (uninstall.quiet && change == CHANGE_UNKNOWN)
+            uninstall.unfinished = TRUE;
         return FALSE;
     }
     if (IsProductIni(file))
@@ -177,9 +181,6 @@ void KeepOrRemoveUninstaller(void)
             continue;
         if (uninstall.unfinished)
             Keep(file->path, KEPT_FOR_NEXT_RUN);
-        else if (SameDirectory(file->path, uninstall.programPath))
-            // The platform keeps a running program's file.
-            Keep(file->path, KEPT_RUNNING);
         else if (!LeaveToFinishingRun(file->path))
             DeleteLoggedFile(file);
     }

@@ -12,6 +12,9 @@
 // copy's exit code. That copy cannot wait for the original, so it does all but
 // the original's file, and before it ends starts a second copy that waits for
 // the original to end and then deletes its file and the application directory.
+// A run that no copy could take over does its work in place and leaves its own
+// file to such a run as well. Whatever file of its own stays for good is told
+// by the exit code.
 #include "unsetup/unsetup.h"
 #include "archive/exit_codes.h"
 
@@ -91,12 +94,13 @@ static BOOL RunsFromTempDirectory(void)
 
 // Starts a copy of this program in the temporary directory in that role, with
 // the original's process id and the path: by WinExec, or, when the starter
-// needs the copy's handle, by CreateProcessA. FALSE when the copy cannot be made
-// or started; its file is gone again then.
-static BOOL StartCopy(LPCSTR prefix, int role, DWORD original, LPCSTR path, PROCESS_INFORMATION *started)
+// needs the copy's handle, by CreateProcessA; copyPath (PATH_CHARS) gets the
+// copy's file. FALSE when the copy cannot be made or started; its file is gone
+// again then.
+static BOOL StartCopy(LPCSTR prefix, int role, DWORD original, LPCSTR path, PROCESS_INFORMATION *started,
+                      LPSTR copyPath)
 {
     char tempDir[PATH_CHARS];
-    char copyPath[PATH_CHARS];
     DWORD length = GetTempPathA(PATH_CHARS, tempDir);
     if (length == 0 || length >= PATH_CHARS - 14 || GetTempFileNameA(tempDir, prefix, 0, copyPath) == 0)
         return FALSE;
@@ -132,22 +136,28 @@ BOOL HandOverToCopy(int *exitCode)
 {
     if (uninstall.runningCopy || !RunsFromLogDirectory())
         return FALSE;
-    // Where no copy runs, the run goes on here, and keeps its own file.
+    // Where no copy runs, the run goes on here, and leaves its own file to a
+    // finishing run as a copy leaves the original's.
     DWORD self = GetCurrentProcessId();
+    char copyPath[PATH_CHARS];
     if (!uninstall.quiet) {
         *exitCode = EXIT_DONE;
-        return StartCopy(COPY_PREFIX, COPY_WAITS_FOR_ORIGINAL, self, uninstall.logPath, NULL);
+        return StartCopy(COPY_PREFIX, COPY_WAITS_FOR_ORIGINAL, self, uninstall.logPath, NULL, copyPath);
     }
     PROCESS_INFORMATION copy;
-    if (!StartCopy(COPY_PREFIX, COPY_WAITED_FOR, self, uninstall.logPath, &copy))
+    if (!StartCopy(COPY_PREFIX, COPY_WAITED_FOR, self, uninstall.logPath, &copy, copyPath))
         return FALSE;
     *exitCode = WaitForCopy(&copy);
     return TRUE;
 }
 
+// A run in place, where no copy could take it over, leaves its own file so too:
+// the platform keeps a running program's file.
 BOOL LeaveToFinishingRun(LPCSTR originalFile)
 {
-    if (!uninstall.runningCopy || uninstall.copyRole != COPY_WAITED_FOR)
+    if (!uninstall.runningCopy && SameDirectory(originalFile, uninstall.programPath))
+        uninstall.originalProcess = GetCurrentProcessId();
+    else if (!uninstall.runningCopy || uninstall.copyRole != COPY_WAITED_FOR)
         return FALSE;
     lstrcpynA(uninstall.originalFile, originalFile, PATH_CHARS);
     return TRUE;
@@ -160,6 +170,7 @@ static void DeleteOriginalAtRestart(void)
     if (!MoveFileExA(uninstall.originalFile, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         Keep(uninstall.originalFile, KEPT_RUNNING);
         Keep(uninstall.appDir, KEPT_HOLDS_OTHER_FILES);
+        uninstall.ownFileLeft = TRUE;
         return;
     }
     Keep(uninstall.originalFile, KEPT_AT_RESTART);
@@ -170,18 +181,26 @@ static void DeleteOriginalAtRestart(void)
         Keep(uninstall.appDir, KEPT_HOLDS_OTHER_FILES);
 }
 
+// The finishing run's own file is queued for the restart here, where the
+// outcome still reaches the exit code: the finishing run ends after whoever
+// waits for it.
 void HandOverOriginalFile(void)
 {
     if (!uninstall.originalFile[0])
         return;
     PROCESS_INFORMATION finishing;
+    char finishingFile[PATH_CHARS];
     if (!StartCopy(FINISHING_PREFIX, COPY_FINISHES_ORIGINAL, uninstall.originalProcess, uninstall.originalFile,
-                   &finishing)) {
+                   &finishing, finishingFile)) {
         DeleteOriginalAtRestart();
         return;
     }
     CloseHandle(finishing.hThread);
     CloseHandle(finishing.hProcess);
+    if (!MoveFileExA(finishingFile, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        Keep(finishingFile, KEPT_RUNNING);
+        uninstall.ownFileLeft = TRUE;
+    }
 }
 
 // Handles what arrives while the copy waits; a quit request is put back for
@@ -230,8 +249,10 @@ void ArrangeOwnDeletion(void)
 {
     if (!uninstall.runningCopy || !RunsFromTempDirectory())
         return;
-    if (!MoveFileExA(uninstall.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
+    if (!MoveFileExA(uninstall.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         Keep(uninstall.programPath, KEPT_RUNNING);
+        uninstall.ownFileLeft = TRUE;
+    }
 }
 
 // Only the uninstaller's file, and only from a copy in the temporary directory:
@@ -274,6 +295,5 @@ int FinishOriginal(LPCSTR commandLine)
         RemoveApplicationDirectory();
     else
         DeleteOriginalAtRestart();
-    ArrangeOwnDeletion();
-    return EXIT_DONE;
+    return uninstall.ownFileLeft ? EXIT_LEFT_OVER : EXIT_DONE;
 }

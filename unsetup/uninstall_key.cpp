@@ -43,7 +43,8 @@ void RemoveUninstallKey(void)
             continue;
         char kept[PATH_CHARS];
         wsprintfA(kept, "%s\\%s", rootNames[i], keyPath);
+        // A later run can still take it: the log and the uninstaller stay for it.
         Keep(kept, KEPT_NOT_REMOVED);
-        uninstall.leftBehind = TRUE;
+        uninstall.unfinished = TRUE;
     }
 }

@@ -144,6 +144,9 @@ static int UninstallConfirmed(void)
     RemoveProgramItems(FALSE);
     RemoveProgramItems(TRUE);
     DisconnectFromShell();
+    // The key before the uninstaller and the log: a key that will not go is
+    // left for a later run, which needs them.
+    RemoveUninstallKey();
     // The uninstaller before the log: a log kept for a later run needs the
     // uninstaller that reads it.
     KeepOrRemoveUninstaller();
@@ -151,12 +154,11 @@ static int UninstallConfirmed(void)
     // The original's file holds the directory until the finishing run has deleted it.
     if (!uninstall.originalFile[0])
         RemoveApplicationDirectory();
-    RemoveUninstallKey();
     HandOverOriginalFile();
     ArrangeOwnDeletion();
     CloseProgressDialog();
     ShowFinalReport();
-    return uninstall.unfinished || uninstall.leftBehind ? EXIT_LEFT_OVER : EXIT_DONE;
+    return uninstall.unfinished || uninstall.leftBehind || uninstall.ownFileLeft ? EXIT_LEFT_OVER : EXIT_DONE;
 }
 
 static int RunWithLog(LPCSTR commandLine)

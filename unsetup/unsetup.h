@@ -119,9 +119,12 @@ struct UninstallContext {
     BOOL runningCopy;
     int copyRole;
     DWORD originalProcess;
-    // In a copy that its original waits for: the original's file, left to the
-    // run that deletes it once the original has ended.
+    // In a copy that its original waits for (or a run in place): the original's
+    // file, left to the run that deletes it once the original has ended.
     char originalFile[PATH_CHARS];
+    // A file of the uninstaller's own (itself, a copy) stays, and no run of it
+    // can find it again: the exit code says so.
+    BOOL ownFileLeft;
 };
 
 // What a copy of the uninstaller does, told by the marker it was started with.
@@ -152,6 +155,7 @@ extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
 extern const char KEPT_RUNNING[];
 extern const char KEPT_AT_RESTART[];
+extern const char KEPT_UNREADABLE[];
 
 // file_routines.cpp (JoinPath and SameDirectory are in archive/path_routines.h)
 // The directory part of a path, without its last backslash.
@@ -253,8 +257,9 @@ LPCSTR TakeCopyMarker(LPCSTR commandLine);
 // ends without doing anything, with *exitCode: a quiet run waits for the copy
 // and gives its exit code.
 BOOL HandOverToCopy(int *exitCode);
-// In a copy that the original waits for: the original's file is left to a run
-// that deletes it, with the application directory, once the original has ended.
+// In a copy that the original waits for, or in a run in place: the original's
+// file is left to a run that deletes it, with the application directory, once
+// the original has ended.
 BOOL LeaveToFinishingRun(LPCSTR originalFile);
 // Starts that run, or else queues the file and the directory for deletion at
 // restart; where neither can be done, they are listed as kept.

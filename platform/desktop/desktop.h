@@ -94,9 +94,9 @@ unsigned long HostDirectoryReads();
 bool WinPathMatches(const std::string &pattern, const std::string &winPath);
 
 // ---- Faults -------------------------------------------------------------------
-// Lines of [faults]: "OPERATION TARGET [ARGUMENTS] [#N] = RESULT", for example
-// "write C:\APP\BIG.DAT after 65536 = disk full", "alloc 3 = fail" or
-// "rename C:\APP\* #2 = fail".
+// Lines of [faults]: "OPERATION TARGET [ARGUMENTS] [#N] [by PROGRAM] = RESULT", for
+// example "write C:\APP\BIG.DAT after 65536 = disk full", "alloc 3 = fail",
+// "rename C:\APP\* #2 = fail" or "delete C:\APP\A.DLL by C:\TEMP\UN*.TMP = fail".
 struct FaultRule {
     std::string operation;               // lower case: write, rename, delete, mkdir, ...
     std::string target;                  // path pattern or other subject, may be empty
@@ -104,14 +104,17 @@ struct FaultRule {
     std::string result;                  // lower case
     int line;
     uint64_t nth = 0;  // #N: only the N-th call that fits the rule; 0 for every one
+    std::string program;  // by PROGRAM: only in the programs that appear at paths that fit it; empty for all
 };
 const std::vector<FaultRule> &Faults();
 // One fault point: a call of the operation on the subject (a Windows path, the
 // number of an allocation, a drive, a call's name). Every rule of the operation
 // whose target fits the subject (WinPathMatches; a drive by its letter), and
 // whose result is `result` when one is given, counts the call; the first rule
-// that strikes at it is returned, or null. With "fault points = record" in
-// [desktop] the call is recorded as a "fault point" event.
+// that strikes at it is returned, or null. A rule "by PROGRAM" fits only the calls
+// of a program that appears at a path that fits PROGRAM. With "fault points =
+// record" in [desktop] the call is recorded as a "fault point" event, with the
+// running program's path.
 const FaultRule *FindFault(const std::string &operation, const std::string &subject,
                            const std::string &result = std::string());
 

@@ -1,5 +1,6 @@
 // The [faults] section: operations of the layer that the desktop makes fail, each
-// rule at every call that fits it or, with #N, at the N-th only; and the fault
+// rule at every call that fits it or, with #N, at the N-th only, in every program
+// or in those that it names; and the fault
 // points a run meets, recorded when the desktop asks for them.
 #include "desktop/desktop.h"
 #include "desktop/text.h"
@@ -36,6 +37,10 @@ const std::vector<FaultRule> &Faults() {
                              ": a fault wants OPERATION TARGET = RESULT");
             FaultRule rule;
             uint64_t nth = 0;
+            if (words.size() > 3 && ToLower(words[words.size() - 2]) == "by") {
+                rule.program = words.back();
+                words.resize(words.size() - 2);
+            }
             if (words.size() > 1 && words.back().size() > 1 && words.back()[0] == '#') {
                 if (!ParseUnsigned(words.back().substr(1), nth) || nth == 0)
                     DesktopError("desktop file line " + std::to_string(e.line) + ": #N wants a number from 1");
@@ -64,12 +69,18 @@ bool TargetFits(const FaultRule &rule, const std::string &subject) {
     return WinPathMatches(rule.target, subject);
 }
 
+bool ProgramFits(const FaultRule &rule) {
+    return rule.program.empty() || WinPathMatches(rule.program, TheDesktop().program);
+}
+
 void RecordPoint(const std::string &operation, const std::string &subject, const std::string &result) {
-    if (!TheDesktop().recordFaultPoints) return;
+    const Desktop &desktop = TheDesktop();
+    if (!desktop.recordFaultPoints) return;
     if (result.empty())
-        Record("fault point", {Field("op", operation), Field("at", subject)});
+        Record("fault point", {Field("op", operation), Field("at", subject), Field("by", desktop.program)});
     else
-        Record("fault point", {Field("op", operation), Field("at", subject), Field("as", result)});
+        Record("fault point",
+               {Field("op", operation), Field("at", subject), Field("as", result), Field("by", desktop.program)});
 }
 
 }  // namespace
@@ -81,7 +92,8 @@ const FaultRule *FindFault(const std::string &operation, const std::string &subj
     const FaultRule *striking = nullptr;
     for (size_t i = 0; i < rules.size(); ++i) {
         const FaultRule &rule = rules[i];
-        if (rule.operation != operation || (!result.empty() && rule.result != result) || !TargetFits(rule, subject))
+        if (rule.operation != operation || (!result.empty() && rule.result != result) || !TargetFits(rule, subject) ||
+            !ProgramFits(rule))
             continue;
         uint64_t call = ++state.calls[i];
         if (!striking && (rule.nth == 0 || rule.nth == call)) striking = &rule;

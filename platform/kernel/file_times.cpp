@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ bool DriveOf(const std::string &host, std::string &table, std::string &relative)
     return false;
 }
 
-void ApplyLine(std::map<std::string, uint64_t> &entries, const std::string &line) {
+void ApplyLine(std::unordered_map<std::string, uint64_t> &entries, const std::string &line) {
     size_t tab = line.find('\t');
     if (tab == std::string::npos) return;
     std::string relative = line.substr(tab + 1);
@@ -52,7 +53,7 @@ struct ReadTable {
     ino_t inode = 0;
     off_t consumed = 0;
     std::string lastLine;  // the last line read, with its newline
-    std::map<std::string, uint64_t> entries;
+    std::unordered_map<std::string, uint64_t> entries;
 };
 
 std::map<std::string, ReadTable> &ReadTables() {
@@ -85,7 +86,7 @@ bool StillTheSame(int fd, const struct stat &st, const ReadTable &read) {
 }
 
 // The table's entries as its whole lines give them now.
-const std::map<std::string, uint64_t> &CurrentEntries(const std::string &table) {
+const std::unordered_map<std::string, uint64_t> &CurrentEntries(const std::string &table) {
     ReadTable &read = ReadTables()[table];
     int fd = open(table.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -142,7 +143,7 @@ void StoreCreationTime(const std::string &host, uint64_t fileTime) { UpdateTable
 bool LoadCreationTime(const std::string &host, uint64_t &fileTime) {
     std::string table, relative;
     if (!DriveOf(host, table, relative)) return false;
-    const std::map<std::string, uint64_t> &entries = CurrentEntries(table);
+    const std::unordered_map<std::string, uint64_t> &entries = CurrentEntries(table);
     auto it = entries.find(relative);
     if (it == entries.end()) return false;
     fileTime = it->second;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,39 @@ TEST_F(InstallTableTest, CopiesTheHeaderBoundedAndWidensTheDestination) {
     EXPECT_EQ(ctx.items[0].destination, -1);
     EXPECT_EQ(ctx.winSysSpaceKB[1], 2);
     EXPECT_EQ(ctx.appSpaceKB[1], 0);
+}
+
+// The items that stand first for the product: those up to the first item of
+// the Windows or System directory, with the application's files and the product
+// INI file passed over on the way (the INI file itself never stands first).
+// mksetup puts the product INI file before the first such item; each plan's
+// table is given in its order, "+" marking a leading item.
+TEST_F(InstallTableTest, TheLeadingItemsAreThoseUpToTheFirstPlacedOne) {
+    struct Plan {
+        std::vector<std::pair<const char *, const char *>> items;  // name, destination
+        const char *table;
+    } plans[] = {
+        {{{"a.exe", "app"}, {"reader.ini", "windows"}, {"b.dll", "system"}, {"c.exe", "app"}, {"d.dll", "windows"}},
+         "A.EXE+ READER.INI B.DLL+ C.EXE D.DLL"},
+        {{{"b.dll", "system"}, {"a.exe", "app"}, {"reader.ini", "windows"}}, "READER.INI B.DLL+ A.EXE"},
+        {{{"a.exe", "app"}, {"c.exe", "app"}, {"reader.ini", "windows"}}, "A.EXE+ C.EXE+ READER.INI"},
+        {{{"a.exe", "app"}, {"other.ini", "windows"}, {"c.exe", "app"}}, "A.EXE+ OTHER.INI+ C.EXE"},
+        {{{"reader.ini", "system"}, {"a.exe", "app"}}, "READER.INI+ A.EXE"},
+    };
+    for (const Plan &plan : plans) {
+        std::string files;
+        for (const auto &item : plan.items) {
+            Source(item.first, item.first);
+            files += std::string(item.first) + ", " + item.second + ", common, file, , 1996-05-17 14:30:00\n";
+        }
+        BuildSetup(files);
+        ASSERT_TRUE(BuildInstallTable("D:\\SETUP.EXE"));
+        std::string table;
+        for (LONG i = 0; i < ctx.itemCount; i++)
+            table += std::string(i ? " " : "") + ctx.items[i].fileName + (IsLeadingItem(i) ? "+" : "");
+        EXPECT_EQ(table, plan.table);
+        CloseArchive();
+    }
 }
 
 TEST_F(InstallTableTest, AFailedOpenLeavesNoPlan) {

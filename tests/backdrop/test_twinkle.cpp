@@ -6,6 +6,9 @@
 
 #include "backdrop/backdrop.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace backdrop_test;
 
 namespace {
@@ -92,6 +95,42 @@ TEST_P(TwinkleStates, RestPickRampAndBlackAgain) {
         for (int tick = 1; tick <= 7; tick++) EXPECT_TRUE(IsEmpty(TickAndRepaint())) << tick;
         EXPECT_EQ(-7, ctx.twinkle.countdown);
     }
+}
+
+// A tile repainted alone, as the twinkle has it repainted, comes out as the
+// repaint of the whole screen shows it: the field's shade across the whole
+// screen, the tiles at the edges of the repainted part, and the lines of the
+// logo that cross the tile. Each tile is spoilt on the screen first, so a
+// repaint that leaves anything out shows.
+TEST_P(TwinkleStates, ATileRepaintedAloneMatchesTheWholeRepaint) {
+    StartEnded(GetParam());
+    RECT shown = Shown();
+    HDC screen = GetDC(NULL);
+    std::vector<COLORREF> whole;
+    for (int y = shown.top; y < shown.bottom; y++)
+        for (int x = shown.left; x < shown.right; x++) whole.push_back(GetPixel(screen, x + origin_.x, y + origin_.y));
+    auto wholeAt = [&](int x, int y) { return whole[(size_t)(y - shown.top) * (shown.right - shown.left) + (x - shown.left)]; };
+    HBRUSH spoil = CreateSolidBrush(RGB(255, 0, 0));
+    int tile = ctx.backdropTile.tileWidth;
+    ASSERT_GT(tile, 0);
+    int differing = 0;
+    for (int top = 0; top < Height; top += tile) {
+        for (int left = 0; left < Width; left += tile) {
+            RECT part = {left, top, left + tile + 1, top + tile + 1};
+            HDC dc = GetDC(ctx.mainWindow);
+            FillRect(dc, &part, spoil);
+            ReleaseDC(ctx.mainWindow, dc);
+            InvalidateRect(ctx.mainWindow, &part, TRUE);
+            UpdateWindow(ctx.mainWindow);
+            for (int y = std::max<int>(top, shown.top); y < std::min<int>(part.bottom, shown.bottom); y++)
+                for (int x = std::max<int>(left, shown.left); x < std::min<int>(part.right, shown.right); x++)
+                    if (GetPixel(screen, x + origin_.x, y + origin_.y) != wholeAt(x, y) && differing++ < 5)
+                        ADD_FAILURE() << "the pixel at " << x << "," << y << " of the tile at " << left << "," << top;
+        }
+    }
+    EXPECT_EQ(0, differing);
+    DeleteObject(spoil);
+    ReleaseDC(NULL, screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palette, TwinkleStates, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {

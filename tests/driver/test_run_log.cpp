@@ -68,6 +68,32 @@ TEST_F(RunLog, AFailedWriteEndsTheLogAndNothingElse) {
     EXPECT_EQ(text.compare(24, 14, "first: short\r\n"), 0) << text;
 }
 
+// A complete install whose log was cut short does not end with 0; a run that
+// failed on its own keeps its own code.
+TEST_F(RunLog, ALogCutShortIsToldByTheExitCodeOfACompleteInstall) {
+    struct Case {
+        const char *fault;
+        int code, exitCode;
+    } cases[] = {
+        {"", EXIT_DONE, EXIT_DONE},
+        {"write C:\\RUN.LOG after 0 = disk full", EXIT_DONE, EXIT_RUN_LOG_FAILED},
+        {"write C:\\RUN.LOG after 30 = disk full", EXIT_DONE, EXIT_RUN_LOG_FAILED},
+        {"write C:\\RUN.LOG after 0 = disk full", EXIT_DISK_FULL, EXIT_DISK_FULL},
+        {"write C:\\RUN.LOG after 0 = disk full", EXIT_SHELL_FAILED, EXIT_SHELL_FAILED},
+    };
+    for (const Case &c : cases) {
+        Load(std::string("[faults]\n") + c.fault + "\n");
+        ASSERT_TRUE(StartRunLog("C:\\RUN.LOG", "/S"));
+        EXPECT_EQ(c.exitCode, FinishRun(c.code)) << c.fault << ", " << c.code;
+        EXPECT_EQ(ctx.runLog, HFILE_ERROR);
+    }
+    // Only the last line, the exit code's, does not fit.
+    Load("[faults]\nwrite C:\\RUN.LOG after 93 = disk full\n");
+    ASSERT_TRUE(StartRunLog("C:\\RUN.LOG", "/S"));
+    EXPECT_EQ(EXIT_RUN_LOG_FAILED, FinishRun(EXIT_DONE));
+    EXPECT_EQ(support::ReadFile(sandbox + "/c/RUN.LOG").size(), 93u);
+}
+
 TEST_F(RunLog, ALogThatCannotBeMadeIsRefused) {
     Load("[faults]\ncreate C:\\RUN.LOG = fail\n");
     EXPECT_FALSE(StartRunLog("C:\\RUN.LOG", "/S"));

@@ -355,9 +355,11 @@ INSTANTIATE_TEST_SUITE_P(Uninstall, ChangedFiles,
 namespace {
 
 // Run from its own directory, the uninstaller hands the run to a copy of itself
-// (test_self_removal.cpp); when that copy cannot start, it goes on there and keeps
-// only its own file.
-TEST(Uninstall, FromItsOwnDirectoryWithoutACopyKeepsOnlyItself) {
+// (test_self_removal.cpp); when that copy cannot start, it goes on there and
+// leaves its own file and the directory to the copy that deletes them once it
+// has ended; that copy's own file goes at the next restart. When neither copy
+// can start, its file and the directory go at the next restart.
+TEST(Uninstall, FromItsOwnDirectoryWithoutACopyLeavesItselfToTheFinishingCopy) {
     support::Sandbox sandbox;
     WriteShellState(sandbox);
     DesktopState before = StateOf(sandbox);
@@ -365,14 +367,28 @@ TEST(Uninstall, FromItsOwnDirectoryWithoutACopyKeepsOnlyItself) {
     support::DesktopFile desktop = UninstallDesktop({}, {"exec C:\\TEMP\\UNS*.TMP = 8"});
     desktop.Desktop("program", "C:\\APP\\UNSETUP.EXE");
     support::RunResult run = sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
-    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
-              "Sample Product was removed.\n\nThese were kept:\nC:\\APP\\UNSETUP.EXE (Uninstall is running from it; "
-              "delete it when Uninstall has ended)\nC:\\APP (holds other files)\n")
-        << run.transcript.Dump();
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"), "Sample Product was removed.") << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.transcript.Dump();
     DesktopState after = StateOf(sandbox);
-    EXPECT_EQ(after.files.erase("APP/UNSETUP.EXE"), 1u);
-    EXPECT_EQ(after.files.erase("APP/"), 1u);
+    std::vector<const support::Event *> restarts = run.transcript.All("delete at restart");
+    ASSERT_EQ(restarts.size(), 1u) << run.transcript.Dump();
+    EXPECT_EQ(restarts[0]->Number("error"), 0);
+    std::string copy = restarts[0]->Text("path");
+    ASSERT_EQ(copy.compare(0, 11, "C:\\TEMP\\UNF"), 0) << copy;
+    for (char &ch : copy)
+        if (ch == '\\') ch = '/';
+    EXPECT_EQ(after.files.erase(copy.substr(3)), 1u) << copy;
     EXPECT_EQ(Differences(before, after), "");
+
+    InstallProduct(sandbox, SharedProduct());
+    support::DesktopFile neither = UninstallDesktop({}, {"exec C:\\TEMP\\UN*.TMP = 8"});
+    neither.Desktop("program", "C:\\APP\\UNSETUP.EXE");
+    run = sandbox.RunProgram(support::UninstallerProgram(), "", neither);
+    EXPECT_EQ(BoxText(run, "Uninstall Completed"),
+              "Sample Product was removed.\n\nThese were kept:\nC:\\APP\\UNSETUP.EXE (it goes when Windows restarts)\n"
+              "C:\\APP (it goes when Windows restarts)\n")
+        << run.transcript.Dump();
+    EXPECT_EQ(run.transcript.ExitCode(), 0) << run.transcript.Dump();
 }
 
 }  // namespace

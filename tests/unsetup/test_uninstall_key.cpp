@@ -279,14 +279,17 @@ INSTANTIATE_TEST_SUITE_P(
 // The quiet uninstall from the key's command, run from the application
 // directory: the run that the deployment tool waits for hands the uninstall to a
 // copy in TEMP and gives its exit code; a second copy deletes the installed
-// uninstaller and the directory once the first run has ended. Under each fault
-// the product is gone, key and all, with exit 0; what cannot go is the
-// uninstaller that runs, which stays or goes at the next restart.
+// uninstaller and the directory once the first run has ended (or once the run
+// in place has, where no first copy can be made). Under each fault the product
+// is gone, key and all; what cannot go is the uninstaller that runs, which goes
+// at the next restart (exit 0) or, where the platform will not delete it then,
+// stays, and the exit code says so.
 struct QuietRemovalCase {
     const char *what;
     std::vector<std::string> faults;
     std::vector<std::string> left;    // what stays of the product's directory
     std::set<std::string> atRestart;  // outside TEMP, what goes at the next restart
+    int exitCode = EXIT_DONE;
 };
 
 std::ostream &operator<<(std::ostream &out, const QuietRemovalCase &c) { return out << c.what; }
@@ -301,7 +304,7 @@ TEST_P(QuietRemoval, LeavesTheDesktopAsBeforeTheInstall) {
 
     support::RunResult removal = RunQuietUninstall(sandbox, "HKEY_LOCAL_MACHINE", {}, c.faults);
     ASSERT_FALSE(removal.timedOut) << removal.transcript.Dump();
-    EXPECT_EQ(EXIT_DONE, removal.transcript.ExitCode()) << removal.errors << removal.transcript.Dump();
+    EXPECT_EQ(c.exitCode, removal.transcript.ExitCode()) << removal.errors << removal.transcript.Dump();
     EXPECT_TRUE(removal.transcript.All("box").empty()) << removal.transcript.Dump();
     EXPECT_EQ(sandbox.Read("registry.reg"), kStartingRegistry);
 
@@ -325,9 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
     Uninstall, QuietRemoval,
     testing::Values(
         QuietRemovalCase{"everything goes", {}, {}, {}},
-        // Without a copy the run goes on in place, as a running program keeps its file.
-        QuietRemovalCase{"the copy cannot be made", {"create C:\\TEMP\\UNS*.TMP = fail"}, {"APP/", "APP/UNSETUP.EXE"}, {}},
-        QuietRemovalCase{"the copy cannot start", {"exec C:\\TEMP\\UNS*.TMP = 2"}, {"APP/", "APP/UNSETUP.EXE"}, {}},
+        // Without a copy the run goes on in place and leaves its own file to the finishing copy.
+        QuietRemovalCase{"the copy cannot be made", {"create C:\\TEMP\\UNS*.TMP = fail"}, {}, {}},
+        QuietRemovalCase{"the copy cannot start", {"exec C:\\TEMP\\UNS*.TMP = 2"}, {}, {}},
         QuietRemovalCase{"the finishing copy cannot start",
                          {"exec C:\\TEMP\\UNF*.TMP = 2"},
                          {"APP/", "APP/UNSETUP.EXE"},
@@ -335,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuietRemovalCase{"the finishing copy cannot start nor the platform delete later",
                          {"exec C:\\TEMP\\UNF*.TMP = 2", "rename C:\\APP\\UNSETUP.EXE = fail"},
                          {"APP/", "APP/UNSETUP.EXE"},
-                         {}},
+                         {},
+                         EXIT_LEFT_OVER},
         QuietRemovalCase{"the finishing copy cannot delete the uninstaller",
                          {"delete C:\\APP\\UNSETUP.EXE = fail"},
                          {"APP/", "APP/UNSETUP.EXE"},
