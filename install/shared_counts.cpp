@@ -138,7 +138,13 @@ BOOL IsMarkStore(const char *path)
     return ctx.iniFileName[0] && lstrcmpiA(path, ctx.iniPath) == 0;
 }
 
+// The platform writes out the profile file it keeps cached (the counts or the
+// product INI file with the last marks) here, and a write-out that fails, the
+// file held by another program at that moment, says nothing and keeps the
+// writes for a later use of the profile functions: the last one is here, so it
+// is tried once more, or a count would stay without its mark.
 void FlushCounterFile(void)
 {
+    WritePrivateProfileStringA(NULL, NULL, NULL, COUNTER_FILE_NAME);
     WritePrivateProfileStringA(NULL, NULL, NULL, COUNTER_FILE_NAME);
 }

@@ -19,6 +19,7 @@ const char KEPT_SHELL_REFUSED[] = "the shell did not remove it";
 const char KEPT_FOR_NEXT_RUN[] = "kept for the next run of Uninstall";
 const char KEPT_RUNNING[] = "Uninstall is running from it; delete it when Uninstall has ended";
 const char KEPT_AT_RESTART[] = "it goes when Windows restarts";
+const char KEPT_UNREADABLE[] = "it could not be read";
 
 // A thing kept for the same reason twice (a group in both passes over the
 // shell) is listed once.

@@ -82,15 +82,22 @@ BOOL FolderHasLink(LPCSTR folder, LPCSTR title, LPCSTR path)
     if (!JoinPath(linkPath, folder, name) || !FileExists(linkPath))
         return FALSE;
     HFILE file = _lopen(linkPath, OF_READ | OF_SHARE_DENY_NONE);
-    if (file == HFILE_ERROR)
+    UINT size = file == HFILE_ERROR ? (UINT)HFILE_ERROR : _lread(file, link, LINK_READ_CHARS);
+    if (file != HFILE_ERROR)
+        _lclose(file);
+    if (size == (UINT)HFILE_ERROR) {
+        // It may be the product's item: it stays, with the log, for a later run
+        // to look at again.
+        Keep(linkPath, KEPT_UNREADABLE);
+        uninstall.unfinished = TRUE;
         return FALSE;
-    UINT size = _lread(file, link, LINK_READ_CHARS);
-    _lclose(file);
-    return size != (UINT)HFILE_ERROR && LinkTarget(link, size, target) && lstrcmpiA(target, path) == 0;
+    }
+    return LinkTarget(link, size, target) && lstrcmpiA(target, path) == 0;
 }
 
 // Anything but the folder's own entries counts, whatever made it. A folder that
-// cannot be looked through counts as holding something: it stays.
+// cannot be looked through counts as holding something: it stays, with the log,
+// for a later run to look at again.
 BOOL FolderHoldsAnything(LPCSTR folder)
 {
     char pattern[PATH_CHARS];
@@ -98,8 +105,13 @@ BOOL FolderHoldsAnything(LPCSTR folder)
     if (!JoinPath(pattern, folder, "*.*"))
         return TRUE;
     HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_NO_MORE_FILES;
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_NO_MORE_FILES)
+            return FALSE;
+        Keep(folder, KEPT_UNREADABLE);
+        uninstall.unfinished = TRUE;
+        return TRUE;
+    }
     BOOL holds = FALSE;
     do
         holds = lstrcmpA(found.cFileName, ".") != 0 && lstrcmpA(found.cFileName, "..") != 0;

@@ -155,6 +155,7 @@ extern const char KEPT_SHELL_REFUSED[];
 extern const char KEPT_FOR_NEXT_RUN[];
 extern const char KEPT_RUNNING[];
 extern const char KEPT_AT_RESTART[];
+extern const char KEPT_UNREADABLE[];
 
 // file_routines.cpp (JoinPath and SameDirectory are in archive/path_routines.h)
 // The directory part of a path, without its last backslash.

@@ -77,7 +77,10 @@ bool IsReadOnly(const WinFile &f) {
 DWORD InUseFault(const WinFile &f) { return HasFileFault(f, "in use") ? ERROR_SHARING_VIOLATION : 0; }
 
 DWORD FaultError(const char *operation, const std::string &winPath) {
-    const FaultRule *fault = FindFault(operation, winPath);
+    return ErrorOfFault(FindFault(operation, winPath));
+}
+
+DWORD ErrorOfFault(const FaultRule *fault) {
     if (!fault) return 0;
     if (fault->result == "in use") return ERROR_SHARING_VIOLATION;
     if (fault->result == "disk full") return ERROR_DISK_FULL;

@@ -64,7 +64,7 @@ void ApplyTransferFault(const char *operation, const WinFile &f, uint64_t &limit
         limit = n;
     else
         limit = 0;
-    error = FaultError(operation, f.win);
+    error = ErrorOfFault(fault);
     if (error == ERROR_ACCESS_DENIED && std::string(operation) == "read") error = ERROR_READ_FAULT;
 }
 

@@ -38,6 +38,9 @@ DWORD InUseFault(const WinFile &f);
 // The error that a fault of the operation (delete, rename, mkdir, create, ini...)
 // on that path injects, or 0.
 DWORD FaultError(const char *operation, const std::string &winPath);
+// The error that a fault rule gives (0 for none): the one that a call found, so
+// that the call looks once.
+DWORD ErrorOfFault(const FaultRule *fault);
 
 // Access and sharing in the 32-bit interface's terms (GENERIC_*, FILE_SHARE_*).
 struct OpenRequest {

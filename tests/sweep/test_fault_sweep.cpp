@@ -152,8 +152,9 @@ std::string Quoted(const std::string &path) { return path.find(' ') == std::stri
 // The fault line that strikes at the point, or "" for a point that no line of
 // this kind can aim at alone.
 std::string FaultLine(const Point &p) {
-    std::string nth = (p.nth ? " #" + std::to_string(p.nth) : "") + (p.by.empty() ? "" : " by " + Quoted(p.by));
-    if (p.op == "alloc") return p.nth == 1 && p.by.empty() ? "alloc " + p.at + " = fail" : "";
+    std::string by = p.by.empty() ? "" : " by " + Quoted(p.by);
+    std::string nth = (p.nth ? " #" + std::to_string(p.nth) : "") + by;
+    if (p.op == "alloc") return p.nth == 1 ? "alloc " + p.at + by + " = fail" : "";
     if (p.op == "file") return "file " + Quoted(p.at) + nth + " = " + p.as;
     if (p.op == "write") return "write " + Quoted(p.at) + " after 0" + nth + " = disk full";
     if (p.op == "read") return "read " + Quoted(p.at) + " after 0" + nth + " = fail";
@@ -174,27 +175,6 @@ void AddPoint(Point p, std::vector<Point> &points) {
     }
 }
 
-// The points of a run in order, those of setup (or unsetup) only: a point that
-// the probe meets as well would be struck in both processes.
-std::vector<Point> PointsOf(const support::RunResult &run) {
-    std::set<std::string> probes;
-    for (const support::Event *e : run.transcript.All("fault point", "probe"))
-        probes.insert(e->Text("op") + "|" + e->Text("at") + "|" + e->Text("as"));
-    std::map<std::string, int> seen;
-    std::vector<Point> points;
-    for (const support::Event *e : run.transcript.All("fault point", "setup")) {
-        Point p;
-        p.op = e->Text("op");
-        p.at = e->Text("at");
-        p.as = e->Text("as");
-        std::string key = p.op + "|" + p.at + "|" + p.as;
-        p.nth = ++seen[key];
-        if (probes.count(key) || FaultLine(p).empty()) continue;
-        AddPoint(p, points);
-    }
-    return points;
-}
-
 // A temporary file's number (after its prefix in TEMP) comes from the clock and
 // so differs from run to run: the file is named by its prefix. A program started
 // from a temporary copy is named so too.
@@ -205,10 +185,10 @@ std::string TempPattern(const std::string &path) {
     return numbered ? temp + path.substr(temp.size(), 3) + "*.TMP" : path;
 }
 
-// The points of every program of a run (the uninstaller and its copies, setup
-// and its probe), each aimed at its program alone; with a path given, only the
-// points at that path.
-std::vector<Point> PointsOfEveryProgram(const support::RunResult &run, const std::string &only = "") {
+// The points of a run in order, of every program of the run (setup and its
+// probe, the uninstaller and its copies), each aimed at its program alone; with
+// a path given, only the points at that path.
+std::vector<Point> PointsOf(const support::RunResult &run, const std::string &only = "") {
     std::map<std::string, int> seen;
     std::vector<Point> points;
     for (const support::Event *e : run.transcript.All("fault point")) {
@@ -371,6 +351,13 @@ std::string BoxesOf(const support::RunResult &run) {
     return boxes;
 }
 
+// Whether the points hold one of that op at that path.
+bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
+    for (const Point &p : points)
+        if (p.op == op && p.at == at) return true;
+    return false;
+}
+
 // ---- The sweep -----------------------------------------------------------------
 
 struct Shapes {
@@ -384,14 +371,25 @@ struct Shapes {
     std::map<std::string, std::string> complete[kAnswerWays];
     std::vector<Point> uninstallPoints[kAnswerWays];
     unsetuptest::DesktopState before;
-    // The quiet uninstall from the installed uninstaller, its copies included.
+    // The quiet uninstall from the installed uninstaller, its copies included,
+    // and the uninstall from the program item, its copy included.
     std::vector<Point> quietPoints;
+    std::vector<Point> itemPoints;
     // The unattended install with its run log, and the points at the run log of
     // the interactive install under each way of answering.
     std::vector<Point> unattendedPoints;
     std::map<std::string, std::string> unattendedComplete;
     std::vector<std::string> logCuts;  // the fault lines of a disk that fills as the log is written
     std::vector<Point> loggedPoints[kAnswerWays];
+    // The uninstall on a shell of folders, and the desktop before the product
+    // came as that shell shows it (its groups' folders).
+    bool folderPointsFound = false;
+    std::vector<Point> folderPoints[kAnswerWays];
+    unsetuptest::DesktopState folderBefore;
+    // The install where there was none before it, under each way of answering.
+    bool freshPointsFound = false;
+    std::vector<Point> freshPoints[kAnswerWays];
+    std::map<std::string, std::string> freshComplete[kAnswerWays];
 };
 
 std::map<std::string, std::string> TargetContents(const support::Sandbox &sandbox) {
@@ -431,10 +429,14 @@ std::string CopiesLeft(const unsetuptest::DesktopState &state) {
     return left;
 }
 
-unsetuptest::DesktopState WithoutCopies(unsetuptest::DesktopState state) {
-    for (auto it = state.files.begin(); it != state.files.end();)
-        it = it->first.compare(0, 5, "TEMP/") == 0 && IsTempName(it->first.substr(5), true) ? state.files.erase(it)
-                                                                                               : std::next(it);
+// The state without the uninstaller's copies in TEMP; with a report given, only
+// without those that it lists.
+unsetuptest::DesktopState WithoutCopies(unsetuptest::DesktopState state, const std::string *report = nullptr) {
+    for (auto it = state.files.begin(); it != state.files.end();) {
+        bool copy = it->first.compare(0, 5, "TEMP/") == 0 && IsTempName(it->first.substr(5), true);
+        bool listed = !report || report->find("C:\\TEMP\\" + it->first.substr(5) + " (") != std::string::npos;
+        it = copy && listed ? state.files.erase(it) : std::next(it);
+    }
     return state;
 }
 
@@ -489,11 +491,29 @@ protected:
         return sandbox.RunSetup(desktop);
     }
 
+    // The uninstalls on a shell that keeps its groups as folders of the Start
+    // menu, each item a link, and does not answer a request of a group's items.
+    bool folderShell = false;
+
     support::RunResult Uninstall(int way, const std::vector<std::string> &faults, bool points) {
         support::DesktopFile desktop = UninstallDesktop(way);
+        if (folderShell) {
+            desktop.Add("shell", "group replies = no");
+            desktop.Add("shell", "folders = C:\\WINDOWS\\Start Menu\\Programs");
+        }
         if (points) desktop.Desktop("fault points", "record");
         for (const std::string &fault : faults) desktop.Fault(fault);
         return unsetuptest::RunUninstall(sandbox, desktop, "C:\\SAMPLE");
+    }
+
+    // The program item's command: the installed uninstaller, which hands the run
+    // to its copy in TEMP; Yes to its questions.
+    support::RunResult UninstallFromItem(const std::vector<std::string> &faults, bool points) {
+        support::DesktopFile desktop = UninstallDesktop(0);
+        desktop.Desktop("program", "C:\\SAMPLE\\UNSETUP.EXE");
+        if (points) desktop.Desktop("fault points", "record");
+        for (const std::string &fault : faults) desktop.Fault(fault);
+        return sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
     }
 
     // The command of the Uninstall key's QuietUninstallString: the installed
@@ -513,6 +533,7 @@ protected:
         shapes.built = true;
         WriteOtherProduct(sandbox);
         shapes.before = Comparable(unsetuptest::StateOf(sandbox));
+        SaveState(sandbox, "fresh");
         std::string error;
         if (!sandbox.BuildSetup(ProductVersion(1), &error, "d/V1.EXE") ||
             !sandbox.BuildSetup(ProductVersion(2), &error, "d/SETUP.EXE")) {
@@ -551,13 +572,50 @@ protected:
         }
     }
 
+    void FindFolderPoints(Shapes &shapes) {
+        shapes.folderPointsFound = true;
+        for (int way = 0; way < 2; way++) {
+            RestoreState(sandbox, "installed");
+            support::RunResult run = Uninstall(way, {}, true);
+            shapes.folderPoints[way] = PointsOf(run);
+            if (way > 0) continue;
+            if (unsetuptest::BoxText(run, "Uninstall Completed").rfind("Sample Product was removed.", 0) != 0)
+                shapes.failure = "the uninstall on a shell of folders did not complete:\n" + BoxesOf(run);
+            shapes.folderBefore = Comparable(unsetuptest::StateOf(sandbox), {&run});
+            unsetuptest::DesktopState withoutMenu = shapes.folderBefore;
+            for (auto it = withoutMenu.files.begin(); it != withoutMenu.files.end();)
+                it = it->first.compare(0, 19, "WINDOWS/Start Menu/") == 0 ? withoutMenu.files.erase(it) : std::next(it);
+            if (!unsetuptest::Differences(shapes.before, withoutMenu).empty())
+                shapes.failure = "the uninstall on a shell of folders left:\n" +
+                                 unsetuptest::Differences(shapes.before, withoutMenu);
+        }
+        if (!Reaches(shapes.folderPoints[0], "read", "C:\\WINDOWS\\Start Menu\\Programs\\Sample Group\\Sample Help.lnk"))
+            shapes.failure = "the uninstall on a shell of folders reads no link";
+    }
+
+    void FindFreshPoints(Shapes &shapes) {
+        shapes.freshPointsFound = true;
+        for (int way = 0; way < kAnswerWays; way++) {
+            RestoreState(sandbox, "fresh");
+            shapes.freshPoints[way] = PointsOf(Install(way, {}, true));
+            shapes.freshComplete[way] = TargetContents(sandbox);
+        }
+        if (!Reaches(shapes.freshPoints[0], "mkdir", "C:\\SAMPLE"))
+            shapes.failure = "the install where there was none does not make its directory";
+    }
+
     void FindQuietPoints(Shapes &shapes) {
         shapes.quietPointsFound = true;
         RestoreState(sandbox, "installed");
         support::RunResult run = QuietUninstall({}, true);
         if (run.transcript.ExitCode("setup") != 0)
             shapes.failure = "the quiet uninstall did not complete:\n" + run.transcript.Dump();
-        shapes.quietPoints = PointsOfEveryProgram(run);
+        shapes.quietPoints = PointsOf(run);
+        RestoreState(sandbox, "installed");
+        run = UninstallFromItem({}, true);
+        if (unsetuptest::BoxText(run, "Uninstall Completed").empty())
+            shapes.failure = "the uninstall from the item did not complete:\n" + run.transcript.Dump();
+        shapes.itemPoints = PointsOf(run);
     }
 
     void FindRunLogPoints(Shapes &shapes) {
@@ -566,7 +624,7 @@ protected:
         support::RunResult run = InstallUnattended({}, true);
         if (run.transcript.ExitCode("setup") != 0)
             shapes.failure = "the unattended install did not complete:\n" + run.transcript.Dump();
-        shapes.unattendedPoints = PointsOfEveryProgram(run);
+        shapes.unattendedPoints = PointsOf(run);
         shapes.unattendedComplete = TargetContents(sandbox);
         // The disk that fills as the log is written: after each line of the
         // log and in the middle of each.
@@ -578,7 +636,7 @@ protected:
         for (int way = 0; way < kAnswerWays; way++) {
             RestoreState(sandbox, "older");
             shapes.loggedPoints[way] =
-                PointsOfEveryProgram(Install(way, {}, true, std::string(" /LOG=") + kRunLog), kRunLog);
+                PointsOf(Install(way, {}, true, std::string(" /LOG=") + kRunLog), kRunLog);
             shapes.complete[way] = TargetContents(sandbox);
         }
     }
@@ -637,8 +695,11 @@ protected:
     }
 
     // The invariants after an uninstall run with one fault, and after the clean
-    // run that finishes it.
-    std::string CheckUninstall(const support::RunResult &run, const unsetuptest::DesktopState &before) {
+    // run that finishes it. Run from its item, the uninstaller hands the run to
+    // its copy, whose report tells (the original's exit code is 0 whatever the
+    // copy finds), and a copy left in TEMP is listed in it.
+    std::string CheckUninstall(const support::RunResult &run, const unsetuptest::DesktopState &before,
+                               bool fromItem = false) {
         std::string problems;
         if (run.timedOut) problems += "unsetup did not end\n";
         problems += CountsAgainstMarks(sandbox);
@@ -647,16 +708,19 @@ protected:
             unsetuptest::BoxText(run, "Uninstall Problem").find("Remove it anyway?") != std::string::npos &&
             run.transcript.First("box", "answer", "NO") != nullptr)
             return problems;
-        std::string left = unsetuptest::Differences(before, Comparable(unsetuptest::StateOf(sandbox), {&run}));
-        bool completed = !unsetuptest::BoxText(run, "Uninstall Completed").empty();
+        std::string report = unsetuptest::BoxText(run, "Uninstall Completed");
+        bool completed = !report.empty();
+        if (!completed) report = unsetuptest::BoxText(run, "Uninstall Incomplete");
+        unsetuptest::DesktopState after = Comparable(unsetuptest::StateOf(sandbox), {&run});
+        std::string left = unsetuptest::Differences(before, fromItem ? WithoutCopies(after, &report) : after);
         // The key's name is in the record behind the installed uninstaller: a run
         // that could not read it (its questions say so) cannot find the key.
         bool recordRead = unsetuptest::BoxText(run, "Uninstall Problem").find("cannot tell") == std::string::npos;
         std::string notDone = left + (recordRead ? UninstallKeysLeft(sandbox) : "");
-        if ((completed || run.transcript.ExitCode("setup") == 0) && !notDone.empty())
+        if ((completed || (!fromItem && run.transcript.ExitCode("setup") == 0)) && !notDone.empty())
             problems += "the uninstall says it is done, but:\n" + notDone;
         if (notDone.empty()) return problems;
-        return problems + CheckSecondRun(run, before, false, recordRead);
+        return problems + CheckSecondRun(run, before, fromItem, recordRead);
     }
 
     // The invariants after a quiet uninstall with one fault: nothing on the
@@ -684,12 +748,6 @@ protected:
 Shapes &TheShapes() {
     static Shapes shapes;
     return shapes;
-}
-
-bool Reaches(const std::vector<Point> &points, const std::string &op, const std::string &at) {
-    for (const Point &p : points)
-        if (p.op == op && p.at == at) return true;
-    return false;
 }
 
 class FaultSweep : public SweepRuns, public testing::WithParamInterface<int> {};
@@ -740,13 +798,14 @@ INSTANTIATE_TEST_SUITE_P(Sweep, FaultSweep, testing::Range(0, kShards), ShardNam
 
 // The quiet uninstall that the Uninstall key's command starts: the installed
 // uninstaller, the copy in TEMP that does the work and the copy that deletes the
-// installed uninstaller and its directory once the first has ended. Each point
-// of each of the three is struck in that program alone.
+// installed uninstaller and its directory once the first has ended; and the
+// uninstall from the program item, the installed uninstaller and the copy that
+// it hands the run to. Each point of each program is struck in it alone.
 const int kQuietShards = 8;
 
-class QuietUninstallSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+class UninstallCopiesSweep : public SweepRuns, public testing::WithParamInterface<int> {};
 
-TEST_P(QuietUninstallSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
+TEST_P(UninstallCopiesSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
     int shard = GetParam();
     Shapes &shapes = TheShapes();
     if (!shapes.built) BuildStates(shapes);
@@ -766,11 +825,89 @@ TEST_P(QuietUninstallSweep, EveryFaultPointOfEveryCopyEndsDoneOrSaysSo) {
             << "quiet uninstall, " << Describe(point) << "\n" << run.transcript.Dump();
         runs++;
     }
+    ASSERT_TRUE(Reaches(shapes.itemPoints, "create", "C:\\TEMP\\UNS*.TMP"));
+    ASSERT_TRUE(Reaches(shapes.itemPoints, "rename", "C:\\TEMP\\UNS*.TMP"));
+    for (size_t i = shard; i < shapes.itemPoints.size(); i += kQuietShards) {
+        const Point &point = shapes.itemPoints[i];
+        RestoreState(sandbox, "installed");
+        support::RunResult run = UninstallFromItem({FaultLine(point)}, false);
+        EXPECT_EQ(CheckUninstall(run, shapes.before, true), "")
+            << "uninstall from the item, " << Describe(point) << "\n" << BoxesOf(run);
+        runs++;
+    }
     RecordProperty("runs", runs);
-    std::printf("shard %d: %d runs of %zu quiet uninstall points\n", shard, runs, shapes.quietPoints.size());
+    std::printf("shard %d: %d runs of %zu quiet uninstall points and %zu points of the uninstall from the item\n",
+                shard, runs, shapes.quietPoints.size(), shapes.itemPoints.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, QuietUninstallSweep, testing::Range(0, kQuietShards), ShardName);
+INSTANTIATE_TEST_SUITE_P(Sweep, UninstallCopiesSweep, testing::Range(0, kQuietShards), ShardName);
+
+// The uninstall on a shell that keeps its groups as folders and does not answer
+// a request of a group's items: each group is read as its folder, each item as
+// its link, under both answers to its questions.
+const int kFolderShards = 4;
+
+class FolderShellSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+
+TEST_P(FolderShellSweep, EveryFaultPointOfAnUninstallOnAShellOfFoldersEndsConsistent) {
+    int shard = GetParam();
+    folderShell = true;
+    Shapes &shapes = TheShapes();
+    if (!shapes.built) BuildStates(shapes);
+    if (shapes.failure.empty() && !shapes.folderPointsFound) FindFolderPoints(shapes);
+    ASSERT_EQ(shapes.failure, "");
+    int runs = 0;
+    for (int way = 0; way < 2; way++) {
+        for (size_t i = shard; i < shapes.folderPoints[way].size(); i += kFolderShards) {
+            const Point &point = shapes.folderPoints[way][i];
+            RestoreState(sandbox, "installed");
+            support::RunResult run = Uninstall(way, {FaultLine(point)}, false);
+            EXPECT_EQ(CheckUninstall(run, shapes.folderBefore), "")
+                << "uninstall on a shell of folders, answers " << way << ", " << Describe(point) << "\n"
+                << BoxesOf(run);
+            runs++;
+        }
+    }
+    RecordProperty("runs", runs);
+    std::printf("shard %d: %d runs of %zu + %zu points of the uninstall on a shell of folders\n", shard, runs,
+                shapes.folderPoints[0].size(), shapes.folderPoints[1].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FolderShellSweep, testing::Range(0, kFolderShards), ShardName);
+
+// The install where there was none before it: the application directory, the
+// product's INI file, the counts and the uninstall log made anew, under each way
+// of answering. What was not there before may only be absent or whole.
+const int kFreshShards = 12;
+
+class FreshInstallSweep : public SweepRuns, public testing::WithParamInterface<int> {};
+
+TEST_P(FreshInstallSweep, EveryFaultPointLeavesNothingOrAConsistentInstallation) {
+    int shard = GetParam();
+    Shapes &shapes = TheShapes();
+    if (!shapes.built) BuildStates(shapes);
+    if (shapes.failure.empty() && !shapes.freshPointsFound) FindFreshPoints(shapes);
+    ASSERT_EQ(shapes.failure, "");
+    int runs = 0;
+    for (int way = 0; way < kAnswerWays; way++) {
+        for (size_t i = shard; i < shapes.freshPoints[way].size(); i += kFreshShards) {
+            const Point &point = shapes.freshPoints[way][i];
+            RestoreState(sandbox, "fresh");
+            std::map<std::string, std::string> nothing = TargetContents(sandbox);
+            support::RunResult run = Install(way, {FaultLine(point)}, false);
+            std::string problems = CheckInstall(run, nothing, shapes.freshComplete[0], shapes.freshComplete[way]);
+            if (problems.empty()) problems = CheckLogAccepted();
+            EXPECT_EQ(problems, "") << "fresh install, answers " << way << ", " << Describe(point) << "\n"
+                                    << BoxesOf(run);
+            runs++;
+        }
+    }
+    RecordProperty("runs", runs);
+    std::printf("shard %d: %d runs of %zu + %zu + %zu points of the install where there was none\n", shard, runs,
+                shapes.freshPoints[0].size(), shapes.freshPoints[1].size(), shapes.freshPoints[2].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FreshInstallSweep, testing::Range(0, kFreshShards), ShardName);
 
 // The run log of /LOG=: the unattended install that writes it, every point of
 // setup and its probe struck, and the interactive install under each way of

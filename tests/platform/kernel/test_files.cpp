@@ -581,6 +581,36 @@ TEST_F(Files, AFaultByAProgramStrikesOnlyThere) {
     for (const support::Event &e : points) EXPECT_EQ(e.Text("by"), "C:\\SETUP\\SETUP.EXE");
 }
 
+// A read or write fault of the N-th handle on a path strikes that handle only,
+// with the fault's error: the handle looks at the faults once.
+TEST_F(Files, ATransferFaultOfTheNthHandleGivesItsError) {
+    Load("[faults]\nread C:\\APP\\A.TXT after 4 #2 = fail\nwrite C:\\APP\\B.TXT after 3 #2 = disk full\n");
+    Put("APP/A.TXT", "abcdefgh");
+    char buffer[16];
+    for (int handle = 1; handle <= 3; handle++) {
+        HFILE file = _lopen("C:\\APP\\A.TXT", OF_READ);
+        ASSERT_NE(file, HFILE_ERROR);
+        UINT read = _lread(file, buffer, sizeof buffer);
+        if (handle == 2) {
+            EXPECT_EQ(read, (UINT)HFILE_ERROR);
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_READ_FAULT);
+        } else {
+            EXPECT_EQ(read, 8u) << handle;
+        }
+        _lclose(file);
+    }
+    for (int handle = 1; handle <= 3; handle++) {
+        HFILE file = _lcreat("C:\\APP\\B.TXT", 0);
+        ASSERT_NE(file, HFILE_ERROR);
+        UINT written = _lwrite(file, "12345", 5);
+        EXPECT_EQ(written, handle == 2 ? 3u : 5u) << handle;
+        if (handle == 2) {
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+        }
+        _lclose(file);
+    }
+}
+
 // One look at a directory gives every name that fits, in the order of the names;
 // a "find" fault makes the look fail.
 TEST_F(Files, FindingTheNamesThatFitAPattern) {
