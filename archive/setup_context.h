@@ -175,6 +175,10 @@ struct SetupContext {
     LONG totalInstallKB;
     ProgressBar fileBar;
     ProgressBar totalBar;
+    // The copy dialog's lines, which file goes from where and to where: looked
+    // up once when the dialog opens.
+    HWND sourceLine;
+    HWND targetLine;
     // When the copy dialog last looked at its queue (GetTickCount), and whether it
     // looks at the next report whatever the tick (a file has just ended).
     DWORD queueLookTick;

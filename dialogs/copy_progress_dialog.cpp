@@ -67,6 +67,8 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_INITDIALOG:
         FindBar(&ctx.fileBar, dialog, IDC_FILE_PROGRESS);
         FindBar(&ctx.totalBar, dialog, IDC_TOTAL_PROGRESS);
+        ctx.sourceLine = GetDlgItem(dialog, IDC_COPY_SOURCE);
+        ctx.targetLine = GetDlgItem(dialog, IDC_COPY_TARGET);
         ctx.queueLookDue = TRUE;
         // The first file is installed once the dialog is on screen.
         PostSetupCommand(CMD_NEXT_FILE);

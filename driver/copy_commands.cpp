@@ -93,12 +93,33 @@ static const char *KindDirectory(LONG destination)
     }
 }
 
-static void ShowCopyLine(int controlId, const char *directory, const char *fileName)
+// A line of the copy dialog is given its text only when that changes: setting
+// the same text again would have it drawn again, and look the same.
+static void SetCopyLineText(HWND line, const char *text)
 {
-    char line[PATH_CHARS];
-    if (!JoinPath(line, directory, fileName))
-        line[0] = 0;
-    SetDlgItemTextA(ctx.currentDialog, controlId, line);
+    char shown[PATH_CHARS];
+    if (ctx.currentDialog == NULL)
+        return;
+    if (GetWindowTextA(line, shown, PATH_CHARS) == 0 || lstrcmpA(shown, text) != 0)
+        SetWindowTextA(line, text);
+}
+
+static void ShowCopyLine(HWND line, const char *directory, const char *fileName)
+{
+    char text[PATH_CHARS];
+    if (!JoinPath(text, directory, fileName))
+        text[0] = 0;
+    SetCopyLineText(line, text);
+}
+
+// Both lines are drawn as soon as they name the file, each on its own: the
+// dialog's next look at its queue then finds nothing of theirs to paint.
+static void PaintCopyLines(void)
+{
+    if (ctx.currentDialog == NULL)
+        return;
+    UpdateWindow(ctx.sourceLine);
+    UpdateWindow(ctx.targetLine);
 }
 
 // Settles fileTargetDir: Windows and System directory files where the platform
@@ -130,7 +151,9 @@ static BOOL FitsAPath(const char *directory, const char *name)
     return JoinPath(path, directory, name) && TempFilePath(temporary, directory, 0);
 }
 
-void OnNextFileCommand(void)
+// Installs the next item of the package, or ends the copy pass after the last.
+// TRUE when the item after it is to follow.
+static BOOL InstallNextItem(void)
 {
     ctx.bytesDone += ctx.currentItemSize;
     if (!AdvanceToNextItem()) {
@@ -138,40 +161,42 @@ void OnNextFileCommand(void)
         ctx.currentItem = -1;
         RegisterUninstall();
         PostSetupCommand(CMD_GROUP);
-        return;
+        return FALSE;
     }
     // The bars' redrawing lets the copy dialog's Cancel through: once it has been
     // confirmed, nothing more is installed.
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_FILE_PROGRESS, 0);
     SendMessageA(ctx.currentDialog, WM_COMMAND, IDC_TOTAL_PROGRESS, TotalProgressBytes(ctx.bytesDone));
     if (ctx.aborting)
-        return;
+        return FALSE;
     InstallItem *item = &ctx.items[ctx.currentItem];
     ctx.currentItemSize = item->size;
-    ShowCopyLine(IDC_COPY_SOURCE, ctx.sourceDir, item->fileName);
+    ShowCopyLine(ctx.sourceLine, ctx.sourceDir, item->fileName);
     ItemTargetPath(item->targetPath, ctx.currentItem);
-    SetDlgItemTextA(ctx.currentDialog, IDC_COPY_TARGET, item->targetPath);
+    SetCopyLineText(ctx.targetLine, item->targetPath);
     const char *kindDirectory = KindDirectory(item->destination);
     if (!kindDirectory) {
         NoteFailure(EXIT_DAMAGED);
         AskUser(ctx.mainWindow, "Error in installation file\nInstallation cannot proceed", "Setup Error",
                 MB_ICONERROR | MB_OK, IDOK);
         AbortSetup();
-        return;
+        return FALSE;
     }
     if (!PlaceItem(item, kindDirectory))
-        return;
-    ShowCopyLine(IDC_COPY_TARGET, ctx.fileTargetDir, item->fileName);
+        return FALSE;
+    ShowCopyLine(ctx.targetLine, ctx.fileTargetDir, item->fileName);
+    PaintCopyLines();
     LogInstalledFile(ctx.currentItem);
     if (!CheckDestinationDir(ctx.fileTargetDir, IsLeadingItem(ctx.currentItem)))
-        return;
+        return FALSE;
     // From here on the file's own folder is the target directory, and the name
     // is the path's last component.
     if (!CreateItemFolders(ctx.fileTargetDir, item->fileName))
-        return;
+        return FALSE;
     const char *name = LastComponent(item->fileName);
     ctx.fileInstallFlags = ctx.defaultInstallFlags;
-    BOOL existed = TargetExists(ctx.fileTargetDir, name);
+    // Replaced or new matters only to the run log's line.
+    BOOL existed = RunLogIsOpen() && TargetExists(ctx.fileTargetDir, name);
     BOOL fits = FitsAPath(ctx.fileTargetDir, name);
     InstallResult result;
     do
@@ -182,8 +207,26 @@ void OnNextFileCommand(void)
         DiscardTempFile();
     RemoveLeftoverTempFiles();
     if (ctx.aborting)
-        return;
-    if (!CountSharedFile(ctx.currentItem))
-        return;
-    PostSetupCommand(CMD_NEXT_FILE);
+        return FALSE;
+    return CountSharedFile(ctx.currentItem) != 0;
+}
+
+// Without the copy dialog, what waits in the queue meanwhile waits at most this
+// long for a look: Windows 95's timer tick, which a copy with the dialog may
+// take as well.
+#define SILENT_COPY_SPAN_MS 55
+
+// With the copy dialog each file is a command of its own, so that what waits in
+// the queue (a click on Cancel) comes between files. Without it nothing waits
+// on the files: those of one span follow one another in one command, and the
+// queue is looked at between spans.
+void OnNextFileCommand(void)
+{
+    DWORD start = GetTickCount();
+    while (InstallNextItem()) {
+        if (ctx.currentDialog != NULL || GetTickCount() - start >= SILENT_COPY_SPAN_MS) {
+            PostSetupCommand(CMD_NEXT_FILE);
+            return;
+        }
+    }
 }

@@ -45,6 +45,11 @@ static int AppendEscaped(char *line, int at, const char *text)
     return at;
 }
 
+BOOL RunLogIsOpen(void)
+{
+    return ctx.runLog != HFILE_ERROR;
+}
+
 void LogStep(LPCSTR format, ...)
 {
     if (ctx.runLog == HFILE_ERROR)

@@ -22,6 +22,8 @@ int RunExitCode(void);
 // ends the log; the run goes on.
 BOOL OpenRunLog(LPCSTR path);
 void LogStep(LPCSTR format, ...);
+// Whether there is a run log: what only its lines need is looked up only then.
+BOOL RunLogIsOpen(void);
 void CloseRunLog(void);
 
 #endif

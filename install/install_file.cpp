@@ -6,19 +6,6 @@
 #include "archive/setup_context.h"
 #include <stdio.h>
 
-// The first of ZLINSTAL.000 to ZLINSTAL.099 in the directory that is not taken.
-static BOOL ChooseTempName(const char *targetDir)
-{
-    for (int n = 0; n < TEMP_NAME_COUNT; n++) {
-        if (!TempFilePath(ctx.tempFilePath, targetDir, n))
-            break;
-        if (!FileExists(ctx.tempFilePath))
-            return TRUE;
-    }
-    ctx.tempFilePath[0] = 0;
-    return FALSE;
-}
-
 // Creation, last-access and last-write time all become the entry's DOS date and
 // time, taken as they stand. They are set through the handle the entry was
 // written with, before it is closed: no write follows to move them.
@@ -53,19 +40,39 @@ static HANDLE OpenExclusive(const char *path, DWORD access, DWORD disposition, D
     return file;
 }
 
+static BOOL IsTakenName(DWORD error)
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// The temporary file, made new under the first of ZLINSTAL.000 to ZLINSTAL.099
+// that is not taken: the creation itself tells a taken name, which is passed
+// over, so no look at the directory comes before it. The error that stopped it,
+// or 0 when no name is free (or none fits a path).
+static HANDLE CreateTempFile(const char *targetDir, DWORD *error)
+{
+    for (int n = 0; n < TEMP_NAME_COUNT && TempFilePath(ctx.tempFilePath, targetDir, n); n++) {
+        HANDLE file = OpenExclusive(ctx.tempFilePath, GENERIC_WRITE, CREATE_NEW, error);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        if (!IsTakenName(*error))
+            break;
+    }
+    ctx.tempFilePath[0] = 0;
+    if (IsTakenName(*error))
+        *error = 0;
+    return INVALID_HANDLE_VALUE;
+}
+
 // Steps up to the comparison with the existing copy. Returns 0 to go on with the
 // replacement, or the final result.
 static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 {
-    DWORD error;
+    DWORD error = 0;
     ctx.existingCopyPath[0] = 0;
-    if (!ChooseTempName(targetDir))
-        return VIF_CANNOTCREATE;
-    HANDLE handle = OpenExclusive(ctx.tempFilePath, GENERIC_WRITE, CREATE_ALWAYS, &error);
-    if (handle == INVALID_HANDLE_VALUE) {
-        ctx.tempFilePath[0] = 0;
-        return FileErrorToResult(error);
-    }
+    HANDLE handle = CreateTempFile(targetDir, &error);
+    if (handle == INVALID_HANDLE_VALUE)
+        return error == 0 ? VIF_CANNOTCREATE : FileErrorToResult(error);
     // The file functions that the extraction writes with take the handle as it is.
     HFILE file = (HFILE)(INT_PTR)handle;
     lstrcpynA(ctx.itemTempPath, ctx.tempFilePath, PATH_CHARS);
@@ -99,22 +106,21 @@ static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 // Whether a copy on the disk stands in the way, as the platform's installer tells
 // it: a read-only copy is write-protected, a copy that another program holds open,
 // or runs from, is in use. 0 when it can go, or when there is none; present says
-// whether there is one.
+// whether there is one. The exclusive open comes first: where it finds nothing
+// there is nothing to test, and a name that is not there costs one look.
 static InstallResult RemovalProblem(const char *path, BOOL *present)
 {
-    *present = TRUE;
-    if (IsWriteProtected(path))
-        return VIF_WRITEPROT;
     DWORD error;
     HANDLE file = OpenExclusive(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &error);
-    if (file != INVALID_HANDLE_VALUE) {
+    *present = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
+    if (!*present)
         return 0;
-    }
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        *present = FALSE;
+    if (IsWriteProtected(path))
+        return VIF_WRITEPROT;
+    if (file != INVALID_HANDLE_VALUE)
         return 0;
-    }
     return error == ERROR_SHARING_VIOLATION ? VIF_FILEINUSE : FileErrorToResult(error);
 }
 

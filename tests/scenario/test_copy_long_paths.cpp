@@ -101,12 +101,12 @@ std::vector<LongPathFault> LongPathFaultTable() {
         {"the installed System copy cannot be examined", "stat " + Quoted(SystemPath()) + " = fail", "stat",
          SystemPath(), {Failed("Cannot examine existing file", SystemName()), kNotInstalled},
          EXIT_FILE_NOT_INSTALLED, kNew, kOldLibrary, {}},
-        // The looks at its in-use state: the location query, the test of an
-        // installed copy, the existence test before the comparison (a copy in use
-        // there is compared all the same), and the open before the replacement.
-        {"the System copy is in use at the existence test", "file " + Quoted(SystemPath()) + " #3 = in use", "file",
+        // The looks at its in-use state: the location query, the existence test
+        // before the comparison (a copy in use there is compared all the same),
+        // and the open before the replacement.
+        {"the System copy is in use at the existence test", "file " + Quoted(SystemPath()) + " #2 = in use", "file",
          SystemPath(), {kCompleted}, EXIT_DONE, kNew, kNewLibrary, {}},
-        {"the installed System copy is in use", "file " + Quoted(SystemPath()) + " #4 = in use", "file", SystemPath(),
+        {"the installed System copy is in use", "file " + Quoted(SystemPath()) + " #3 = in use", "file", SystemPath(),
          {Failed("Existing file in use", SystemName()), kNotInstalled}, EXIT_FILE_NOT_INSTALLED, kNew, kOldLibrary,
          {}},
         {"the installed copy is in use", "file " + Quoted(target) + " = in use", "file", target,
