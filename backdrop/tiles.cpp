@@ -51,12 +51,10 @@ void PaintTilesMeeting(HDC dc, const RECT *range, const RECT *visible)
     COLORREF textColour = GetTextColor(dc);
     COLORREF backgroundColour = GetBkColor(dc);
     DWORD rangeSpan = (DWORD)(range->bottom + range->right / 3);
-    int top = range->top > visible->top ? range->top : visible->top;
-    int left = range->left > visible->left ? range->left : visible->left;
-    int bottom = range->bottom < visible->bottom ? range->bottom : visible->bottom;
-    int right = range->right < visible->right ? range->right : visible->right;
-    for (int y = (top / tile->tileHeight) * tile->tileHeight; y < bottom; y += tile->tileHeight) {
-        for (int x = (left / tile->tileWidth) * tile->tileWidth; x < right; x += tile->tileWidth) {
+    RECT drawn;
+    IntersectRect(&drawn, range, visible);
+    for (int y = (drawn.top / tile->tileHeight) * tile->tileHeight; y < drawn.bottom; y += tile->tileHeight) {
+        for (int x = (drawn.left / tile->tileWidth) * tile->tileWidth; x < drawn.right; x += tile->tileWidth) {
             if (ctx.backdropPalette != NULL) {
                 SetTextColor(dc, FieldShade(x, y, rangeSpan));
                 SetBkColor(dc, GlyphColour(x, y));

@@ -163,14 +163,23 @@ BOOL LeaveToFinishingRun(LPCSTR originalFile)
     return TRUE;
 }
 
-// Where the platform cannot delete at restart, the file and the directory stay,
-// as a running program's file does.
+// A file of the uninstaller's own (itself or a copy) is left to the platform to
+// delete at the restart; where it will not, the file stays for good, as a
+// running program's file does, and the exit code says so.
+static BOOL DeleteOwnFileAtRestart(LPCSTR path)
+{
+    if (MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT))
+        return TRUE;
+    Keep(path, KEPT_RUNNING);
+    uninstall.ownFileLeft = TRUE;
+    return FALSE;
+}
+
+// Where the platform cannot delete at restart, the file and the directory stay.
 static void DeleteOriginalAtRestart(void)
 {
-    if (!MoveFileExA(uninstall.originalFile, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        Keep(uninstall.originalFile, KEPT_RUNNING);
+    if (!DeleteOwnFileAtRestart(uninstall.originalFile)) {
         Keep(uninstall.appDir, KEPT_HOLDS_OTHER_FILES);
-        uninstall.ownFileLeft = TRUE;
         return;
     }
     Keep(uninstall.originalFile, KEPT_AT_RESTART);
@@ -197,10 +206,7 @@ void HandOverOriginalFile(void)
     }
     CloseHandle(finishing.hThread);
     CloseHandle(finishing.hProcess);
-    if (!MoveFileExA(finishingFile, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        Keep(finishingFile, KEPT_RUNNING);
-        uninstall.ownFileLeft = TRUE;
-    }
+    DeleteOwnFileAtRestart(finishingFile);
 }
 
 // Handles what arrives while the copy waits; a quit request is put back for
@@ -249,10 +255,7 @@ void ArrangeOwnDeletion(void)
 {
     if (!uninstall.runningCopy || !RunsFromTempDirectory())
         return;
-    if (!MoveFileExA(uninstall.programPath, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        Keep(uninstall.programPath, KEPT_RUNNING);
-        uninstall.ownFileLeft = TRUE;
-    }
+    DeleteOwnFileAtRestart(uninstall.programPath);
 }
 
 // Only the uninstaller's file, and only from a copy in the temporary directory:
