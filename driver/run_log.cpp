@@ -11,15 +11,20 @@
 #define STAMP_CHARS 24
 #define LOG_LINE_CHARS (STAMP_CHARS + 4 * FORMATTED_CHARS + 2)
 
+BOOL RunLogIsOpen(void)
+{
+    return ctx.runLog != HFILE_ERROR;
+}
+
 BOOL OpenRunLog(LPCSTR path)
 {
     ctx.runLog = _lcreat(path, 0);
-    return ctx.runLog != HFILE_ERROR;
+    return RunLogIsOpen();
 }
 
 void CloseRunLog(void)
 {
-    if (ctx.runLog == HFILE_ERROR)
+    if (!RunLogIsOpen())
         return;
     _lclose(ctx.runLog);
     ctx.runLog = HFILE_ERROR;
@@ -45,14 +50,9 @@ static int AppendEscaped(char *line, int at, const char *text)
     return at;
 }
 
-BOOL RunLogIsOpen(void)
-{
-    return ctx.runLog != HFILE_ERROR;
-}
-
 void LogStep(LPCSTR format, ...)
 {
-    if (ctx.runLog == HFILE_ERROR)
+    if (!RunLogIsOpen())
         return;
     static char text[FORMATTED_CHARS];
     static char line[LOG_LINE_CHARS];
