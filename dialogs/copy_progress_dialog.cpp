@@ -35,15 +35,16 @@ static void FindBar(ProgressBar *bar, HWND dialog, int controlId)
     bar->lit = -1;
 }
 
-// The queue is looked at after the total's report once per timer tick (when
-// GetTickCount has moved on since the last look) and after each file, not once a
-// chunk: a look can cost a round trip to the window system, and a click (the
-// user's Cancel among what waits) then waits at most one tick, about 16 ms on NT
-// and 55 ms on Windows 95.
+// The queue is looked at after the total's report once per timer tick and after
+// each file, not once a chunk: a look can cost a round trip to the window system,
+// and a click (the user's Cancel among what waits) then waits at most one tick,
+// about 16 ms on NT and 55 ms on Windows 95. A tick counts as at least
+// QUEUE_LOOK_MS: where GetTickCount moves every millisecond, a look at each move
+// would cost about as many round trips as there are chunks.
 static BOOL QueueLookIsDue(void)
 {
     DWORD now = GetTickCount();
-    if (!ctx.queueLookDue && now == ctx.queueLookTick)
+    if (!ctx.queueLookDue && now - ctx.queueLookTick < QUEUE_LOOK_MS)
         return FALSE;
     ctx.queueLookDue = FALSE;
     ctx.queueLookTick = now;
@@ -76,13 +77,16 @@ INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_FILE_PROGRESS:
-            // A file's first report (0 bytes, from the copy loop) follows the file before.
-            if (lParam == 0)
+        case IDC_FILE_PROGRESS: {
+            // A file's first report (0 bytes, from the copy loop) follows the file
+            // before, placed; the report that reaches its size shows its bar full.
+            // Both look, whatever the tick.
+            LONG whole = (LONG)(ctx.currentItemSize >> FileProgressShift());
+            if (lParam == 0 || lParam >= whole)
                 ctx.queueLookDue = TRUE;
-            ShowProgress(&ctx.fileBar, (LONG)lParam, (LONG)(ctx.currentItemSize >> FileProgressShift()),
-                         RGB(0, 0, 255));
+            ShowProgress(&ctx.fileBar, (LONG)lParam, whole, RGB(0, 0, 255));
             return TRUE;
+        }
         case IDC_TOTAL_PROGRESS:
             ShowProgress(&ctx.totalBar, TotalProgressKB(lParam), ctx.totalInstallKB, RGB(0, 255, 0));
             PumpWaitingMessages(dialog);

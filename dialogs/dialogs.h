@@ -32,6 +32,8 @@ BOOL SettlePackage(void);
 // it, then the copy phase; setup is aborted when a check fails.
 void AcceptDirectoryUnattended(void);
 INT_PTR CALLBACK CopyProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The copy dialog's looks at its queue during a file are at least this far apart.
+#define QUEUE_LOOK_MS 10
 // The start of the copy phase once appDir is settled: the directory is checked or
 // made, the uninstall log begun (BeginCopy) and the copy dialog opened as
 // currentDialog; or setup is being aborted afterwards.

@@ -100,7 +100,8 @@ TEST_F(CopyDialog, ABarPaintedOverIsDrawnAtTheNextChunk) {
     ReportChunk(510);  // still 5 lit
     EXPECT_EQ(FileBar(), Lit(5));
     InvalidateRect(GetDlgItem(dialog, IDC_FILE_PROGRESS), NULL, TRUE);
-    ReportChunk(520);  // the chunk's pump paints the control
+    w32test::AdvanceClock(QUEUE_LOOK_MS);
+    ReportChunk(520);  // a tick later, the chunk's pump paints the control
     EXPECT_EQ(FileBar(), std::string(20, 'k'));
     ReportChunk(530);
     EXPECT_EQ(FileBar(), Lit(5));
@@ -144,13 +145,13 @@ TEST_F(CopyDialog, TheFileBarFollowsAFileBeyondFourGibibytes) {
 }
 
 // Within one tick of GetTickCount the queue is looked at once: a click that
-// comes after the tick's look waits for the next tick, or for the next file,
-// whose first report (0 bytes) always looks.
+// comes after the tick's look waits for the next tick, for the end of the file
+// or for the next file, whose first and last reports always look.
 TEST_F(CopyDialog, TheQueueIsLookedAtOncePerTickAndAfterEachFile) {
     struct Case {
         const char *what;
-        bool nextTick;  // the clock moves on to the next tick; else a new file starts
-    } cases[] = {{"the next tick", true}, {"the next file", false}};
+        int next;  // 0: the clock moves on to the next tick; 1: the file ends; 2: a new file starts
+    } cases[] = {{"the next tick", 0}, {"the end of the file", 1}, {"the next file", 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Open("on command 1014 500 #1 : click 2\non box \"Cancel Setup Query\" : answer NO\n", "tick = 1000 ms\n");
@@ -158,9 +159,11 @@ TEST_F(CopyDialog, TheQueueIsLookedAtOncePerTickAndAfterEachFile) {
         ReportChunk(500);  // the click comes
         ReportChunk(600);
         EXPECT_TRUE(support::RecordedEvents("box").empty()) << "looked again within the tick";
-        if (c.nextTick) {
+        if (c.next == 0) {
             w32test::AdvanceClock(1000);
             ReportChunk(700);
+        } else if (c.next == 1) {
+            ReportChunk(2000);
         } else {
             Report(IDC_FILE_PROGRESS, 0);
             Report(IDC_TOTAL_PROGRESS, 2000);
@@ -176,7 +179,8 @@ TEST_F(CopyDialog, CancelIsHandledByAChunkThatDrawsNothing) {
     Open("on command 1014 510 : click 2\non box \"Cancel Setup Query\" : answer NO\n");
     ReportChunk(500);
     ASSERT_TRUE(support::RecordedEvents("box").empty());
-    ReportChunk(510);  // still 5 lit
+    w32test::AdvanceClock(QUEUE_LOOK_MS);
+    ReportChunk(510);  // still 5 lit, a tick later
     std::vector<support::Event> boxes = support::RecordedEvents("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text("title"), "Cancel Setup Query");
