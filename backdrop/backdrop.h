@@ -65,9 +65,6 @@ void DrawLogoText(HDC dc, LPCSTR text, int length, int x, int y);
 // ORs a rectangle of the logo buffer onto dc at the same place; nothing
 // without the buffer.
 void CopyLogoBuffer(HDC dc, int x, int y, int width, int height);
-// The part of dc that drawing can reach (its clip box), the whole screen when
-// the platform cannot tell.
-void ReachableArea(HDC dc, RECT *area);
 // Gives a window's DC the current logo font and white text on pure blue
 // cells; returns the font it had.
 HGDIOBJ SelectLogoText(HDC dc);

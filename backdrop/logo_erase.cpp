@@ -10,6 +10,14 @@ static void RemoveBufferClip(void)
         SelectClipRgn(ctx.logoBuffer.dc, NULL);
 }
 
+// The part of dc that drawing can reach (its clip box), the whole screen when
+// the platform cannot tell.
+static void ReachableArea(HDC dc, RECT *area)
+{
+    if (GetClipBox(dc, area) == ERROR)
+        SetRect(area, 0, 0, ctx.screenWidth, ctx.screenHeight);
+}
+
 static void DrawFirstWordAtRest(HDC dc)
 {
     const LogoLayout *layout = &ctx.logoLayout;

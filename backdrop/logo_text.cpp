@@ -35,12 +35,6 @@ void CopyLogoBuffer(HDC dc, int x, int y, int width, int height)
         BitBlt(dc, x, y, width, height, ctx.logoBuffer.dc, x, y, SRCPAINT);
 }
 
-void ReachableArea(HDC dc, RECT *area)
-{
-    if (GetClipBox(dc, area) == ERROR)
-        SetRect(area, 0, 0, ctx.screenWidth, ctx.screenHeight);
-}
-
 HGDIOBJ SelectLogoText(HDC dc)
 {
     HGDIOBJ previousFont = SelectObject(dc, ctx.logoFonts[ctx.logoAnimation.fontIndex]);

@@ -78,15 +78,17 @@ Handle *FindFile(int handle) {
 int OpenHandle(const WinFile &f, const OpenRequest &request, Disposition disposition, bool readOnlyAttribute,
                DWORD &error) {
     bool exists = HostExists(f.host);
+    // A name that is there is taken for a new file, whatever holds it: a folder, a
+    // file in use or read-only.
+    if (exists && disposition == Disposition::CreateNew) {
+        error = ERROR_FILE_EXISTS;
+        return 0;
+    }
     if (exists && HostIsDirectory(f.host)) {
         error = ERROR_ACCESS_DENIED;
         return 0;
     }
     if ((error = InUseFault(f)) != 0) return 0;
-    if (exists && disposition == Disposition::CreateNew) {
-        error = ERROR_FILE_EXISTS;
-        return 0;
-    }
     if (!exists && (disposition == Disposition::OpenExisting || disposition == Disposition::TruncateExisting)) {
         error = ErrorFromErrno(ENOENT, f.host);
         return 0;

@@ -1,5 +1,5 @@
 // The error codes of the file calls that setup's install makes (CreateFileA
-// opening, testing and creating, DeleteFileA), which the layer and the real
+// opening, testing, creating and making a new file, DeleteFileA), which the layer and the real
 // platform must give alike, on a short path and on one of 200 characters; on the
 // short path OpenFile, which the install used before, must give the same code.
 // The layer's test (tests/platform/kernel/test_files.cpp) runs them on the
@@ -14,8 +14,9 @@
 
 namespace file_errors {
 
-enum State { ABSENT, NO_FOLDER, PLAIN, READ_ONLY, HELD };
-enum Call { OPEN_EXCLUSIVE, OPEN_TO_TEST, CREATE_EXCLUSIVE, DELETE_FILE };
+enum State { ABSENT, NO_FOLDER, PLAIN, READ_ONLY, HELD, FOLDER };
+// CREATE_NEW_FILE: the temporary file, made only where its name is free.
+enum Call { OPEN_EXCLUSIVE, OPEN_TO_TEST, CREATE_EXCLUSIVE, DELETE_FILE, CREATE_NEW_FILE };
 
 struct Case {
     const char *what;
@@ -50,6 +51,14 @@ const Case kCases[] = {
     {"test a held file", HELD, OPEN_TO_TEST, ERROR_SHARING_VIOLATION, false, false},
     {"create over a held file", HELD, CREATE_EXCLUSIVE, ERROR_SHARING_VIOLATION, false, false},
     {"delete a held file", HELD, DELETE_FILE, ERROR_SHARING_VIOLATION, false, false},
+    // Whatever holds the name, a file of any state or a folder, it is taken. OpenFile
+    // has no style that refuses a taken name: its code is not compared there.
+    {"make a new file", ABSENT, CREATE_NEW_FILE, 0, false, false},
+    {"make new in a missing folder", NO_FOLDER, CREATE_NEW_FILE, ERROR_PATH_NOT_FOUND, false, false},
+    {"make new over a file", PLAIN, CREATE_NEW_FILE, ERROR_FILE_EXISTS, true, false},
+    {"make new over a read-only file", READ_ONLY, CREATE_NEW_FILE, ERROR_FILE_EXISTS, true, false},
+    {"make new over a held file", HELD, CREATE_NEW_FILE, ERROR_FILE_EXISTS, true, false},
+    {"make new over a folder", FOLDER, CREATE_NEW_FILE, ERROR_FILE_EXISTS, true, false},
 };
 
 // The call as the install makes it; its error code, 0 when it succeeded.
@@ -58,11 +67,11 @@ inline DWORD CallError(Call call, const char *path)
     SetLastError(0);
     if (call == DELETE_FILE)
         return DeleteFileA(path) ? 0 : GetLastError();
-    DWORD access = call == OPEN_TO_TEST ? GENERIC_READ : call == CREATE_EXCLUSIVE ? GENERIC_WRITE
-                                                                                  : GENERIC_READ | GENERIC_WRITE;
+    bool creates = call == CREATE_EXCLUSIVE || call == CREATE_NEW_FILE;
+    DWORD access = call == OPEN_TO_TEST ? GENERIC_READ : creates ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
     DWORD share = call == OPEN_TO_TEST ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-    HANDLE file = CreateFileA(path, access, share, NULL, call == CREATE_EXCLUSIVE ? CREATE_ALWAYS : OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    DWORD disposition = call == CREATE_NEW_FILE ? CREATE_NEW : call == CREATE_EXCLUSIVE ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE file = CreateFileA(path, access, share, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return GetLastError();
     CloseHandle(file);
@@ -73,7 +82,7 @@ inline DWORD CallError(Call call, const char *path)
 inline DWORD OpenFileError(Call call, const char *path)
 {
     const UINT styles[] = {OF_READWRITE | OF_SHARE_EXCLUSIVE, OF_EXIST, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE,
-                           OF_DELETE};
+                           OF_DELETE, OF_CREATE | OF_WRITE | OF_SHARE_EXCLUSIVE};
     OFSTRUCT of = {};
     return OpenFile(path, &of, styles[call]) == HFILE_ERROR ? of.nErrCode : 0;
 }
@@ -105,6 +114,10 @@ inline HANDLE Prepare(State state, const char *path)
 {
     if (state == ABSENT || state == NO_FOLDER)
         return INVALID_HANDLE_VALUE;
+    if (state == FOLDER) {
+        CreateDirectoryA(path, NULL);
+        return INVALID_HANDLE_VALUE;
+    }
     Put(path);
     if (state == READ_ONLY)
         SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
@@ -118,7 +131,8 @@ inline void CleanUp(HANDLE held, const char *path)
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path);
+    if (!DeleteFileA(path))
+        RemoveDirectoryA(path);
 }
 
 // Runs every case (or, with asAdministrator, those that hold for the host's
