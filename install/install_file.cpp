@@ -51,6 +51,7 @@ static BOOL IsTakenName(DWORD error)
 // or 0 when no name is free (or none fits a path).
 static HANDLE CreateTempFile(const char *targetDir, DWORD *error)
 {
+    *error = 0;
     for (int n = 0; n < TEMP_NAME_COUNT && TempFilePath(ctx.tempFilePath, targetDir, n); n++) {
         HANDLE file = OpenExclusive(ctx.tempFilePath, GENERIC_WRITE, CREATE_NEW, error);
         if (file != INVALID_HANDLE_VALUE)
@@ -68,7 +69,7 @@ static HANDLE CreateTempFile(const char *targetDir, DWORD *error)
 // replacement, or the final result.
 static InstallResult WriteTempFile(const char *targetDir, const char *fileName)
 {
-    DWORD error = 0;
+    DWORD error;
     ctx.existingCopyPath[0] = 0;
     HANDLE handle = CreateTempFile(targetDir, &error);
     if (handle == INVALID_HANDLE_VALUE)
