@@ -2,9 +2,6 @@
 // and its version text.
 #include "driver/version_detect.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include "archive/archive.h"
 #include "archive/setup_context.h"
 #include "driver/commands.h"
@@ -56,8 +53,9 @@ void FormatVersionText(char *text, int windowsClass, DWORD version)
 // An NT system that reports itself as 3.x counts as NT 3.51.
 static DWORD ApplyEnvironmentTest(DWORD version)
 {
-    const char *os = getenv("OS");
-    if (MajorVersion(version) < 4 && os != NULL && lstrcmpiA(os, "Windows_NT") == 0)
+    char os[16];
+    DWORD length = GetEnvironmentVariableA("OS", os, sizeof os);
+    if (MajorVersion(version) < 4 && length > 0 && length < sizeof os && lstrcmpiA(os, "Windows_NT") == 0)
         return (version & ~(DWORD)0xFF00) | ((DWORD)NT351_MINOR << 8);
     return version;
 }

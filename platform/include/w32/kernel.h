@@ -53,6 +53,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 #define ERROR_NEGATIVE_SEEK 131
 #define ERROR_DIR_NOT_EMPTY 145
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_NO_MORE_FILES 18
 
@@ -192,6 +193,7 @@ SIZE_T WINAPI GlobalSize(HGLOBAL hMem);
 // ---- Version, ticks, processes, waiting ----------------------------------------
 DWORD WINAPI GetVersion(void);
 DWORD WINAPI GetTickCount(void);
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
 typedef struct _SYSTEMTIME {
     WORD wYear;
     WORD wMonth;

@@ -292,6 +292,21 @@ TEST_F(System, EachProgramGetsItsVersionWordAndTheClocksTicks) {
     EXPECT_EQ(GetTickCount() - before, 1500u);
 }
 
+// The environment is the desktop's: names without regard to case; a buffer too
+// small gets the room needed, zero included; a missing name says so.
+TEST_F(System, EnvironmentVariablesComeFromTheDesktop) {
+    Load("[environment]\nOS = Windows_NT\n");
+    char value[16];
+    std::memset(value, 'x', sizeof value);
+    EXPECT_EQ(GetEnvironmentVariableA("os", value, sizeof value), 10u);
+    EXPECT_STREQ(value, "Windows_NT");
+    EXPECT_EQ(GetEnvironmentVariableA("OS", value, 10), 11u);
+    EXPECT_EQ(GetEnvironmentVariableA("OS", value, 11), 10u);
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableA("WINDIR_NOT_SET", value, sizeof value), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ENVVAR_NOT_FOUND);
+}
+
 TEST_F(System, ANamedMutexIsHeldWhileItsHandleIsOpen) {
     HANDLE first = CreateMutexA(NULL, FALSE, "SetupSingleInstance");
     ASSERT_NE(first, nullptr);
