@@ -176,15 +176,26 @@ INSTANTIATE_TEST_SUITE_P(CopyCounts, SharedCounts, testing::ValuesIn(SharedCount
 // The product INI file is where the marks are kept: Retry on its older-version
 // question replaces it with the archive's copy, and the marks go over with them,
 // so that a second install counts nothing twice.
-TEST(CopyCounts, TheMarksSurviveTheProductIniFilesReplacement) {
+class ProductIniReplacement : public testing::Test {
+protected:
+    // The product installed once: SYS.DLL and SAMPLE.INI counted and marked.
+    void SetUp() override {
+        product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
+                         File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
+        support::RunResult first = sandbox.Install(product, support::UsualDesktop());
+        ASSERT_EQ(first.transcript.LastBoxLine(), kCompleted) << first.errors;
+    }
+    // Installed again, with Retry on the product INI file's older-version question.
+    support::RunResult InstallAgainWithRetry() {
+        return sandbox.RunSetup(
+            support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {}));
+    }
     support::Sandbox sandbox;
     support::Product product;
-    product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
-                     File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
-    support::RunResult first = sandbox.Install(product, support::UsualDesktop());
-    ASSERT_EQ(first.transcript.LastBoxLine(), kCompleted) << first.errors;
-    support::DesktopFile again = support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {});
-    support::RunResult second = sandbox.RunSetup(again);
+};
+
+TEST_F(ProductIniReplacement, TheMarksSurviveTheProductIniFilesReplacement) {
+    support::RunResult second = InstallAgainWithRetry();
     EXPECT_EQ(second.transcript.BoxLines(),
               (std::vector<std::string>{"Sample Product|SAMPLE.INI:\nFile not installed\n\n  Trying to install older "
                                         "version (not recommended)\n  (IGNOREing will skip this file)",
@@ -200,13 +211,7 @@ TEST(CopyCounts, TheMarksSurviveTheProductIniFilesReplacement) {
 
 // Marks left by many counted files, more than a first room for a section's keys
 // holds, all go over with the replaced product INI file.
-TEST(CopyCounts, EveryMarkOfALongSectionSurvivesTheReplacement) {
-    support::Sandbox sandbox;
-    support::Product product;
-    product.files = {File("APP.EXE", "program", "app", "32"), File("SYS.DLL", "library", "system"),
-                     File("SAMPLE.INI", "[Main]\r\nVersion=2\r\n", "windows")};
-    support::RunResult first = sandbox.Install(product, support::UsualDesktop());
-    ASSERT_EQ(first.transcript.LastBoxLine(), kCompleted) << first.errors;
+TEST_F(ProductIniReplacement, EveryMarkOfALongSectionSurvivesTheReplacement) {
     std::string marks;
     const int kEarlierMarks = 1000;
     for (int i = 0; i < kEarlierMarks; i++)
@@ -217,8 +222,7 @@ TEST(CopyCounts, EveryMarkOfALongSectionSurvivesTheReplacement) {
     size_t at = own.find(section);
     ASSERT_NE(at, std::string::npos) << own;
     sandbox.Write("c/WINDOWS/SAMPLE.INI", own.insert(at + section.size(), marks));
-    support::DesktopFile again = support::UsualDesktopWith({"on box \"Sample Product\" \"older version\" : answer RETRY"}, {});
-    support::RunResult second = sandbox.RunSetup(again);
+    support::RunResult second = InstallAgainWithRetry();
     EXPECT_EQ(second.transcript.LastBoxLine(), kCompleted) << second.errors;
     std::string replaced = sandbox.Read("c/WINDOWS/SAMPLE.INI");
     EXPECT_EQ(support::IniValue(replaced, "Main", "Version"), "2");

@@ -474,11 +474,16 @@ class SweepRuns : public testing::Test {
 protected:
     support::Sandbox &sandbox = TheSandbox();
 
+    // The run's faults, and with points the record of every fault point it meets.
+    static void Strike(support::DesktopFile *desktop, const std::vector<std::string> &faults, bool points) {
+        if (points) desktop->Desktop("fault points", "record");
+        for (const std::string &fault : faults) desktop->Fault(fault);
+    }
+
     support::RunResult Install(int way, const std::vector<std::string> &faults, bool points,
                                const std::string &arguments = "") {
         support::DesktopFile desktop = InstallDesktop(way, "D:\\SETUP.EXE" + arguments);
-        if (points) desktop.Desktop("fault points", "record");
-        for (const std::string &fault : faults) desktop.Fault(fault);
+        Strike(&desktop, faults, points);
         return sandbox.RunSetup(desktop);
     }
 
@@ -486,8 +491,7 @@ protected:
     support::RunResult InstallUnattended(const std::vector<std::string> &faults, bool points) {
         support::DesktopFile desktop;
         desktop.Desktop("program", std::string("D:\\SETUP.EXE /S /LOG=") + kRunLog);
-        if (points) desktop.Desktop("fault points", "record");
-        for (const std::string &fault : faults) desktop.Fault(fault);
+        Strike(&desktop, faults, points);
         return sandbox.RunSetup(desktop);
     }
 
@@ -501,8 +505,7 @@ protected:
             desktop.Add("shell", "group replies = no");
             desktop.Add("shell", "folders = C:\\WINDOWS\\Start Menu\\Programs");
         }
-        if (points) desktop.Desktop("fault points", "record");
-        for (const std::string &fault : faults) desktop.Fault(fault);
+        Strike(&desktop, faults, points);
         return unsetuptest::RunUninstall(sandbox, desktop, "C:\\SAMPLE");
     }
 
@@ -511,8 +514,7 @@ protected:
     support::RunResult UninstallFromItem(const std::vector<std::string> &faults, bool points) {
         support::DesktopFile desktop = UninstallDesktop(0);
         desktop.Desktop("program", "C:\\SAMPLE\\UNSETUP.EXE");
-        if (points) desktop.Desktop("fault points", "record");
-        for (const std::string &fault : faults) desktop.Fault(fault);
+        Strike(&desktop, faults, points);
         return sandbox.RunProgram(support::UninstallerProgram(), "", desktop);
     }
 
@@ -521,8 +523,7 @@ protected:
     support::RunResult QuietUninstall(const std::vector<std::string> &faults, bool points) {
         support::DesktopFile desktop;
         desktop.Desktop("program", "C:\\SAMPLE\\UNSETUP.EXE");
-        if (points) desktop.Desktop("fault points", "record");
-        for (const std::string &fault : faults) desktop.Fault(fault);
+        Strike(&desktop, faults, points);
         return sandbox.RunProgram(support::UninstallerProgram(), "/S \"C:\\SAMPLE\\ZLINSTAL.LOG\"", desktop);
     }
 
